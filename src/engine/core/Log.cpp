@@ -1,0 +1,73 @@
+#include "engine/core/Log.hpp"
+
+#include <map>
+#include <memory>
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace eng::Log {
+namespace {
+struct State {
+  std::shared_ptr<spdlog::logger> logger;
+  LogLevel level = LogLevel::Info;
+  std::map<int, Listener> listeners;
+  int nextId = 1;
+  State() {
+    logger = spdlog::stderr_color_mt("mergeduel");
+    logger->set_pattern("[%l] %v");
+    logger->set_level(spdlog::level::trace);
+  }
+};
+State& S() {
+  static State s;
+  return s;
+}
+spdlog::level::level_enum ToSpd(LogLevel l) {
+  switch (l) {
+    case LogLevel::Trace: return spdlog::level::trace;
+    case LogLevel::Debug: return spdlog::level::debug;
+    case LogLevel::Info: return spdlog::level::info;
+    case LogLevel::Warn: return spdlog::level::warn;
+    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Off: return spdlog::level::off;
+  }
+  return spdlog::level::info;
+}
+}  // namespace
+
+void Write(LogLevel level, std::string_view text) {
+  State& s = S();
+  if (level >= s.level && level != LogLevel::Off) s.logger->log(ToSpd(level), "{}", text);
+  // Listeners hear every line whatever the console level: the trace records info and above itself.
+  if (s.listeners.empty()) return;
+  auto copy = s.listeners;
+  for (auto& [id, fn] : copy) fn(level, text);
+}
+
+void SetLevel(LogLevel level) { S().level = level; }
+LogLevel GetLevel() { return S().level; }
+
+bool ParseLevel(std::string_view name, LogLevel& out) {
+  static const std::pair<std::string_view, LogLevel> kNames[] = {
+      {"trace", LogLevel::Trace}, {"debug", LogLevel::Debug}, {"info", LogLevel::Info},
+      {"warn", LogLevel::Warn},   {"error", LogLevel::Error}, {"off", LogLevel::Off}};
+  for (auto& [n, l] : kNames) {
+    if (n == name) {
+      out = l;
+      return true;
+    }
+  }
+  return false;
+}
+
+int AddListener(Listener listener) {
+  State& s = S();
+  const int id = s.nextId++;
+  s.listeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void RemoveListener(int id) { S().listeners.erase(id); }
+
+}  // namespace eng::Log

@@ -1,0 +1,121 @@
+#include "engine/core/Object.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Scene.hpp"
+
+namespace eng {
+
+namespace {
+Vec2 RotateVec(Vec2 v, float degrees) {
+  const float r = degrees * kDegToRad;
+  const float c = std::cos(r);
+  const float s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+}  // namespace
+
+// ---- Transform ----
+
+Transform* Transform::parent() const {
+  GameObject* p = owner_->parent();
+  return p ? &p->transform() : nullptr;
+}
+
+Vec2 Transform::TransformPoint(Vec2 local) const {
+  const Vec2 scaled{local.x * localScale_.x, local.y * localScale_.y};
+  const Vec2 inParent = localPosition_ + RotateVec(scaled, localRotation_);
+  const Transform* p = parent();
+  return p ? p->TransformPoint(inParent) : inParent;
+}
+
+Vec2 Transform::InverseTransformPoint(Vec2 world) const {
+  const Transform* p = parent();
+  const Vec2 inParent = p ? p->InverseTransformPoint(world) : world;
+  const Vec2 unrotated = RotateVec(inParent - localPosition_, -localRotation_);
+  return {localScale_.x != 0.0f ? unrotated.x / localScale_.x : 0.0f,
+          localScale_.y != 0.0f ? unrotated.y / localScale_.y : 0.0f};
+}
+
+Vec2 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec2 world) {
+  const Transform* p = parent();
+  localPosition_ = p ? p->InverseTransformPoint(world) : world;
+}
+
+float Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? p->rotation() + localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+  const Transform* p = parent();
+  localRotation_ = p ? worldDegrees - p->rotation() : worldDegrees;
+}
+
+Vec2 Transform::lossyScale() const {
+  const Transform* p = parent();
+  if (!p) return localScale_;
+  const Vec2 ps = p->lossyScale();
+  return {ps.x * localScale_.x, ps.y * localScale_.y};
+}
+
+// ---- Component ----
+
+Transform& Component::transform() const { return go_->transform(); }
+Scene& Component::scene() const { return go_->scene(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  Scene& s = go_->scene();
+  if (!s.deferring()) s.ReconcileComponent(*this, go_->activeInHierarchy());
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && go_->activeInHierarchy(); }
+
+// ---- GameObject ----
+
+GameObject::GameObject(Scene& scene, std::string name, std::uint64_t id)
+    : scene_(&scene), name_(std::move(name)), id_(id), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* g = this; g; g = g->parent_) {
+    if (!g->activeSelf_) return false;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (!scene_->deferring()) scene_->Reconcile(*this);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+  if (parent == parent_ || parent == this) return;
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (!scene_->deferring()) scene_->Reconcile(*this);
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> c) {
+  c->go_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  if (!scene_->deferring()) scene_->ReconcileComponent(*raw, activeInHierarchy());
+  return raw;
+}
+
+}  // namespace eng

@@ -1,0 +1,268 @@
+#pragma once
+// Scene objects and their components: names, tags, layers, active flags, a parent/child hierarchy and the
+// lifecycle steps (creation, activation, start, per-frame, deactivation, destruction) plus the physics
+// notifications. Objects belong to a Scene; components belong to their object.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+
+namespace eng {
+
+class GameObject;
+class Component;
+class Scene;
+class Collider2D;
+class Rigidbody2D;
+
+// Anything that can be destroyed while others still point at it. Weak<T> tells whether it is still there.
+class Object {
+ public:
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+  std::weak_ptr<const void> LifeToken() const { return life_; }
+
+ private:
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+};
+
+// A pointer that reads as null once its target has been destroyed (scene unloads included).
+template <typename T>
+class Weak {
+ public:
+  Weak() = default;
+  Weak(T* p) : p_(p) {  // NOLINT(google-explicit-constructor): reads like assigning a pointer
+    if (p) life_ = p->LifeToken();
+  }
+  T* get() const { return (p_ && !life_.expired()) ? p_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  void reset() {
+    p_ = nullptr;
+    life_.reset();
+  }
+  bool operator==(const T* other) const { return get() == other; }
+
+ private:
+  T* p_ = nullptr;
+  std::weak_ptr<const void> life_;
+};
+
+// What a contact notification tells the receiver. `collider` and `rigidbody` belong to the other party,
+// `otherCollider` to the receiver; `relativeVelocity` is the other's velocity minus the receiver's at the
+// moment the contact began (or the latest step for stays).
+struct Collision2D {
+  Collider2D* collider = nullptr;
+  Collider2D* otherCollider = nullptr;
+  Rigidbody2D* rigidbody = nullptr;
+  GameObject* gameObject = nullptr;
+  Vec2 relativeVelocity;
+  Vec2 point;
+};
+
+// Position, rotation (degrees about z, counter-clockwise in world axes) and scale relative to the parent.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+  Vec2 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec2 p) { localPosition_ = p; }
+  float localRotation() const { return localRotation_; }
+  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  Vec2 localScale() const { return localScale_; }
+  void SetLocalScale(Vec2 s) { localScale_ = s; }
+  void SetLocalScale(float s) { localScale_ = {s, s}; }
+  void Rotate(float degrees) { localRotation_ += degrees; }
+
+  // World-space values through the parent chain.
+  Vec2 position() const;
+  void SetPosition(Vec2 world);
+  float rotation() const;
+  void SetRotation(float worldDegrees);
+  Vec2 lossyScale() const;
+  Vec2 TransformPoint(Vec2 local) const;
+  Vec2 InverseTransformPoint(Vec2 world) const;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform* parent() const;
+
+ private:
+  GameObject* owner_;
+  Vec2 localPosition_;
+  float localRotation_ = 0.0f;
+  Vec2 localScale_{1.0f, 1.0f};
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *go_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  bool enabled() const { return enabled_; }
+  // Enabling runs the activation step (OnEnable) when the object is active, disabling the deactivation step.
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  template <typename T>
+  T* GetComponent() const;
+
+  // Lifecycle steps, called by the engine.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics notifications: they reach every component of an active object, enabled or not.
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionStay2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerStay2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* go_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool onEnableCalled_ = false;
+  bool started_ = false;
+  bool destroyRequested_ = false;
+};
+
+class GameObject final : public Object {
+ public:
+  GameObject(Scene& scene, std::string name, std::uint64_t id);
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer) { layer_ = layer; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  GameObject* parent() const { return parent_; }
+  // Keeps the local values (like a freshly parented object in a scene file).
+  void SetParent(GameObject* parent);
+  const std::vector<GameObject*>& children() const { return children_; }
+  // Walks this object and all descendants, inactive ones included, depth first in child order.
+  template <typename F>
+  void ForEachInHierarchy(F&& f);
+
+  Scene& scene() const { return *scene_; }
+  std::uint64_t id() const { return id_; }
+  bool destroyRequested() const { return destroyRequested_; }
+
+  template <typename T, typename... Args>
+  T* AddComponent(Args&&... args);
+  template <typename T>
+  T* GetComponent() const;
+  template <typename T>
+  std::vector<T*> GetComponents() const;
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false);
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  friend class Component;
+  Component* Attach(std::unique_ptr<Component> c);
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool destroyRequested_ = false;
+  bool torn_ = false;  // its deactivation and destruction steps have run
+  std::uint64_t id_;
+  Transform transform_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// ---- templates ----
+
+template <typename T>
+T* Component::GetComponent() const {
+  return go_->GetComponent<T>();
+}
+
+template <typename T, typename... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>);
+  return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_) {
+    if (c->destroyRequested_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_) {
+    if (c->destroyRequested_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <typename F>
+void GameObject::ForEachInHierarchy(F&& f) {
+  f(*this);
+  // Index loop: a callback may add children.
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->ForEachInHierarchy(f);
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) {
+  T* found = nullptr;
+  ForEachInHierarchy([&](GameObject& g) {
+    if (found || (!includeInactive && !g.activeInHierarchy())) return;
+    found = g.GetComponent<T>();
+  });
+  return found;
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) {
+  std::vector<T*> out;
+  ForEachInHierarchy([&](GameObject& g) {
+    if (!includeInactive && !g.activeInHierarchy()) return;
+    for (T* t : g.GetComponents<T>()) out.push_back(t);
+  });
+  return out;
+}
+
+}  // namespace eng

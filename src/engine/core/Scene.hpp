@@ -1,0 +1,101 @@
+#pragma once
+// A scene owns its objects in creation order. Lifecycle calls follow the object's state: activating runs the
+// creation step (once) and the activation step of each component, deactivating runs the deactivation step.
+// While a scene is being built (or inside a Defer() scope) those calls wait until the scope closes, so that a
+// builder can wire fields before any component sees them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.hpp"
+
+namespace eng {
+
+class Engine;
+
+class Scene {
+ public:
+  Scene(std::string name, Engine& engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return *engine_; }
+
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Destruction happens at the end of the frame (or when the scope of a Defer closes during a load).
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+
+  // Holds lifecycle calls until the returned guard goes out of scope (nests).
+  class DeferGuard {
+   public:
+    explicit DeferGuard(Scene& s) : scene_(&s) { ++scene_->deferDepth_; }
+    DeferGuard(DeferGuard&& o) noexcept : scene_(o.scene_) { o.scene_ = nullptr; }
+    DeferGuard(const DeferGuard&) = delete;
+    DeferGuard& operator=(const DeferGuard&) = delete;
+    DeferGuard& operator=(DeferGuard&&) = delete;
+    ~DeferGuard();
+
+   private:
+    Scene* scene_;
+  };
+  [[nodiscard]] DeferGuard Defer() { return DeferGuard(*this); }
+  bool deferring() const { return deferDepth_ > 0; }
+
+  // Objects in creation order, inactive ones included.
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  GameObject* Find(std::string_view name, bool includeInactive = false) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+  // Engine steps.
+  void Reconcile(GameObject& root);     // bring lifecycle calls in line with active/enabled flags
+  void ReconcileAll();
+  void RunStarts();                      // start step of every component that is due one
+  void RunUpdates();                     // per-frame step of every started, active, enabled component
+  void FlushDestroyed();
+
+ private:
+  friend class Component;
+  friend class GameObject;
+  void ReconcileComponent(Component& c, bool objectActive);
+  void DestroyNow(GameObject& object);
+  void DestroyAllNow();
+
+  std::string name_;
+  Engine* engine_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::uint64_t nextId_ = 1;
+  int deferDepth_ = 0;
+  bool destroyPending_ = false;
+  bool tearingDown_ = false;
+};
+
+template <typename T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+  for (const auto& o : objects_) {
+    if (o->destroyRequested() || (!includeInactive && !o->activeInHierarchy())) continue;
+    if (T* t = o->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (const auto& o : objects_) {
+    if (o->destroyRequested() || (!includeInactive && !o->activeInHierarchy())) continue;
+    for (T* t : o->GetComponents<T>()) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace eng
