@@ -53,6 +53,7 @@ class Engine {
   bool headless() const { return options_.headless; }
   std::uint64_t seed() const { return seed_; }
   TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
 
   // Scenes are built by name from registered builders.
   void RegisterScene(std::string name, SceneBuilder builder);

@@ -173,6 +173,9 @@ class GameObject final : public Object {
 
   Scene& scene() const { return *scene_; }
   std::uint64_t id() const { return id_; }
+  // How many times the object went from active to inactive in the hierarchy; lets a watcher notice an
+  // off-and-on within one frame.
+  std::uint64_t deactivationCount() const { return deactivations_; }
   bool destroyRequested() const { return destroyRequested_; }
 
   template <typename T, typename... Args>
@@ -199,6 +202,8 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool destroyRequested_ = false;
   bool torn_ = false;  // its deactivation and destruction steps have run
+  bool wasActive_ = false;  // active in the hierarchy at the last reconcile
+  std::uint64_t deactivations_ = 0;
   std::uint64_t id_;
   Transform transform_;
   GameObject* parent_ = nullptr;

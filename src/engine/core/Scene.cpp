@@ -51,6 +51,7 @@ void Scene::Reconcile(GameObject& root) {
   for (auto& w : walk) {
     GameObject* g = w.get();
     if (!g) continue;
+    NoteActivity(*g);
     // Index loop: a component may add components to its own object.
     for (std::size_t i = 0; i < g->components_.size(); ++i) {
       ReconcileComponent(*g->components_[i], g->activeInHierarchy());
@@ -61,10 +62,17 @@ void Scene::Reconcile(GameObject& root) {
 void Scene::ReconcileAll() {
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject* g = objects_[i].get();
+    NoteActivity(*g);
     for (std::size_t j = 0; j < g->components_.size(); ++j) {
       ReconcileComponent(*g->components_[j], g->activeInHierarchy());
     }
   }
+}
+
+void Scene::NoteActivity(GameObject& g) {
+  const bool active = g.activeInHierarchy();
+  if (g.wasActive_ && !active) ++g.deactivations_;
+  g.wasActive_ = active;
 }
 
 void Scene::RunStarts() {

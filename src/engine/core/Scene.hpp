@@ -67,6 +67,7 @@ class Scene {
   friend class Component;
   friend class GameObject;
   void ReconcileComponent(Component& c, bool objectActive);
+  static void NoteActivity(GameObject& g);
   void DestroyNow(GameObject& object);
   void DestroyAllNow();
 
