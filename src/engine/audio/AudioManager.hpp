@@ -1,0 +1,88 @@
+#pragma once
+// Plays the game's sound groups by name and one looping playlist at a time. With a device, an SDL callback
+// mixes on the audio thread; silent (headless, --mute, or no device) nothing is opened, but every play is
+// still recorded and reported to listeners so tests and the trace can see it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/Mixer.hpp"
+#include "engine/audio/Synth.hpp"
+#include "engine/core/Engine.hpp"
+
+namespace eng {
+
+struct PlayedSound {
+  std::string name;
+  float volume = 1.0f;      // as asked; the mixer clamps it to 0..1
+  std::uint64_t frame = 0;  // engine frame count at the call, 0 without an engine
+  bool playlist = false;
+};
+
+class AudioManager : public System {
+ public:
+  using PlayListener = std::function<void(std::string_view name, float volume)>;
+
+  // Synthesizes the game's sounds, unless silent (names only).
+  explicit AudioManager(bool silent);
+  // Plays from the given bank instead of the game's.
+  AudioManager(bool silent, SoundBank bank);
+  ~AudioManager() override;
+  AudioManager(const AudioManager&) = delete;
+  AudioManager& operator=(const AudioManager&) = delete;
+
+  static AudioManager& Get();
+
+  // Unknown names are warned about once each and neither play nor get recorded; an empty name is ignored.
+  void Play(std::string_view group, float volume = 1.0f);
+  // Starting the playlist that is already on leaves it running (still recorded).
+  void PlayPlaylist(std::string_view name);
+  void StopPlaylist();
+  std::string currentPlaylist() const { return current_; }
+  void SetMuted(bool muted);
+  bool muted() const { return muted_; }
+
+  bool HasGroup(std::string_view group) const { return bank_.groups.find(group) != bank_.groups.end(); }
+  bool HasPlaylist(std::string_view name) const { return bank_.playlists.find(name) != bank_.playlists.end(); }
+
+  // Hears every recorded play, sounds and playlists alike (playlists with volume 1).
+  int AddPlayListener(PlayListener listener);
+  void RemovePlayListener(int id);
+  const std::vector<PlayedSound>& played() const { return played_; }
+  void ClearPlayed() { played_.clear(); }
+
+  // True when no device is open: asked for, or the device could not be opened.
+  bool silent() const { return device_ == 0; }
+  const SoundBank& bank() const { return bank_; }
+
+  // Mixes interleaved stereo frames exactly as the device callback does; silence when silent. While a
+  // device is open, pause it first or its thread consumes the same voices.
+  void Mix(std::span<float> out);
+  void SetDevicePaused(bool paused);
+
+ private:
+  static void Callback(void* self, std::uint8_t* stream, int len);
+  void OpenDevice();
+  void Record(std::string_view name, float volume, bool playlist);
+  bool KnownOrWarn(bool found, std::string_view kind, std::string_view name);
+
+  SoundBank bank_;
+  Mixer mixer_;  // touched by the device thread; only under the device lock
+  std::uint32_t device_ = 0;
+  std::string current_;
+  bool muted_ = false;
+  std::vector<PlayedSound> played_;
+  std::map<int, PlayListener> listeners_;
+  int nextListener_ = 1;
+  std::set<std::string, std::less<>> warned_;
+};
+
+void InstallAudio(Engine& engine, bool silent);
+
+}  // namespace eng
