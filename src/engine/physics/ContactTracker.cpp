@@ -1,0 +1,267 @@
+#include "engine/physics/ContactTracker.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "engine/physics/Collider2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+
+namespace eng::detail {
+
+namespace {
+
+Collider2D* ColliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer); }
+
+Vec2 ToVec(const b2Vec2& v) { return {v.x, v.y}; }
+
+Vec2 ContactPoint(b2Contact& contact) {
+  const int count = contact.GetManifold()->pointCount;
+  if (count == 0) {
+    // Sensors have no manifold: halfway between the two bodies.
+    const b2Vec2 a = contact.GetFixtureA()->GetBody()->GetWorldCenter();
+    const b2Vec2 b = contact.GetFixtureB()->GetBody()->GetWorldCenter();
+    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+  }
+  b2WorldManifold world;
+  contact.GetWorldManifold(&world);
+  b2Vec2 sum(0.0f, 0.0f);
+  for (int i = 0; i < count; ++i) sum += world.points[i];
+  return {sum.x / static_cast<float>(count), sum.y / static_cast<float>(count)};
+}
+
+}  // namespace
+
+ContactTracker::ContactTracker() {
+  pairs_.reserve(256);
+  exits_.reserve(32);
+}
+
+void ContactTracker::BeginContact(b2Contact* contact) {
+  b2Fixture* fixtures[2] = {contact->GetFixtureA(), contact->GetFixtureB()};
+  Collider2D* colliders[2] = {ColliderOf(fixtures[0]), ColliderOf(fixtures[1])};
+  if (!colliders[0] || !colliders[1]) return;
+  // Side 0 is the older object (then the older collider), so delivery order does not depend on Box2D's lists.
+  auto rank = [](const Collider2D* c) { return std::pair(c->gameObject().id(), c->serial_); };
+  if (rank(colliders[1]) < rank(colliders[0])) {
+    std::swap(fixtures[0], fixtures[1]);
+    std::swap(colliders[0], colliders[1]);
+  }
+  Pair& pair = pairs_.emplace_back();
+  for (int s = 0; s < 2; ++s) {
+    pair.collider[s] = colliders[s];
+    pair.body[s] = fixtures[s]->GetBody();
+    // Begin runs before the impact is solved: these are the approach speeds.
+    pair.velocity[s] = ToVec(pair.body[s]->GetLinearVelocity());
+  }
+  pair.contact = contact;
+  pair.point = ContactPoint(*contact);
+  pair.trigger = fixtures[0]->IsSensor() || fixtures[1]->IsSensor();
+  pair.key[0] = colliders[0]->gameObject().id();
+  pair.key[1] = colliders[1]->gameObject().id();
+  pair.key[2] = colliders[0]->serial_;
+  pair.key[3] = colliders[1]->serial_;
+}
+
+void ContactTracker::EndContact(b2Contact* contact) {
+  for (Pair& pair : pairs_) {
+    if (pair.contact != contact) continue;
+    pair.contact = nullptr;
+    if (stepping_) {
+      pair.end = End::InStep;
+    } else {
+      pair.end = End::Outside;
+      // A party being switched off is inactive already and does not hear its own end, even if it comes
+      // back before the Exit goes out.
+      for (int s = 0; s < 2; ++s) {
+        const Collider2D* c = pair.collider[s].get();
+        pair.heard[s] = pair.heard[s] && c && c->gameObject().activeInHierarchy();
+      }
+      if (pair.heard[0] || pair.heard[1]) QueueExit(MakeExit(pair));
+    }
+    return;
+  }
+}
+
+void ContactTracker::StepStarting() {
+  std::erase_if(pairs_, [](const Pair& p) { return p.end != End::None; });
+  firstNew_ = pairs_.size();
+  stepping_ = true;
+}
+
+void ContactTracker::StepFinished() {
+  stepping_ = false;
+  const auto first = pairs_.begin() + static_cast<std::ptrdiff_t>(firstNew_);
+  std::sort(first, pairs_.end(), [](const Pair& a, const Pair& b) {
+    return std::lexicographical_compare(std::begin(a.key), std::end(a.key), std::begin(b.key), std::end(b.key));
+  });
+  for (auto it = first; it != pairs_.end(); ++it) it->order = nextOrder_++;
+}
+
+void ContactTracker::QueueExit(Exit exit) {
+  const auto from = exits_.begin() + static_cast<std::ptrdiff_t>(std::min(burstStart_, exits_.size()));
+  const auto at = std::upper_bound(from, exits_.end(), exit.order,
+                                   [](std::uint64_t order, const Exit& e) { return order < e.order; });
+  exits_.insert(at, std::move(exit));
+}
+
+void ContactTracker::Forget() {
+  pairs_.clear();
+  exits_.clear();
+  firstNew_ = 0;
+  burstStart_ = 0;
+}
+
+std::size_t ContactTracker::touchingCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.end == End::None; }));
+}
+
+void ContactTracker::Refresh(Pair& pair) {
+  if (!pair.contact) return;
+  for (int s = 0; s < 2; ++s) pair.velocity[s] = ToVec(pair.body[s]->GetLinearVelocity());
+  pair.point = ContactPoint(*pair.contact);
+}
+
+ContactTracker::Exit ContactTracker::MakeExit(const Pair& pair) {
+  Exit exit;
+  for (int s = 0; s < 2; ++s) {
+    exit.collider[s] = pair.collider[s];
+    exit.velocity[s] = pair.velocity[s];
+    exit.heard[s] = pair.heard[s];
+  }
+  exit.point = pair.point;
+  exit.trigger = pair.trigger;
+  exit.order = pair.order;
+  return exit;
+}
+
+void ContactTracker::DeliverStep() {
+  const bool outer = delivering_;
+  delivering_ = true;
+  // Handlers can end pairs but never begin one (that only happens inside a step), so the list does not grow.
+  const std::size_t count = pairs_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Pair& pair = pairs_[i];
+    if (pair.end == End::Outside) continue;  // ended by an earlier handler: dropped, its Exit is queued
+    if (!pair.announced) {
+      pair.announced = true;
+      SendPair(i, Kind::Enter);
+      if (pairs_[i].end == End::InStep) SendPair(i, Kind::Exit);
+    } else if (pair.end == End::InStep) {
+      SendPair(i, Kind::Exit);
+    } else {
+      Refresh(pair);
+      SendPair(i, Kind::Stay);
+    }
+  }
+  FlushExits();
+  delivering_ = outer;
+}
+
+void ContactTracker::DeliverPendingExits() {
+  if (exits_.empty()) return;
+  const bool outer = delivering_;
+  delivering_ = true;
+  FlushExits();
+  delivering_ = outer;
+}
+
+void ContactTracker::DeliverExitsOf(const Collider2D& collider) {
+  std::vector<Exit> due;
+  std::erase_if(exits_, [&](Exit& e) {
+    if (e.collider[0] != &collider && e.collider[1] != &collider) return false;
+    due.push_back(std::move(e));
+    return true;
+  });
+  const bool outer = delivering_;
+  delivering_ = true;
+  for (const Exit& exit : due) SendExit(exit);
+  delivering_ = outer;
+  NewBurst();
+}
+
+void ContactTracker::FlushExits() {
+  // Index loop: an Exit handler may end more pairs, whose exits join the queue.
+  for (std::size_t i = 0; i < exits_.size(); ++i) {
+    const Exit exit = std::move(exits_[i]);
+    SendExit(exit);
+  }
+  exits_.clear();
+  NewBurst();
+}
+
+void ContactTracker::SendPair(std::size_t index, Kind kind) {
+  for (int s = 0; s < 2; ++s) {
+    // Re-read each time: the handler of side 0 may have ended this pair.
+    Pair& pair = pairs_[index];
+    if (kind != Kind::Exit && pair.end == End::Outside) return;
+    if (kind != Kind::Enter && !pair.heard[s]) continue;
+    Collider2D* receiver = pair.collider[s].get();
+    Collider2D* other = pair.collider[1 - s].get();
+    if (!receiver || !other || !receiver->gameObject().activeInHierarchy()) continue;
+    if (kind == Kind::Enter) pair.heard[s] = true;
+    Send(kind, receiver, other, pair.velocity[1 - s] - pair.velocity[s], pair.point, pair.trigger);
+  }
+}
+
+void ContactTracker::SendExit(const Exit& exit) {
+  for (int s = 0; s < 2; ++s) {
+    if (!exit.heard[s]) continue;
+    Collider2D* receiver = exit.collider[s].get();
+    Collider2D* other = exit.collider[1 - s].get();
+    // A party that was destroyed meanwhile cannot be named, so nobody hears about it.
+    if (!receiver || !other || !receiver->gameObject().activeInHierarchy()) continue;
+    Send(Kind::Exit, receiver, other, exit.velocity[1 - s] - exit.velocity[s], exit.point, exit.trigger);
+  }
+}
+
+void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Vec2 point,
+                          bool trigger) {
+  GameObject& target = receiver->gameObject();
+  const auto& components = target.components();
+  if (trigger) {
+    for (std::size_t k = 0; k < components.size(); ++k) {
+      if (!target.activeInHierarchy()) return;
+      Component& c = *components[k];
+      NewBurst();
+      switch (kind) {
+        case Kind::Enter:
+          c.OnTriggerEnter2D(*other);
+          break;
+        case Kind::Stay:
+          c.OnTriggerStay2D(*other);
+          break;
+        case Kind::Exit:
+          c.OnTriggerExit2D(*other);
+          break;
+      }
+    }
+    return;
+  }
+  Collision2D collision;
+  collision.collider = other;
+  collision.otherCollider = receiver;
+  collision.rigidbody = other->attachedRigidbody();
+  collision.gameObject = &other->gameObject();
+  collision.relativeVelocity = relativeVelocity;
+  collision.point = point;
+  for (std::size_t k = 0; k < components.size(); ++k) {
+    if (!target.activeInHierarchy()) return;
+    Component& c = *components[k];
+    NewBurst();
+    switch (kind) {
+      case Kind::Enter:
+        c.OnCollisionEnter2D(collision);
+        break;
+      case Kind::Stay:
+        c.OnCollisionStay2D(collision);
+        break;
+      case Kind::Exit:
+        c.OnCollisionExit2D(collision);
+        break;
+    }
+  }
+}
+
+}  // namespace eng::detail

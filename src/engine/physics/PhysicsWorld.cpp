@@ -1,0 +1,247 @@
+#include "engine/physics/PhysicsWorld.hpp"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/physics/Collider2D.hpp"
+#include "engine/physics/ContactTracker.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+
+namespace eng {
+
+namespace {
+
+// Frame times are sums of floats; this keeps 3 frames of 1/75 s at exactly 2 steps of 0.02 s.
+constexpr double kStepSlack = 1e-6;
+// Box2D needs a finite segment; nothing in a scene is this far away.
+constexpr float kLongestRay = 1.0e4f;
+
+class FixedStepScope {
+ public:
+  explicit FixedStepScope(TimeState& time) : time_(time), previous_(time.inFixedStep) { time_.inFixedStep = true; }
+  ~FixedStepScope() { time_.inFixedStep = previous_; }
+  FixedStepScope(const FixedStepScope&) = delete;
+  FixedStepScope& operator=(const FixedStepScope&) = delete;
+
+ private:
+  TimeState& time_;
+  bool previous_;
+};
+
+void SyncMaterial(b2Fixture& fixture, const PhysicsMaterial2D& material) {
+  if (fixture.GetFriction() == material.friction && fixture.GetRestitution() == material.bounciness) return;
+  fixture.SetFriction(material.friction);
+  fixture.SetRestitution(material.bounciness);
+  // Contacts mix the values when they are made; touching ones must hear of the change too.
+  for (b2ContactEdge* edge = fixture.GetBody()->GetContactList(); edge; edge = edge->next) {
+    b2Contact* contact = edge->contact;
+    if (contact->GetFixtureA() != &fixture && contact->GetFixtureB() != &fixture) continue;
+    contact->ResetFriction();
+    contact->ResetRestitution();
+  }
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, 9.81f))), contacts_(std::make_unique<detail::ContactTracker>()) {
+  world_->SetContactListener(contacts_.get());
+  bodies_.reserve(256);
+  colliders_.reserve(256);
+}
+
+// Components remove their bodies before the engine drops its systems; the world takes what is left.
+PhysicsWorld::~PhysicsWorld() { world_->SetContactListener(nullptr); }
+
+PhysicsWorld& PhysicsWorld::Get() {
+  PhysicsWorld* w = TryGet();
+  if (!w) throw std::logic_error("physics is not installed in the running engine");
+  return *w;
+}
+
+PhysicsWorld* PhysicsWorld::TryGet() {
+  Engine* engine = Engine::TryGet();
+  return engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::SetGravity(Vec2 gravity) { world_->SetGravity(b2Vec2(gravity.x, gravity.y)); }
+
+Vec2 PhysicsWorld::gravity() const {
+  const b2Vec2 g = world_->GetGravity();
+  return {g.x, g.y};
+}
+
+void PhysicsWorld::Frame(Engine& engine) {
+  TimeState& time = engine.time();
+  {
+    // Ends caused since the last delivery (a piece despawned in a per-frame step) are heard first.
+    FixedStepScope scope(time);
+    contacts_->DeliverPendingExits();
+  }
+  const double fixed = time.fixedDeltaTime;
+  if (fixed <= 0.0) return;
+  accumulator_ += time.deltaTime;
+  int steps = 0;
+  while (accumulator_ + kStepSlack >= fixed) {
+    if (steps == kMaxStepsPerFrame) {
+      // Too far behind: drop the backlog rather than spiral.
+      accumulator_ = std::fmod(accumulator_, fixed);
+      break;
+    }
+    accumulator_ -= fixed;
+    Step(engine);
+    ++steps;
+  }
+}
+
+void PhysicsWorld::Step(Engine& engine) {
+  TimeState& time = engine.time();
+  SyncTransforms();
+  contacts_->StepStarting();
+  world_->Step(time.fixedDeltaTime, kVelocityIterations, kPositionIterations);
+  contacts_->StepFinished();
+  ++stepCount_;
+  WriteBack();
+  FixedStepScope scope(time);
+  contacts_->DeliverStep();
+}
+
+void PhysicsWorld::SyncTransforms() {
+  for (Collider2D* collider : colliders_) {
+    SyncMaterial(*collider->fixture_, collider->EffectiveMaterial());
+    if (collider->SyncShape(collider->transform().lossyScale())) collider->link_->shapeDirty = true;
+  }
+  for (detail::BodyLink* link : bodies_) {
+    b2Body* body = link->body;
+    const bool resized = link->shapeDirty;
+    if (resized) {
+      link->shapeDirty = false;
+      if (link->rigidbody) link->rigidbody->ApplyMass();
+    }
+    // A body out of the world is placed when it comes back.
+    if (!body->IsEnabled()) continue;
+    const Transform& t = link->owner->transform();
+    const Vec2 position = t.position();
+    const float rotation = t.rotation();
+    if (position != link->syncedPosition || rotation != link->syncedRotation) {
+      body->SetTransform(b2Vec2(position.x, position.y), rotation * kDegToRad);
+      link->syncedPosition = position;
+      link->syncedRotation = rotation;
+    } else if (resized) {
+      // Same pose: refreshes the fixtures' broadphase boxes; touching contacts are kept.
+      body->SetTransform(body->GetPosition(), body->GetAngle());
+    } else {
+      continue;
+    }
+    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+  }
+}
+
+void PhysicsWorld::WriteBack() {
+  for (detail::BodyLink* link : bodies_) {
+    b2Body* body = link->body;
+    if (!link->rigidbody || !body->IsEnabled() || body->GetType() == b2_staticBody) continue;
+    Transform& t = link->owner->transform();
+    const b2Vec2& p = body->GetPosition();
+    t.SetPosition({p.x, p.y});
+    t.SetRotation(body->GetAngle() * kRadToDeg);
+    // Read back what the Transform holds, so that only a later move by code differs from it.
+    link->syncedPosition = t.position();
+    link->syncedRotation = t.rotation();
+  }
+}
+
+void PhysicsWorld::PlaceBody(detail::BodyLink& link) {
+  const Transform& t = link.owner->transform();
+  link.syncedPosition = t.position();
+  link.syncedRotation = t.rotation();
+  link.body->SetTransform(b2Vec2(link.syncedPosition.x, link.syncedPosition.y), link.syncedRotation * kDegToRad);
+}
+
+void PhysicsWorld::ColliderDying(Collider2D& collider) {
+  FixedStepScope scope(Engine::Get().time());
+  contacts_->DeliverExitsOf(collider);
+}
+
+void PhysicsWorld::OnSceneUnloading(Scene&) { contacts_->Forget(); }
+
+std::size_t PhysicsWorld::touchingPairCount() const { return contacts_->touchingCount(); }
+
+void PhysicsWorld::AddBody(detail::BodyLink& link) {
+  link.slot = bodies_.size();
+  bodies_.push_back(&link);
+}
+
+void PhysicsWorld::RemoveBody(detail::BodyLink& link) {
+  if (link.slot == detail::BodyLink::kNoSlot) return;
+  detail::BodyLink* last = bodies_.back();
+  bodies_[link.slot] = last;
+  last->slot = link.slot;
+  bodies_.pop_back();
+  link.slot = detail::BodyLink::kNoSlot;
+}
+
+void PhysicsWorld::AddCollider(Collider2D& collider) {
+  collider.slot_ = colliders_.size();
+  colliders_.push_back(&collider);
+}
+
+void PhysicsWorld::RemoveCollider(Collider2D& collider) {
+  if (collider.slot_ == detail::BodyLink::kNoSlot) return;
+  Collider2D* last = colliders_.back();
+  colliders_[collider.slot_] = last;
+  last->slot_ = collider.slot_;
+  colliders_.pop_back();
+  collider.slot_ = detail::BodyLink::kNoSlot;
+}
+
+RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+  RaycastHit2D hit;
+  const float length = direction.Length();
+  if (!(length > 0.0f) || !(distance > 0.0f)) return hit;
+  if (!(distance < kLongestRay)) distance = kLongestRay;
+  SyncTransforms();
+
+  struct Closest final : b2RayCastCallback {
+    std::uint32_t mask = 0;
+    bool hitTriggers = true;
+    RaycastHit2D* out = nullptr;
+    float best = 2.0f;
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+      auto* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+      if (!collider) return -1.0f;
+      const int layer = collider->gameObject().layer();
+      const std::uint32_t bit = (layer >= 0 && layer < 32) ? (1u << layer) : 0u;
+      if (!(mask & bit) || (fixture->IsSensor() && !hitTriggers)) return -1.0f;  // pass through
+      if (fraction < best) {
+        best = fraction;
+        out->collider = collider;
+        out->point = {point.x, point.y};
+        out->normal = {normal.x, normal.y};
+      }
+      return fraction;  // only closer fixtures from here on
+    }
+  } callback;
+  callback.mask = layerMask;
+  callback.hitTriggers = queriesHitTriggers_;
+  callback.out = &hit;
+
+  const Vec2 end = origin + direction * (distance / length);
+  world_->RayCast(&callback, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
+  if (hit.collider) hit.distance = callback.best * distance;
+  return hit;
+}
+
+void InstallPhysics(Engine& engine) { engine.AddSystem<PhysicsWorld>(Phase::Physics); }
+
+namespace Physics2D {
+void SetGravity(Vec2 gravity) { PhysicsWorld::Get().SetGravity(gravity); }
+Vec2 gravity() { return PhysicsWorld::Get().gravity(); }
+RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+  return PhysicsWorld::Get().Raycast(origin, direction, distance, layerMask);
+}
+}  // namespace Physics2D
+
+}  // namespace eng
