@@ -1,5 +1,213 @@
 #include "app/App.hpp"
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/InputScript.hpp"
+#include "app/Options.hpp"
+#include "app/Systems.hpp"
+#include "engine/audio/AudioManager.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Trace.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/ui/Ui.hpp"
+
 namespace mergeduel {
-int RunApp(int, char**) { return 0; }
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 75.0f;
+constexpr std::uint64_t kHeadlessDefaultFrames = 750;  // 10 s of play when neither --frames nor --input says
+constexpr std::uint64_t kReplayTail = 75;              // frames to run after the last input event
+
+// Applies the script's events of one frame, before that frame runs.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(const InputScript& script) : script_(script) {}
+
+  // Returns false if a tap found no target.
+  bool Apply(std::uint64_t frame, eng::InputSystem& input) {
+    bool ok = true;
+    for (auto& [key, due] : pendingKeyUps_) {
+      if (due == frame) input.InjectKey(key, false);
+    }
+    std::erase_if(pendingKeyUps_, [&](const auto& p) { return p.second == frame; });
+    if (pendingTapUp_ == frame) {
+      input.InjectPointerUp();
+      pendingTapUp_ = 0;
+    }
+    while (next_ < script_.events.size() && script_.events[next_].frame <= frame) {
+      const InputEvent& ev = script_.events[next_++];
+      switch (ev.kind) {
+        case InputEvent::Kind::Down:
+          input.InjectPointerDown(eng::ui::ReferenceToScreen({ev.x, ev.y}));
+          break;
+        case InputEvent::Kind::Move:
+          input.InjectPointerMove(eng::ui::ReferenceToScreen({ev.x, ev.y}));
+          break;
+        case InputEvent::Kind::Up:
+          input.InjectPointerUp();
+          break;
+        case InputEvent::Kind::Tap: {
+          eng::Scene* scene = eng::Engine::Get().scene();
+          eng::GameObject* target = scene ? eng::ui::FindActiveByName(*scene, ev.name) : nullptr;
+          auto* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
+          if (!rect) {
+            eng::Log::Error("input line {}: no active interface object named \"{}\" to tap", ev.line, ev.name);
+            ok = false;
+            break;
+          }
+          const eng::Vec2 at = rect->ScreenCenter();
+          input.InjectPointerMove(at);
+          input.InjectPointerDown(at);
+          pendingTapUp_ = frame + 1;
+          break;
+        }
+        case InputEvent::Kind::Key:
+          input.InjectKey(ev.key, true);
+          pendingKeyUps_.emplace_back(ev.key, frame + 1);
+          break;
+      }
+    }
+    return ok;
+  }
+
+ private:
+  const InputScript& script_;
+  std::size_t next_ = 0;
+  std::uint64_t pendingTapUp_ = 0;
+  std::vector<std::pair<std::int32_t, std::uint64_t>> pendingKeyUps_;
+};
+
+int Fail(const std::string& reason, int status) {
+  std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+  return status;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  AppOptions options;
+  std::string out, error;
+  switch (ParseOptions(argc, argv, options, out, error)) {
+    case ParseOutcome::ExitOk:
+      std::fputs(out.c_str(), stdout);
+      return 0;
+    case ParseOutcome::ExitError:
+      return Fail(error, 2);
+    case ParseOutcome::Run:
+      break;
+  }
+  eng::Log::SetLevel(options.logLevel);
+
+  // Everything that can be refused is checked before anything starts.
+  InputScript script;
+  if (options.input) {
+    std::ifstream in(*options.input);
+    if (!in) return Fail(fmt::format("--input: cannot read {}", options.input->string()), 2);
+    if (!ParseInputScript(in, script, error)) {
+      return Fail(fmt::format("--input: {}: {}", options.input->string(), error), 2);
+    }
+  }
+  std::ofstream traceFile;
+  if (options.trace) {
+    traceFile.open(*options.trace, std::ios::out | std::ios::trunc);
+    if (!traceFile) return Fail(fmt::format("--trace: cannot write {}", options.trace->string()), 2);
+  }
+  if (options.screenshot) {
+    const auto dir = options.screenshot->parent_path();
+    if (!dir.empty() && !std::filesystem::is_directory(dir)) {
+      return Fail(fmt::format("--screenshot: no directory {}", dir.string()), 2);
+    }
+  }
+  const std::filesystem::path dataDir = options.dataDir ? *options.dataDir : eng::DefaultDataDir();
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec || !std::filesystem::is_directory(dataDir)) {
+      return Fail(fmt::format("--data-dir: cannot use {}: {}", dataDir.string(), ec.message()), 2);
+    }
+  }
+
+  eng::Engine engine(eng::EngineOptions{options.headless, options.seed});
+  SystemsOptions systems;
+  systems.headless = options.headless;
+  systems.mute = options.mute;
+  systems.dataDir = dataDir;
+  if (!InstallSystems(engine, systems, &error)) {
+    return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
+  }
+
+  if (traceFile.is_open()) {
+    eng::Trace::SetSink([&traceFile](std::string_view line) {
+      traceFile.write(line.data(), static_cast<std::streamsize>(line.size()));
+      traceFile.put('\n');
+    });
+  }
+  const int logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+    if (level >= eng::LogLevel::Info && level != eng::LogLevel::Off) {
+      eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
+    }
+  });
+  const int soundListener = eng::AudioManager::Get().AddPlayListener([](std::string_view name, float volume) {
+    eng::Trace::Emit("sound", eng::JsonFields().Add("name", name).Add("volume", volume));
+  });
+  engine.AddSceneListener(
+      [](const std::string& name) { eng::Trace::Emit("scene", eng::JsonFields().Add("name", name)); });
+
+  engine.LoadSceneNow(options.scene);
+
+  auto& input = *engine.GetSystem<eng::InputSystem>();
+  ScriptPlayer player(script);
+  bool allTapsFound = true;
+  std::uint64_t frameLimit = 0;  // 0: until the window closes
+  if (options.frames) {
+    frameLimit = *options.frames;
+  } else if (options.headless) {
+    frameLimit = options.input ? script.lastFrame() + kReplayTail : kHeadlessDefaultFrames;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (std::uint64_t frame = 1; frameLimit == 0 || frame <= frameLimit; ++frame) {
+    allTapsFound = player.Apply(frame, input) && allTapsFound;
+    if (options.headless) {
+      engine.Frame(kHeadlessFrame);
+      continue;
+    }
+    // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
+    const int fps = eng::Time::targetFrameRate();
+    if (fps > 0) {
+      const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      std::this_thread::sleep_until(due);
+    }
+    const auto now = Clock::now();
+    const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+    last = now;
+    engine.Frame(dt);
+    if (input.quitRequested()) break;
+  }
+
+  int status = allTapsFound ? 0 : 1;
+  if (options.screenshot && !eng::Renderer::Get().RenderAndSave(*options.screenshot)) {
+    eng::Log::Error("could not write the screenshot {}", options.screenshot->string());
+    status = 1;
+  }
+  eng::Log::RemoveListener(logListener);
+  eng::AudioManager::Get().RemovePlayListener(soundListener);
+  eng::Trace::SetSink({});
+  if (traceFile.is_open()) traceFile.flush();
+  return status;
+}
+
 }  // namespace mergeduel

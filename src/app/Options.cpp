@@ -1,0 +1,99 @@
+#include "app/Options.hpp"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "game/shell/mScene.hpp"
+
+namespace mergeduel {
+
+namespace {
+// Digits only: a negative number would otherwise wrap round silently.
+CLI::Validator WholeNumber(bool positive) {
+  return CLI::Validator(
+      [positive](std::string& text) {
+        const bool digits =
+            !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+        const bool ok = digits && (!positive || text.find_first_not_of('0') != std::string::npos);
+        return ok ? std::string() : "\"" + text + "\" is not a whole number from " + (positive ? "1" : "0") + " up";
+      },
+      "N");
+}
+
+std::string FirstLine(std::string s) {
+  if (const auto nl = s.find('\n'); nl != std::string::npos) s.resize(nl);
+  return s;
+}
+}  // namespace
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out,
+                          std::string& error) {
+  CLI::App app{"mergeduel: drop round pieces, merge equal ones, keep the container from overflowing.", "mergeduel"};
+  app.get_formatter()->column_width(28);
+
+  const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
+  std::string scene = options.scene;
+  std::string dataDir, screenshot, input, trace, logLevel = "info";
+  std::uint64_t seed = 0, frames = 0;
+
+  app.add_option("--scene", scene, fmt::format("Scene to open: {}", fmt::join(scenes, ", ")))
+      ->default_str("LobbyScene");
+  app.add_option("--data-dir", dataDir, "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")
+                      ->check(WholeNumber(false));
+  app.add_flag("--headless", options.headless, "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
+  auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(true));
+  app.add_option("--screenshot", screenshot, "Write the last frame to FILE.png");
+  app.add_option("--input", input, "Replay timed pointer and key events from FILE (see docs/input-and-trace.md)")
+      ->check(CLI::ExistingFile);
+  app.add_option("--trace", trace, "Write what happens to FILE, one JSON object a line");
+  app.add_option("--log-level", logLevel, "Console log level: trace, debug, info, warn, error or off")
+      ->default_str("info");
+  app.add_flag("--mute", options.mute, "No sound");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out = app.help();
+    return ParseOutcome::ExitOk;
+  } catch (const CLI::CallForAllHelp&) {
+    out = app.help("", CLI::AppFormatMode::All);
+    return ParseOutcome::ExitOk;
+  } catch (const CLI::ParseError& e) {
+    error = FirstLine(e.what());
+    return ParseOutcome::ExitError;
+  }
+
+  if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
+    error = fmt::format("--scene: unknown scene \"{}\"; the scenes are {}", scene, fmt::join(scenes, ", "));
+    return ParseOutcome::ExitError;
+  }
+  options.scene = scene;
+  if (!eng::Log::ParseLevel(logLevel, options.logLevel)) {
+    error = fmt::format("--log-level: \"{}\" is not one of trace, debug, info, warn, error, off", logLevel);
+    return ParseOutcome::ExitError;
+  }
+  if (!screenshot.empty()) {
+    std::filesystem::path p(screenshot);
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext != ".png") {
+      error = fmt::format("--screenshot: \"{}\" must end in .png", screenshot);
+      return ParseOutcome::ExitError;
+    }
+    options.screenshot = p;
+  }
+  if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
+  if (!input.empty()) options.input = std::filesystem::path(input);
+  if (!trace.empty()) options.trace = std::filesystem::path(trace);
+  if (seedOpt->count() > 0) options.seed = seed;
+  if (framesOpt->count() > 0) options.frames = frames;
+  return ParseOutcome::Run;
+}
+
+}  // namespace mergeduel

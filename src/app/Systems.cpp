@@ -1,0 +1,33 @@
+#include "app/Systems.hpp"
+
+#include "engine/audio/AudioManager.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/routine/DelayedCalls.hpp"
+#include "engine/routine/Scheduler.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/tween/Tween.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "game/scenes/Scenes.hpp"
+
+namespace mergeduel {
+
+bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error) {
+  eng::RenderOptions render;
+  render.headless = options.headless;
+  render.width = options.width;
+  render.height = options.height;
+  if (!eng::InstallRenderer(engine, render, error)) return false;
+  eng::InstallInput(engine, !options.headless);
+  eng::InstallPhysics(engine);
+  eng::InstallStores(engine, options.dataDir);
+  eng::InstallRoutines(engine);
+  eng::InstallTweens(engine);
+  eng::InstallAudio(engine, options.headless || options.mute);
+  eng::InstallEventSystem(engine);
+  RegisterScenes(engine);
+  return true;
+}
+
+}  // namespace mergeduel

@@ -1,0 +1,22 @@
+#pragma once
+// Puts the engine's services in place, the same way for the program and for the tests.
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Engine.hpp"
+
+namespace mergeduel {
+
+struct SystemsOptions {
+  bool headless = true;
+  bool mute = false;
+  std::filesystem::path dataDir;
+  int width = 540;   // window or offscreen size in pixels
+  int height = 1140;
+};
+
+// False (with the reason in `error`) when a window was asked for and none can be opened.
+bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error);
+
+}  // namespace mergeduel

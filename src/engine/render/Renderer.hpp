@@ -1,0 +1,124 @@
+#pragma once
+// The picture: an SDL window (resizable, portrait) or an offscreen software target of a fixed size. Each
+// rendered frame clears the output to black, lets every active camera (by depth) clear its viewport and draw
+// the world's sprites and particles, then draws the canvases over it all in screen space.
+// Headless, a frame is drawn only when a screenshot asks for one.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Math.hpp"
+
+namespace eng {
+
+class Camera;
+class Texture;
+
+struct RenderOptions {
+  bool headless = true;
+  int width = 540;
+  int height = 1140;
+  std::string title = "mergeduel";
+  bool resizable = true;
+};
+
+enum class BlendMode { Alpha, Additive };
+
+class Renderer : public System {
+ public:
+  // Throws std::runtime_error with a one-line reason when no output can be made (no display, say).
+  explicit Renderer(RenderOptions options);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  static Renderer& Get();
+  static Renderer* TryGet();
+
+  void Frame(Engine& engine) override;
+
+  bool headless() const { return options_.headless; }
+  // Output size in pixels (the window's drawable size, which may exceed its size in screen points).
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Headless: a new target of that size. Windowed: asks the window to take that size.
+  void Resize(int width, int height);
+  // Windowed: reads the drawable size again (after a window event).
+  void RefreshSize();
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdl() const { return renderer_; }
+  // Window points to output pixels (they differ on high-density displays).
+  Vec2 WindowToOutputScale() const;
+
+  // Written after the next rendered frame (headless: that frame is drawn for it).
+  void RequestScreenshot(std::filesystem::path png);
+  // Draws a frame now and writes the whole output as PNG.
+  bool RenderAndSave(const std::filesystem::path& png);
+  // Draws one frame into the output without showing it.
+  void RenderNow();
+  // A pixel of the last frame drawn (windowed: draws one first); (0,0,0,0) outside the output.
+  Color ReadPixel(int x, int y);
+  std::uint64_t framesRendered() const { return framesRendered_; }
+
+  // ---- drawing, for cameras' drawables and canvases (screen pixels, origin top left) ----
+  // Clears the whole output, whatever viewport or clip is set.
+  void ClearScreen(Color color);
+  void FillRect(const SDL_FRect& rect, Color color, BlendMode blend = BlendMode::Alpha);
+  // Draws `texture` into `dst` rotated by `angleDegrees` clockwise on screen about dst's centre; `src` in
+  // texture pixels (null: all of it).
+  void DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees = 0.0f,
+                   const SDL_Rect* src = nullptr, SDL_RendererFlip flip = SDL_FLIP_NONE,
+                   BlendMode blend = BlendMode::Alpha);
+  // Triangles with positions in screen pixels, texture coordinates 0..1 (texture may be null).
+  void DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                     BlendMode blend = BlendMode::Alpha);
+  // Clip in screen pixels; null lifts it.
+  void SetClip(const SDL_Rect* clip);
+  const SDL_Rect* clip() const { return hasClip_ ? &clip_ : nullptr; }
+  SDL_Texture* Upload(Texture& texture);
+
+  // A white pixel and a soft round dot, for plain rectangles and particles.
+  static std::shared_ptr<Texture> WhiteTexture();
+  static std::shared_ptr<Texture> SoftDotTexture();
+
+ private:
+  void Construct();
+  void CreateOffscreen(int width, int height);
+  void DestroyOutput();
+  bool Save(const std::filesystem::path& png);
+  void DrawCameraPass(Camera& camera);
+
+  RenderOptions options_;
+  Renderer* previous_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // headless target
+  std::shared_ptr<const void> token_;  // lives as long as renderer_: textures check it before freeing
+  bool videoInitialised_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::filesystem::path> pendingShots_;
+  std::uint64_t framesRendered_ = 0;
+  bool hasClip_ = false;
+  SDL_Rect clip_{};
+};
+
+// False with a one-line reason when the output cannot be made.
+bool InstallRenderer(Engine& engine, RenderOptions options, std::string* error);
+
+// The output size in pixels; 0 with no renderer.
+namespace Screen {
+int width();
+int height();
+}  // namespace Screen
+
+SDL_Color ToSdl(Color c);
+
+}  // namespace eng

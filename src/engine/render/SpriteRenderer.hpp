@@ -1,0 +1,24 @@
+#pragma once
+// A sprite in the world, centred on its object, sized texture pixels / pixelsPerUnit x lossyScale, rotated
+// with the object and tinted by `color`.
+
+#include <memory>
+
+#include "engine/render/Drawable.hpp"
+#include "engine/render/Sprite.hpp"
+
+namespace eng {
+
+class SpriteRenderer : public WorldDrawable {
+ public:
+  std::shared_ptr<Sprite> sprite;
+  Color color = Color::White();
+  bool flipX = false;
+  bool flipY = false;
+
+  // World size of the drawn sprite (zero without a sprite).
+  Vec2 WorldSize() const;
+  void DrawWorld(Renderer& renderer, const Camera& camera) override;
+};
+
+}  // namespace eng

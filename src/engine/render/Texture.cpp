@@ -1,0 +1,128 @@
+#include "engine/render/Texture.hpp"
+
+#include <stdexcept>
+
+#include "engine/core/Log.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr std::uint32_t Pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+void BleedTransparentEdges(int width, int height, std::vector<std::uint32_t>& argb) {
+  // Two passes reach the texels that bilinear filtering can touch at up to 2x minification.
+  std::vector<std::uint32_t> src;
+  for (int pass = 0; pass < 2; ++pass) {
+    src = argb;
+    bool changed = false;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * width + x;
+        if ((src[i] >> 24) != 0 || (src[i] & 0xFFFFFFu) != 0) continue;  // opaque-ish or already bled
+        std::uint32_t r = 0, g = 0, b = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+            const std::uint32_t p = src[static_cast<std::size_t>(ny) * width + nx];
+            if ((p >> 24) == 0 && (p & 0xFFFFFFu) == 0) continue;
+            r += (p >> 16) & 0xFF;
+            g += (p >> 8) & 0xFF;
+            b += p & 0xFF;
+            ++n;
+          }
+        }
+        if (n == 0) continue;
+        argb[i] = Pack(0, r / n, g / n, b / n);
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+}
+
+Texture::Texture(int width, int height, std::vector<std::uint32_t> argb, std::string name)
+    : width_(width), height_(height), pixels_(std::move(argb)), name_(std::move(name)) {
+  if (width_ <= 0 || height_ <= 0 || pixels_.size() != static_cast<std::size_t>(width_) * height_) {
+    throw std::invalid_argument("texture \"" + name_ + "\": pixel count does not match its size");
+  }
+}
+
+Texture::~Texture() {
+  // A renderer that is gone has freed its textures itself.
+  if (sdl_ && !owner_.expired()) SDL_DestroyTexture(sdl_);
+}
+
+std::shared_ptr<Texture> Texture::FromARGB(int width, int height, std::vector<std::uint32_t> argb, std::string name) {
+  BleedTransparentEdges(width, height, argb);
+  return std::make_shared<Texture>(width, height, std::move(argb), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::span<const std::uint8_t> rgba,
+                                           std::string name) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+    throw std::invalid_argument("texture \"" + name + "\": not enough RGBA bytes for its size");
+  }
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    const std::uint8_t* p = &rgba[i * 4];
+    argb[i] = p[3] == 0 ? 0u : Pack(p[3], p[0], p[1], p[2]);
+  }
+  return FromARGB(width, height, std::move(argb), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::string name) {
+  if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    throw std::invalid_argument("texture \"" + name + "\": needs a cairo ARGB32 image surface");
+  }
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = row[x];
+      const std::uint32_t a = p >> 24;
+      std::uint32_t out = 0;
+      if (a == 255) {
+        out = p;
+      } else if (a != 0) {
+        // Undo the premultiplication, rounding to nearest.
+        auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255u, (c * 255u + a / 2) / a); };
+        out = Pack(a, un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF));
+      }
+      argb[static_cast<std::size_t>(y) * w + x] = out;
+    }
+  }
+  return FromARGB(w, h, std::move(argb), std::move(name));
+}
+
+SDL_Texture* Texture::Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner) {
+  if (sdl_ && sdlOwner_ == renderer && !owner_.expired() && owner_.lock() == owner) return sdl_;
+  if (sdl_ && !owner_.expired()) SDL_DestroyTexture(sdl_);
+  sdl_ = nullptr;
+  sdlOwner_ = nullptr;
+  owner_.reset();
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+  if (!t) {
+    Log::Warn("texture \"{}\" ({}x{}): {}", name_, width_, height_, SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(t, nullptr, pixels_.data(), width_ * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  sdl_ = t;
+  sdlOwner_ = renderer;
+  owner_ = owner;
+  return sdl_;
+}
+
+}  // namespace eng

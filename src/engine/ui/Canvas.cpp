@@ -1,0 +1,189 @@
+#include "engine/ui/Canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Renderer.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/UiSpace.hpp"
+
+namespace eng {
+
+namespace {
+
+struct WalkState {
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool clipped = false;
+  SDL_Rect clip{};
+};
+
+SDL_Rect ScreenBounds(const UiPlacement& p) {
+  const Affine m = ui::CanvasToScreen() * p.toCanvas;
+  const Rect& r = p.rect;
+  const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x, r.y + r.height}),
+                     m.Apply({r.x + r.width, r.y + r.height})};
+  float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+  for (const Vec2& v : c) {
+    x0 = std::min(x0, v.x);
+    x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y);
+    y1 = std::max(y1, v.y);
+  }
+  const int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+  return {ix0, iy0, static_cast<int>(std::ceil(x1)) - ix0, static_cast<int>(std::ceil(y1)) - iy0};
+}
+
+class Walker {
+ public:
+  Walker(bool drawing, const std::function<void(const UiNode&)>& visit, Renderer* renderer)
+      : drawing_(drawing), visit_(visit), renderer_(renderer) {}
+
+  void Visit(GameObject& g, const UiPlacement& parent, WalkState st, bool layerRoot) {
+    if (!g.activeSelf()) return;
+    RectTransform* rt = nullptr;
+    Canvas* canvas = nullptr;
+    bool mask = false;
+    graphics_.clear();
+    for (const auto& c : g.components()) {
+      Component* comp = c.get();
+      if (!comp->enabled()) continue;
+      if (auto* x = dynamic_cast<Graphic*>(comp)) {
+        graphics_.push_back(x);
+      } else if (auto* r = dynamic_cast<RectTransform*>(comp)) {
+        rt = r;
+      } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
+        canvas = cv;
+      } else if (auto* grp = dynamic_cast<CanvasGroup*>(comp)) {
+        st.alpha *= Clamp01(grp->alpha);
+        st.interactable = st.interactable && grp->interactable;
+        st.blocksRaycasts = st.blocksRaycasts && grp->blocksRaycasts;
+      } else if (dynamic_cast<RectMask2D*>(comp)) {
+        mask = true;
+      }
+    }
+    if (canvas && !layerRoot) return;  // a layer of its own
+    if (drawing_ && st.alpha <= 0.0f) return;
+    UiPlacement here = parent;
+    if (layerRoot && canvas && canvas->isRootCanvas()) {
+      here = RootCanvasPlacement();
+    } else if (rt) {
+      here = rt->PlaceIn(parent, drawing_);
+    }
+    const bool hadClip = st.clipped;
+    const SDL_Rect oldClip = st.clip;
+    if (mask) {
+      SDL_Rect bounds = ScreenBounds(here);
+      if (st.clipped) SDL_IntersectRect(&bounds, &st.clip, &bounds);
+      st.clipped = true;
+      st.clip = bounds;
+      if (drawing_ && renderer_) ApplyClip(st);
+    }
+    // Copy: visiting may reuse the scratch list.
+    const std::vector<Graphic*> mine = graphics_;
+    for (Graphic* gr : mine) {
+      visit_(UiNode{gr, here, st.alpha, st.interactable, st.blocksRaycasts, st.clipped, st.clip});
+    }
+    const std::vector<GameObject*> children = g.children();
+    for (GameObject* child : children) Visit(*child, here, st, false);
+    if (mask && drawing_ && renderer_) {
+      WalkState back = st;
+      back.clipped = hadClip;
+      back.clip = oldClip;
+      ApplyClip(back);
+    }
+  }
+
+  void SetBaseClip(const SDL_Rect* base) {
+    hasBase_ = base != nullptr;
+    if (base) base_ = *base;
+  }
+
+ private:
+  void ApplyClip(const WalkState& st) {
+    if (!st.clipped) {
+      renderer_->SetClip(hasBase_ ? &base_ : nullptr);
+      return;
+    }
+    SDL_Rect c = st.clip;
+    if (hasBase_ && !SDL_IntersectRect(&c, &base_, &c)) c = SDL_Rect{0, 0, 0, 0};
+    if (c.w <= 0 || c.h <= 0) c = SDL_Rect{-1, -1, 1, 1};  // nothing visible, but clipping stays on
+    renderer_->SetClip(&c);
+  }
+
+  bool drawing_;
+  const std::function<void(const UiNode&)>& visit_;
+  Renderer* renderer_;
+  std::vector<Graphic*> graphics_;
+  bool hasBase_ = false;
+  SDL_Rect base_{};
+};
+
+}  // namespace
+
+bool Canvas::isRootCanvas() const {
+  for (const GameObject* g = gameObject().parent(); g; g = g->parent()) {
+    for (const auto& c : g->components()) {
+      if (dynamic_cast<const Canvas*>(c.get())) return false;
+    }
+  }
+  return true;
+}
+
+Canvas* Canvas::Of(const GameObject& object) {
+  for (const GameObject* g = &object; g; g = g->parent()) {
+    for (const auto& c : g->components()) {
+      if (auto* cv = dynamic_cast<Canvas*>(c.get())) return cv;
+    }
+  }
+  return nullptr;
+}
+
+void Canvas::Walk(bool forDrawing, const std::function<void(const UiNode&)>& visit, Renderer* renderer) {
+  WalkState st;
+  UiPlacement start = RootCanvasPlacement();
+  if (!isRootCanvas()) {
+    // A nested layer still fades and locks with the groups above it.
+    for (const GameObject* g = gameObject().parent(); g; g = g->parent()) {
+      if (const auto* grp = g->GetComponent<CanvasGroup>(); grp && grp->enabled()) {
+        st.alpha *= Clamp01(grp->alpha);
+        st.interactable = st.interactable && grp->interactable;
+        st.blocksRaycasts = st.blocksRaycasts && grp->blocksRaycasts;
+      }
+    }
+    if (gameObject().parent()) start = PlacementOf(*gameObject().parent(), forDrawing);
+  }
+  Walker walker(forDrawing, visit, renderer);
+  if (renderer) walker.SetBaseClip(renderer->clip());
+  const SDL_Rect* base = renderer ? renderer->clip() : nullptr;
+  const bool hadBase = base != nullptr;
+  const SDL_Rect baseCopy = hadBase ? *base : SDL_Rect{};
+  walker.Visit(gameObject(), start, st, true);
+  if (renderer) renderer->SetClip(hadBase ? &baseCopy : nullptr);
+}
+
+void Canvas::DrawScreen(Renderer& renderer) {
+  const float scale = ui::CanvasScale();
+  if (scale <= 0.0f) return;
+  const Affine toScreen = ui::CanvasToScreen();
+  Walk(
+      true,
+      [&](const UiNode& node) {
+        const UiDrawContext ctx{renderer, toScreen * node.placement.toCanvas, node.placement.rect, node.alpha, scale};
+        node.graphic->Draw(ctx);
+      },
+      &renderer);
+}
+
+std::vector<Canvas*> Canvas::ActiveInDrawOrder() {
+  std::vector<Canvas*> out;
+  for (ScreenLayer* l : ScreenLayer::All()) {
+    auto* c = dynamic_cast<Canvas*>(l);
+    if (c && c->isActiveAndEnabled()) out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+}  // namespace eng

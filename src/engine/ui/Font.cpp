@@ -1,0 +1,398 @@
+#include "engine/ui/Font.hpp"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "engine/core/Log.hpp"
+
+namespace eng::text {
+
+namespace {
+
+std::u32string DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    char32_t cp = 0xFFFD;
+    std::size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c >> 5) == 0x6 && i + 1 < s.size()) {
+      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+      len = 2;
+    } else if ((c >> 4) == 0xE && i + 2 < s.size()) {
+      cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+      len = 3;
+    } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
+      cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
+           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+      len = 4;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string MatchFile(FcPattern* pattern) {
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string file;
+  if (match) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) file = reinterpret_cast<char*>(path);
+    FcPatternDestroy(match);
+  }
+  return file;
+}
+
+// Open fonts by file, size and outline; SDL_ttf is started with the first one and stopped at exit.
+class FontLibrary {
+ public:
+  static FontLibrary& Get() {
+    static FontLibrary lib;
+    return lib;
+  }
+  ~FontLibrary() {
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+    if (ready_) TTF_Quit();
+  }
+
+  TTF_Font* Open(const std::string& file, int px, int outline) {
+    if (!ready_ || file.empty() || px <= 0) return nullptr;
+    const auto key = std::make_tuple(file, px, outline);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (fonts_.size() > 96) {  // many sizes come and go while text is fitted; start afresh
+      for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+      fonts_.clear();
+    }
+    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+    if (!f) {
+      if (failed_.insert(file).second) Log::Warn("font {}: {}", file, TTF_GetError());
+      return nullptr;
+    }
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (outline > 0) TTF_SetFontOutline(f, outline);
+    fonts_.emplace(key, f);
+    return f;
+  }
+
+  // Another installed font that has `cp`, or "".
+  const std::string& FallbackFor(char32_t cp, bool bold) {
+    const auto key = std::make_pair(cp, bold);
+    if (auto it = fallback_.find(key); it != fallback_.end()) return it->second;
+    std::string file;
+    if (FcPattern* pattern = FcPatternCreate()) {
+      FcCharSet* cs = FcCharSetCreate();
+      FcCharSetAddChar(cs, static_cast<FcChar32>(cp));
+      FcPatternAddCharSet(pattern, FC_CHARSET, cs);
+      FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcCharSet* has = nullptr;
+        FcChar8* path = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+            FcCharSetHasChar(has, static_cast<FcChar32>(cp)) &&
+            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+          file = reinterpret_cast<char*>(path);
+        }
+        FcPatternDestroy(match);
+      }
+      FcCharSetDestroy(cs);
+      FcPatternDestroy(pattern);
+    }
+    return fallback_.emplace(key, std::move(file)).first->second;
+  }
+
+ private:
+  FontLibrary() {
+    ready_ = TTF_Init() == 0;
+    if (!ready_) Log::Warn("text: cannot start SDL_ttf: {}", TTF_GetError());
+  }
+  bool ready_ = false;
+  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  std::map<std::pair<char32_t, bool>, std::string> fallback_;
+  std::set<std::string> failed_;
+};
+
+struct Glyph {
+  char32_t cp;
+  int font;  // index into the face list
+};
+
+struct Run {
+  int font;
+  std::string utf8;
+  int x = 0;
+};
+
+struct Line {
+  std::vector<Run> runs;
+  int width = 0;
+};
+
+// The faces a piece of text uses: the style's own first, then fallbacks as characters need them.
+class Faces {
+ public:
+  explicit Faces(const TextStyle& style) : style_(style) {
+    files_.push_back(FindFontFile(style.family, style.bold));
+  }
+  bool ok() { return Font(0) != nullptr; }
+  TTF_Font* Font(int i, int outline = 0) {
+    return FontLibrary::Get().Open(files_[static_cast<std::size_t>(i)], style_.pixelSize, outline);
+  }
+  // -1: no installed font has it.
+  int FaceFor(char32_t cp) {
+    TTF_Font* primary = Font(0);
+    if (cp < 0x20 || (primary && TTF_GlyphIsProvided32(primary, cp))) return 0;
+    const std::string& file = FontLibrary::Get().FallbackFor(cp, style_.bold);
+    if (file.empty()) return -1;
+    for (std::size_t i = 1; i < files_.size(); ++i) {
+      if (files_[i] == file) return static_cast<int>(i);
+    }
+    files_.push_back(file);
+    TTF_Font* f = Font(static_cast<int>(files_.size()) - 1);
+    if (!f || !TTF_GlyphIsProvided32(f, cp)) {
+      files_.pop_back();
+      return -1;
+    }
+    return static_cast<int>(files_.size()) - 1;
+  }
+  int count() const { return static_cast<int>(files_.size()); }
+
+ private:
+  const TextStyle& style_;
+  std::vector<std::string> files_;
+};
+
+std::vector<Run> ToRuns(const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to) {
+  std::vector<Run> runs;
+  for (std::size_t i = from; i < to; ++i) {
+    if (runs.empty() || runs.back().font != glyphs[i].font) runs.push_back(Run{glyphs[i].font, {}});
+    AppendUtf8(runs.back().utf8, glyphs[i].cp);
+  }
+  return runs;
+}
+
+int RunsWidth(Faces& faces, std::vector<Run>& runs) {
+  int x = 0;
+  for (Run& r : runs) {
+    r.x = x;
+    int w = 0, h = 0;
+    if (TTF_Font* f = faces.Font(r.font); f && TTF_SizeUTF8(f, r.utf8.c_str(), &w, &h) == 0) x += w;
+  }
+  return x;
+}
+
+int WidthOf(Faces& faces, const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to) {
+  auto runs = ToRuns(glyphs, from, to);
+  return RunsWidth(faces, runs);
+}
+
+bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+// Scripts written without spaces may break between any two characters.
+bool BreaksAnywhere(char32_t c) { return c >= 0x2E80; }
+
+std::vector<Line> Layout(Faces& faces, std::string_view utf8, const TextStyle& style) {
+  std::vector<Line> lines;
+  const std::u32string cps = DecodeUtf8(utf8);
+  std::vector<std::vector<Glyph>> paragraphs(1);
+  for (char32_t cp : cps) {
+    if (cp == U'\n') {
+      paragraphs.emplace_back();
+      continue;
+    }
+    if (cp == U'\r') continue;
+    const int face = faces.FaceFor(cp == U'\t' ? U' ' : cp);
+    if (face < 0) continue;  // no font has it: leave it out
+    paragraphs.back().push_back({cp == U'\t' ? U' ' : cp, face});
+  }
+  const int limit = style.wrapWidthPx;
+  for (const auto& para : paragraphs) {
+    std::size_t start = 0;
+    const std::size_t n = para.size();
+    if (limit <= 0 || n == 0) {
+      Line line{ToRuns(para, 0, n)};
+      line.width = RunsWidth(faces, line.runs);
+      lines.push_back(std::move(line));
+      continue;
+    }
+    while (start < n) {
+      // Greedy: take break opportunities while the line (without trailing spaces) fits.
+      std::size_t end = start, lastFit = start;
+      while (end < n) {
+        std::size_t next = end;
+        if (BreaksAnywhere(para[next].cp)) {
+          ++next;
+        } else {
+          while (next < n && !IsSpace(para[next].cp) && !BreaksAnywhere(para[next].cp)) ++next;
+        }
+        while (next < n && IsSpace(para[next].cp)) ++next;
+        std::size_t visible = next;
+        while (visible > start && IsSpace(para[visible - 1].cp)) --visible;
+        if (WidthOf(faces, para, start, visible) > limit && lastFit > start) break;
+        if (WidthOf(faces, para, start, visible) > limit) {
+          // One word wider than the line: break it between characters.
+          std::size_t cut = start + 1;
+          while (cut < visible && WidthOf(faces, para, start, cut + 1) <= limit) ++cut;
+          lastFit = cut;
+          break;
+        }
+        lastFit = next;
+        end = next;
+      }
+      std::size_t visible = lastFit;
+      while (visible > start && IsSpace(para[visible - 1].cp)) --visible;
+      Line line{ToRuns(para, start, visible)};
+      line.width = RunsWidth(faces, line.runs);
+      lines.push_back(std::move(line));
+      start = lastFit;
+      while (start < n && IsSpace(para[start].cp)) ++start;
+    }
+  }
+  return lines;
+}
+
+int LineStep(TTF_Font* primary, const TextStyle& style) {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(TTF_FontLineSkip(primary)) * style.lineSpacing)));
+}
+
+void BlitAlpha(SDL_Surface* s, std::vector<std::uint32_t>& dst, int dw, int dh, int ox, int oy) {
+  if (!s) return;
+  SDL_Surface* conv = s;
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!conv) return;
+  SDL_LockSurface(conv);
+  for (int y = 0; y < conv->h; ++y) {
+    const int ty = oy + y;
+    if (ty < 0 || ty >= dh) continue;
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(conv->pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) * conv->pitch);
+    for (int x = 0; x < conv->w; ++x) {
+      const int tx = ox + x;
+      if (tx < 0 || tx >= dw) continue;
+      const std::uint32_t sa = row[x] >> 24;
+      if (sa == 0) continue;
+      std::uint32_t& d = dst[static_cast<std::size_t>(ty) * dw + tx];
+      const std::uint32_t da = d >> 24;
+      const std::uint32_t a = sa + (da * (255 - sa) + 127) / 255;  // "over"
+      d = (a << 24) | 0xFFFFFFu;
+    }
+  }
+  SDL_UnlockSurface(conv);
+  if (conv != s) SDL_FreeSurface(conv);
+}
+
+}  // namespace
+
+std::string FindFontFile(std::string_view family, bool bold) {
+  static std::map<std::pair<std::string, bool>, std::string, std::less<>> cache;
+  const auto key = std::make_pair(std::string(family), bold);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  std::string file;
+  if (FcInit()) {
+    if (FcPattern* p = FcPatternCreate()) {
+      FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(key.first.c_str()));
+      FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+      file = MatchFile(p);
+      FcPatternDestroy(p);
+    }
+  }
+  if (file.empty() || !std::filesystem::exists(file)) {
+    Log::Warn("text: no font file found for \"{}\"{}", family, bold ? " (bold)" : "");
+    file.clear();
+  }
+  cache.emplace(key, file);
+  return file;
+}
+
+std::optional<std::pair<int, int>> Measure(std::string_view utf8, const TextStyle& style) {
+  Faces faces(style);
+  if (!faces.ok()) return std::nullopt;
+  const auto lines = Layout(faces, utf8, style);
+  int w = 0;
+  for (const Line& l : lines) w = std::max(w, l.width);
+  TTF_Font* primary = faces.Font(0);
+  const int h = static_cast<int>(lines.size() - 1) * LineStep(primary, style) + TTF_FontHeight(primary);
+  return std::make_pair(w, h);
+}
+
+std::optional<TextImage> Render(std::string_view utf8, const TextStyle& style) {
+  Faces faces(style);
+  if (!faces.ok() || utf8.empty()) return std::nullopt;
+  const auto lines = Layout(faces, utf8, style);
+  TTF_Font* primary = faces.Font(0);
+  int blockW = 0;
+  for (const Line& l : lines) blockW = std::max(blockW, l.width);
+  if (blockW <= 0) return std::nullopt;
+  const int step = LineStep(primary, style);
+  const int blockH = static_cast<int>(lines.size() - 1) * step + TTF_FontHeight(primary);
+  const int pad = std::max(0, style.outlinePx);
+
+  TextImage img;
+  img.pad = pad;
+  img.width = blockW + 2 * pad;
+  img.height = blockH + 2 * pad;
+  img.fill.assign(static_cast<std::size_t>(img.width) * img.height, 0x00FFFFFFu);  // white even where clear: no fringes
+  if (pad > 0) img.outline.assign(img.fill.size(), 0x00FFFFFFu);
+
+  const SDL_Color white{255, 255, 255, 255};
+  const int ascent = TTF_FontAscent(primary);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    int x0 = 0;
+    if (style.align == HAlign::Center) x0 = (blockW - line.width) / 2;
+    if (style.align == HAlign::Right) x0 = blockW - line.width;
+    const int y0 = static_cast<int>(i) * step;
+    for (const Run& run : line.runs) {
+      TTF_Font* f = faces.Font(run.font);
+      if (!f || run.utf8.empty()) continue;
+      const int baseline = ascent - TTF_FontAscent(f);  // line fallbacks up on the primary's baseline
+      SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.utf8.c_str(), white);
+      BlitAlpha(s, img.fill, img.width, img.height, pad + x0 + run.x, pad + y0 + baseline);
+      if (s) SDL_FreeSurface(s);
+      if (pad > 0) {
+        if (TTF_Font* fo = faces.Font(run.font, pad)) {
+          SDL_Surface* so = TTF_RenderUTF8_Blended(fo, run.utf8.c_str(), white);
+          BlitAlpha(so, img.outline, img.width, img.height, x0 + run.x, y0 + baseline);
+          if (so) SDL_FreeSurface(so);
+        }
+      }
+    }
+  }
+  return img;
+}
+
+}  // namespace eng::text

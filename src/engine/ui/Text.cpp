@@ -1,0 +1,132 @@
+#include "engine/ui/Text.hpp"
+
+#include <cmath>
+
+#include "engine/render/Texture.hpp"
+#include "engine/ui/Font.hpp"
+
+namespace eng {
+
+namespace {
+
+text::HAlign HorizontalOf(TextAnchor a) {
+  switch (a) {
+    case TextAnchor::UpperLeft:
+    case TextAnchor::MiddleLeft:
+    case TextAnchor::LowerLeft: return text::HAlign::Left;
+    case TextAnchor::UpperRight:
+    case TextAnchor::MiddleRight:
+    case TextAnchor::LowerRight: return text::HAlign::Right;
+    default: return text::HAlign::Center;
+  }
+}
+
+int VerticalOf(TextAnchor a) {  // 0 upper, 1 middle, 2 lower
+  switch (a) {
+    case TextAnchor::UpperLeft:
+    case TextAnchor::UpperCenter:
+    case TextAnchor::UpperRight: return 0;
+    case TextAnchor::LowerLeft:
+    case TextAnchor::LowerCenter:
+    case TextAnchor::LowerRight: return 2;
+    default: return 1;
+  }
+}
+
+}  // namespace
+
+void Text::Draw(const UiDrawContext& ctx) {
+  const Color tint = DrawColor(ctx.alpha);
+  const float s = ctx.canvasScale;
+  if (text.empty() || tint.a <= 0.0f || s <= 0.0f) return;
+
+  Key key;
+  key.text = text;
+  key.font = font;
+  key.bold = bold;
+  key.px = std::max(1, static_cast<int>(std::lround(fontSize * s)));
+  key.outlinePx = outlineWidth > 0.0f ? std::max(1, static_cast<int>(std::lround(outlineWidth * s))) : 0;
+  key.wrapPx = wrap ? std::max(1, static_cast<int>(std::floor(ctx.rect.width * s))) : 0;
+  key.fitHeightPx = bestFit ? static_cast<int>(std::floor(ctx.rect.height * s)) : 0;
+  key.minPx = bestFit ? std::max(1, static_cast<int>(std::lround(minFontSize * s))) : 0;
+  key.lineSpacing = lineSpacing;
+  key.align = static_cast<int>(HorizontalOf(alignment));
+
+  if (!hasPicture_ || !(key == key_)) {
+    key_ = key;
+    hasPicture_ = true;
+    fill_.reset();
+    outline_.reset();
+    ++renders_;
+    text::TextStyle style;
+    style.family = font;
+    style.bold = bold;
+    style.pixelSize = key.px;
+    style.outlinePx = key.outlinePx;
+    style.wrapWidthPx = key.wrapPx;
+    style.lineSpacing = lineSpacing;
+    style.align = HorizontalOf(alignment);
+    if (bestFit) {
+      // The largest size that fits the rectangle.
+      const int widthPx = static_cast<int>(std::floor(ctx.rect.width * s));
+      auto fits = [&](int px) {
+        text::TextStyle t = style;
+        t.pixelSize = px;
+        const auto m = text::Measure(text, t);
+        return m && m->first <= widthPx && m->second <= key.fitHeightPx;
+      };
+      if (!fits(style.pixelSize)) {
+        int lo = key.minPx, hi = style.pixelSize - 1;
+        while (lo < hi) {
+          const int mid = (lo + hi + 1) / 2;
+          if (fits(mid)) {
+            lo = mid;
+          } else {
+            hi = mid - 1;
+          }
+        }
+        style.pixelSize = std::max(1, lo);
+        style.outlinePx = outlineWidth > 0.0f ? std::max(1, key.outlinePx * style.pixelSize / key.px) : 0;
+      }
+    }
+    if (auto img = text::Render(text, style)) {
+      fill_ = std::make_shared<Texture>(img->width, img->height, std::move(img->fill), "text");
+      if (!img->outline.empty()) {
+        outline_ = std::make_shared<Texture>(img->width, img->height, std::move(img->outline), "text-outline");
+      }
+      padPx_ = img->pad;
+      picturePx_ = {static_cast<float>(img->width), static_cast<float>(img->height)};
+    } else {
+      picturePx_ = {};
+    }
+    renderedSize_ = picturePx_ / s;
+  }
+  if (!fill_) return;
+
+  // Place the picture in the rectangle (own space, y up); the outline's reach hangs over the edges.
+  const Vec2 size = picturePx_ / s;
+  const float pad = static_cast<float>(padPx_) / s;
+  const Rect& r = ctx.rect;
+  float x = r.x + (r.width - size.x) * 0.5f;
+  if (HorizontalOf(alignment) == text::HAlign::Left) x = r.x - pad;
+  if (HorizontalOf(alignment) == text::HAlign::Right) x = r.x + r.width - size.x + pad;
+  float y = r.y + (r.height - size.y) * 0.5f;
+  if (VerticalOf(alignment) == 0) y = r.y + r.height + pad - size.y;
+  if (VerticalOf(alignment) == 2) y = r.y - pad;
+  const Rect area{x, y, size.x, size.y};
+
+  if (shadowOffset.x != 0.0f || shadowOffset.y != 0.0f) {
+    Color sc = Modulate(shadowColor, ctx.alpha);
+    sc.a *= color.a;
+    const Rect shifted{area.x + shadowOffset.x, area.y + shadowOffset.y, area.width, area.height};
+    ctx.DrawQuad(outline_ ? *outline_ : *fill_, shifted, sc, nullptr, true);
+  }
+  if (outline_ && outlineColor.a > 0.0f) {
+    Color oc = Modulate(outlineColor, ctx.alpha);
+    oc.a *= color.a;
+    ctx.DrawQuad(*outline_, area, oc, nullptr, true);
+  }
+  ctx.DrawQuad(*fill_, area, tint, nullptr, true);
+}
+
+}  // namespace eng

@@ -1,0 +1,113 @@
+#include "game/art/BoardArt.hpp"
+
+#include <cmath>
+#include <functional>
+
+#include <cairo.h>
+
+#include "engine/render/Texture.hpp"
+
+namespace mergeduel::board {
+
+namespace {
+
+std::shared_ptr<eng::Sprite> Draw(const char* name, int w, int h, float ppu, const std::function<void(cairo_t*)>& paint) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  auto texture = eng::Texture::FromCairo(surface, name);
+  cairo_surface_destroy(surface);
+  return eng::MakeSprite(name, std::move(texture), ppu);
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Sprite> Backdrop() {
+  static auto sprite = Draw("backdrop", 270, 570, 45.0f, [](cairo_t* cr) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 570);
+    cairo_pattern_add_color_stop_rgb(g, 0.0, 0.17, 0.20, 0.36);
+    cairo_pattern_add_color_stop_rgb(g, 0.55, 0.24, 0.30, 0.50);
+    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.33, 0.26, 0.46);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    // Faint bubbles, placed by a fixed pattern so every run looks the same.
+    for (int i = 0; i < 18; ++i) {
+      const double x = std::fmod(i * 97.0 + 31.0, 270.0);
+      const double y = std::fmod(i * 173.0 + 57.0, 570.0);
+      const double r = 6.0 + std::fmod(i * 13.0, 22.0);
+      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.035 + 0.02 * (i % 3));
+      cairo_fill(cr);
+    }
+  });
+  return sprite;
+}
+
+std::shared_ptr<eng::Sprite> ContainerGlass() {
+  static auto sprite = Draw("container", 200, 360, 40.0f, [](cairo_t* cr) {
+    RoundedRect(cr, 2, 2, 196, 356, 18);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 200, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0.0, 0.85, 0.93, 1.0, 0.16);
+    cairo_pattern_add_color_stop_rgba(g, 0.5, 0.95, 0.98, 1.0, 0.08);
+    cairo_pattern_add_color_stop_rgba(g, 1.0, 0.85, 0.93, 1.0, 0.16);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+  });
+  return sprite;
+}
+
+std::shared_ptr<eng::Sprite> Bar() {
+  static auto sprite = Draw("bar", 64, 64, 64.0f, [](cairo_t* cr) {
+    RoundedRect(cr, 1, 1, 62, 62, 14);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 64, 64);
+    cairo_pattern_add_color_stop_rgb(g, 0.0, 0.98, 0.86, 0.62);
+    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.86, 0.62, 0.40);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 0.35, 0.20, 0.12, 0.9);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+  });
+  return sprite;
+}
+
+std::shared_ptr<eng::Sprite> DashedLine() {
+  static auto sprite = Draw("dashes", 200, 8, 200.0f, [](cairo_t* cr) {
+    for (int x = 0; x < 200; x += 20) {
+      RoundedRect(cr, x + 2, 1, 12, 6, 3);
+      cairo_set_source_rgba(cr, 1.0, 0.35, 0.35, 0.9);
+      cairo_fill(cr);
+    }
+  });
+  return sprite;
+}
+
+std::shared_ptr<eng::Sprite> DottedColumn() {
+  static auto sprite = Draw("dots", 8, 160, 160.0f, [](cairo_t* cr) {
+    for (int y = 4; y < 160; y += 16) {
+      cairo_arc(cr, 4, y, 3, 0, 2 * M_PI);
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+      cairo_fill(cr);
+    }
+  });
+  return sprite;
+}
+
+}  // namespace mergeduel::board

@@ -1,0 +1,22 @@
+#pragma once
+// Pictures of the play field, drawn with Cairo once per process: the backdrop, the container, the drop line,
+// the aiming line and plain interface shapes.
+
+#include <memory>
+
+#include "engine/render/Sprite.hpp"
+
+namespace mergeduel::board {
+
+// A tall backdrop with a soft vertical gradient and a few faint bubbles.
+std::shared_ptr<eng::Sprite> Backdrop();
+// The inside of the container: a rounded, lightly tinted glass panel, 1 unit wide at scale 1.
+std::shared_ptr<eng::Sprite> ContainerGlass();
+// A wall or floor bar with rounded ends.
+std::shared_ptr<eng::Sprite> Bar();
+// A horizontal dashed line, 1 unit long.
+std::shared_ptr<eng::Sprite> DashedLine();
+// A vertical column of dots, 1 unit tall.
+std::shared_ptr<eng::Sprite> DottedColumn();
+
+}  // namespace mergeduel::board

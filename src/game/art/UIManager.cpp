@@ -1,0 +1,101 @@
+#include "game/art/UIManager.hpp"
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
+#include "game/art/ArtSprites.hpp"
+#include "game/shell/DataManager.hpp"
+
+void FillArt(UIManager& ui) {
+  ui.AllImages = mergeduel::CharacterSprites();
+  ui.TierColor.assign(mergeduel::kTierColors.begin(), mergeduel::kTierColors.end());
+  ui.CircleColor.assign(mergeduel::kCircleColors.begin(), mergeduel::kCircleColors.end());
+}
+
+void UIManager::Start() { SetImageDic(); }
+
+void UIManager::SetImageDic() {
+  for (const auto& sprite : AllImages) {
+    if (sprite) ImageDictionary.try_emplace(sprite->name, sprite);  // the first of a name wins
+  }
+}
+
+eng::Color UIManager::GetTierColor(int tier) const {
+  if (TierColor.empty()) return eng::Color::White();
+  const int n = static_cast<int>(TierColor.size());
+  if (tier >= n) tier %= n;
+  if (tier < 0) tier = 0;
+  return TierColor[static_cast<std::size_t>(tier)].ToColor();
+}
+
+std::shared_ptr<eng::Sprite> UIManager::SelectCharacterImages(int characterNumber, int ImageNumber, bool IsLvImage) {
+  bool isNull = false;
+  return SelectCharacterImages(isNull, characterNumber, ImageNumber, IsLvImage);
+}
+
+std::shared_ptr<eng::Sprite> UIManager::SelectCharacterImages(bool& isNull, int characterNumber, int ImageNumber,
+                                                              bool IsLvImage) {
+  if (ImageDictionary.empty()) SetImageDic();
+  const std::string a = fmt::format("{:02}", characterNumber);
+  int variant = ImageNumber;
+  if (IsLvImage) {
+    const DataManager* data = DataManager::Instance();
+    variant = data ? data->ModifyNumber(0, 9, 99999) : 0;
+  }
+  if (auto it = ImageDictionary.find(a + std::to_string(variant)); it != ImageDictionary.end()) {
+    isNull = false;
+    return it->second;
+  }
+  isNull = true;
+  if (auto it = ImageDictionary.find(a + "0"); it != ImageDictionary.end()) return it->second;
+  auto it = ImageDictionary.find("000");
+  return it != ImageDictionary.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<eng::Sprite> UIManager::GetPlayerImage() {
+  try {
+    const DataManager* data = DataManager::Instance();
+    if (!data) throw std::runtime_error("no save-data manager in this scene for the player's picture");
+    return SelectCharacterImages(data->ProfileImageName, data->ProfileImageNb, false);
+  } catch (const std::exception& e) {
+    eng::Log::Error("{}", e.what());
+    return SelectCharacterImages(0, 0, false);
+  }
+}
+
+std::shared_ptr<eng::Sprite> UIManager::GetCPUImage() {
+  const DataManager* data = DataManager::Instance();
+  const int character = data ? data->ModifyNumber(0, 9, 9898) : 0;
+  const int variant = data ? data->ModifyNumber(0, 9, 3421) : 0;
+  return SelectCharacterImages(character, variant, false);
+}
+
+std::shared_ptr<eng::Sprite> UIManager::GetImage(std::string_view image) {
+  eng::Log::Info("{}", image);
+  return nullptr;
+}
+
+void UIManager::Update() {
+  if (!ShopMasterMaterialAction) {
+    currentFadeValue = 0.0f;
+    return;
+  }
+  const float step = (1.0f / FadeInDuration) * eng::Time::deltaTime();
+  if (fadingIn) {
+    currentFadeValue += step;
+    if (currentFadeValue >= MaxFadeAmount) {
+      currentFadeValue = MaxFadeAmount;
+      fadingIn = false;
+    }
+  } else {
+    currentFadeValue -= step;
+    if (currentFadeValue <= MinFadeAmount) {
+      currentFadeValue = MinFadeAmount;
+      fadingIn = true;
+    }
+  }
+  if (ShopMasterMaterial) ShopMasterMaterial->SetFloat(eng::kFadeAmount, currentFadeValue);
+}

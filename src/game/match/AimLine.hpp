@@ -1,0 +1,16 @@
+#pragma once
+// The dotted line under the waiting piece that shows where it will fall.
+
+#include "engine/core/Object.hpp"
+
+namespace eng {
+class SpriteRenderer;
+}
+
+class AimLine : public eng::Component {
+ public:
+  void Update() override;
+
+  eng::SpriteRenderer* line = nullptr;
+  float floorY = 5.8f;  // where the line ends
+};

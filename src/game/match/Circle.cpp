@@ -1,0 +1,363 @@
+#include "game/match/Circle.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "engine/audio/AudioManager.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/Trace.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/Collider2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/pool/ObjectPool.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/routine/DelayedCalls.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/ui/FloatingNumbers.hpp"
+#include "game/art/UIManager.hpp"
+#include "game/match/Circle_Col_Ea.hpp"
+#include "game/match/Circle_Col_Ea_Nodestroy.hpp"
+#include "game/match/LogicManager.hpp"
+#include "game/match/OverTimerText.hpp"
+#include "game/shell/DataManager.hpp"
+#include "game/versus/LogicManager_CPU.hpp"
+
+namespace {
+// Computer-side sounds play only when the versus controller allows them.
+bool CpuSoundOn() {
+  const LogicManager_CPU* cpu = LogicManager_CPU::Instance();
+  return cpu && cpu->CPU_Sound_On;
+}
+}  // namespace
+
+void Circle::Awake() {
+  rb = GetComponent<eng::Rigidbody2D>();
+  if (rb) rb->SetSimulated(false);
+  overTime = 0.0f;
+}
+
+void Circle::OnDisable() {
+  overTime = 0.0f;
+  NoScore = false;
+  NoScoreCount = 0;
+  // Returning a piece the pool already holds is harmless.
+  try {
+    Desponse(false);
+  } catch (...) {
+  }
+}
+
+void Circle::NewCircle(int newLv, bool newIsplayer) {
+  LogicManager* lm = LogicManager::Instance();
+  Isplayer = newIsplayer;
+  const float s = lm ? lm->GetCircleSize(newLv, Isplayer) : 1.0f;
+  SetMat();
+  SetAddon();
+  if (Isplayer) transform().SetPosition({0.0f, -0.5f * s - 3.0f});
+  if (rb) rb->SetSimulated(false);
+  Lv = newLv;
+  size = s;
+  IsSetup = false;
+  IsMerge = false;
+  overTime = 0.0f;
+  traceId = lm ? lm->NextPieceId() : 0;
+  inPlay_ = true;
+  gameObject().SetActive(true);
+  StartGrowth();
+  const eng::Vec2 p = transform().position();
+  eng::Trace::Emit("spawn", eng::JsonFields()
+                                .Add("id", traceId)
+                                .Add("player", Isplayer)
+                                .Add("level", newLv)
+                                .Add("size", size)
+                                .Add("x", p.x)
+                                .Add("y", p.y));
+}
+
+void Circle::SetMat() {
+  if (!rb) return;
+  std::shared_ptr<eng::PhysicsMaterial2D> mat = rb->sharedMaterial();
+  if (!mat) {
+    mat = std::make_shared<eng::PhysicsMaterial2D>();
+    mat->name = "NewMaterial";
+    rb->SetSharedMaterial(mat);
+  }
+  auto& settings = eng::Stores::Settings();
+  mat->friction = settings.GetFloat("Friction", 0.0f);
+  mat->bounciness = settings.GetFloat("Bounce", 0.0f);
+}
+
+void Circle::SetAddon() {
+  const int merge = eng::Stores::Settings().GetInt("Merge", 1);
+  auto* ea = GetComponent<Circle_Col_Ea>();
+  auto* nodestroy = GetComponent<Circle_Col_Ea_Nodestroy>();
+  if (ea) ea->SetEnabled(false);
+  if (nodestroy) nodestroy->SetEnabled(false);
+  if (merge == 3) {
+    if (nodestroy) {
+      nodestroy->SetEnabled(true);
+      nodestroy->mergeEa = 3;
+    }
+  } else if (ea) {
+    ea->SetEnabled(true);
+    ea->mergeEa = merge == 2 ? 3 : 2;
+  }
+}
+
+void Circle::SetName() { gameObject().SetName(fmt::format("Circle_{}", GetLv())); }
+
+void Circle::SetLv(int lv) {
+  Lv = lv % 9;
+  Tier = lv / 9;
+  SetName();
+}
+
+void Circle::StartGrowth() {
+  // A new growth replaces one still running, so the older one cannot finish early with a stale size.
+  auto& scheduler = eng::Scheduler::Get();
+  if (growth_ != 0) scheduler.Stop(growth_);
+  growth_ = scheduler.Start(Growth(), &gameObject(), true);
+}
+
+eng::Routine Circle::Growth() {
+  rotationV = eng::Random::Range(0, 2) == 0;
+  const int full = GetLv();
+  Lv = full % 9;
+  Tier = full / 9;
+  SetName();
+  const eng::Vec2 start{0.0f, 0.0f};
+  const eng::Vec2 target{size, size};
+  const float duration = 0.05f;
+  float elapsed = 0.0f;
+  if (spriteRenderer) {
+    if (UIManager* ui = UIManager::Instance()) spriteRenderer->sprite = ui->SelectCharacterImages(Lv, Tier, true);
+  }
+  if (rb) {
+    const float w = eng::Stores::Settings().GetFloat("Weight", 0.0f);
+    float mass = (w * 100.0f + 1.0f) * (size * size * 10.0f);
+    if (w > 0.8f) mass *= size;
+    rb->SetMass(mass);
+  }
+  while (elapsed < duration) {
+    const float t = eng::Clamp(elapsed / duration, 0.0f, 1.0f);
+    transform().SetLocalScale(start + (target - start) * t);
+    elapsed += eng::Time::deltaTime();
+    co_await eng::WaitFrame{};
+  }
+  transform().SetLocalScale(target);
+  IsSetup = true;
+  IsMerge = true;
+}
+
+void Circle::Lvup(bool objNoScore) {
+  LogicManager* lm = LogicManager::Instance();
+  if (!lm) return;
+  const int level = GetLv();
+  if (level >= lm->GetCircleMaxLv(Isplayer)) return;
+
+  if (lm->IsCPU) {
+    if (!objNoScore) {
+      const int e = lm->SideLevel(Isplayer).LvExpansion;
+      if (LogicManager_CPU* cpu = LogicManager_CPU::Instance()) {
+        cpu->SetScore(&transform(), static_cast<float>(e * e * level + 3), Isplayer);
+      }
+    }
+    if (NoScoreCount > 0) --NoScoreCount;
+    NoScore = NoScoreCount > 0;
+  }
+
+  const int next = level + 1;
+  Lv = next % 9;
+  Tier = next / 9;
+  SetName();
+
+  if (lm->effectPool) {
+    if (eng::GameObject* burst = lm->effectPool->Spawn("IceP", transform().position(), 0.0f)) {
+      burst->transform().SetLocalScale(eng::Vec2{size + 1.0f, size + 1.0f});
+    }
+  }
+  auto& audio = eng::AudioManager::Get();
+  if (Isplayer || CpuSoundOn()) audio.Play("Pop sound 1", 1.0f);
+
+  size = lm->GetCircleSize(next, Isplayer);
+  eng::Trace::Emit("levelup", eng::JsonFields()
+                                  .Add("id", traceId)
+                                  .Add("player", Isplayer)
+                                  .Add("from", level)
+                                  .Add("to", next)
+                                  .Add("size", size));
+
+  PlayLevel& side = lm->SideLevel(Isplayer);
+  if (side.HighCircle < next) {
+    if (Isplayer) {
+      side.HighCircle = next;
+      audio.Play("Powerup upgrade 27");
+    } else {
+      if (CpuSoundOn()) audio.Play("Powerup upgrade 27");
+      side.HighCircle = next;
+    }
+  }
+
+  if (Isplayer && next >= lm->GetCircleMaxLv(true)) {
+    const int n = eng::Random::Range(1, 4);
+    if (eng::Camera::main() && lm->GoldAdd) {
+      eng::FloatingNumbers::Spawn(*lm->GoldAdd, lm->bas, {0.0f, 0.0f}, fmt::format("+{}", n));
+    }
+    if (DataManager* data = DataManager::Instance()) data->AddGold(n);
+  }
+  StartGrowth();
+}
+
+void Circle::SizeCheck() {
+  LogicManager* lm = LogicManager::Instance();
+  if (!lm) return;
+  if (GetLv() < lm->GetCircleMinLv(Isplayer)) {
+    Desponse(true);
+    return;
+  }
+  const float wanted = lm->GetCircleSize(GetLv(), Isplayer);
+  if (size != wanted) {
+    IsMerge = false;
+    size = wanted;
+    StartGrowth();
+  }
+}
+
+void Circle::Desponse(bool isEffect) {
+  const bool wasInPlay = inPlay_;
+  const int level = GetLv();
+  IsDrag = false;
+  IsSetup = false;
+  IsMerge = false;
+  if (rb) rb->SetSimulated(false);
+  Lv = 0;
+  Tier = 0;
+  inPlay_ = false;
+  LogicManager* lm = LogicManager::Instance();
+  if (isEffect && lm && lm->effectPool) {
+    if (eng::GameObject* burst = lm->effectPool->Spawn("IceP", transform().position(), 0.0f)) {
+      burst->SetActive(true);
+    }
+  }
+  if (wasInPlay) {
+    eng::Trace::Emit("remove", eng::JsonFields()
+                                   .Add("id", traceId)
+                                   .Add("player", Isplayer)
+                                   .Add("level", level)
+                                   .Add("effect", isEffect));
+  }
+  if (lm && lm->circlePool) lm->circlePool->Despawn(&gameObject());
+}
+
+void Circle::ApplyTint() {
+  if (!spriteRenderer) return;
+  eng::Color c = eng::Color::White();
+  const UIManager* ui = UIManager::Instance();
+  if (ui && ui->CircleColor.size() >= 3) {
+    if (InteractionCount == 2) {
+      c = ui->CircleColor[0];
+    } else if (InteractionCount == 1) {
+      c = ui->CircleColor[1];
+    } else if (InteractionCount <= 0) {
+      c = ui->CircleColor[2];
+    }
+  }
+  c.a = NoScore ? 0.5f : 1.0f;
+  spriteRenderer->color = c;
+}
+
+void Circle::Update() {
+  LogicManager* lm = LogicManager::Instance();
+  const bool isLast = lm && lm->LastCircle.get() == this;
+  if (rb && !rb->simulated() && !isLast) {
+    Desponse(false);
+    return;
+  }
+  ApplyTint();
+  if (IsMerge) {
+    SizeCheck();
+    if (!gameObject().activeInHierarchy()) return;
+  }
+  if (!isLast) {
+    IsDrag = false;
+    IsSetup = false;
+  } else if (IsDrag) {
+    if (eng::Camera* cam = eng::Camera::main()) {
+      const eng::Vec2 world = cam->ScreenToWorldPoint(eng::Input::pointerPosition());
+      const float s = transform().localScale().x;
+      float x = world.x;
+      const float lo = 0.5f * s - 2.5f;
+      const float hi = 2.5f - 0.5f * s;
+      if (x < lo) {
+        x = lo;
+      } else if (x > hi) {
+        x = hi;
+      }
+      transform().SetPosition({x, -0.5f * s - 3.0f});
+    }
+    return;
+  }
+
+  float f = accumulatedForce;
+  if (f == 0.0f || std::isnan(f)) return;
+  f = eng::Clamp(f, -1000.0f, 1000.0f);
+  accumulatedForce = f;
+  if (std::fabs(f) < 2.0f) {
+    accumulatedForce = 0.0f;
+    return;
+  }
+  float a = eng::Time::deltaTime() * rotationSpeed * f;
+  if (rotationV) a = -a;
+  if (f > 0.0f) {
+    accumulatedForce -= std::fabs(a);
+  } else {
+    accumulatedForce += std::fabs(a);
+  }
+  if (spriteRenderer) spriteRenderer->transform().Rotate(a);
+}
+
+void Circle::OnCollisionEnter2D(const eng::Collision2D& collision) {
+  if (!intr) {
+    eng::DelayedCalls::Get().Invoke(this, "truintr", 1.0f, [this] { truintr(); });
+    return;
+  }
+  if (std::fabs(accumulatedForce) < 1000.0f) accumulatedForce += collision.relativeVelocity.y * rotationMultiplier;
+}
+
+void Circle::OnTriggerStay2D(eng::Collider2D& other) {
+  LogicManager* lm = LogicManager::Instance();
+  if (!lm || lm->IsEndGame || lm->IsPause || !IsMerge) return;
+  if (!other.gameObject().CompareTag("Over")) return;
+  overTime += eng::Time::fixedDeltaTime();
+  if (overTime > 1.0f) {
+    ::OverTimerText* timer = Isplayer ? lm->OverTimerText : lm->CpuOverTimerText;
+    if (timer) timer->SetTimeCheck(this, true);
+  }
+  if (overTime >= 6.0f) {
+    if (other.gameObject().name() == "CpuOver") {
+      eng::Log::Info("CpuOver");
+      lm->GameOver(false);
+    } else {
+      eng::Log::Info("PlayerOver");
+      lm->GameOver(true);
+    }
+  }
+}
+
+void Circle::OnTriggerExit2D(eng::Collider2D& other) {
+  LogicManager* lm = LogicManager::Instance();
+  if (!lm || lm->IsEndGame || lm->IsPause) return;
+  if (!other.gameObject().CompareTag("Over")) return;
+  if (lm->OverTimerText && lm->OverTimerText->TimeChecObject.get() == this && Isplayer) {
+    lm->OverTimerText->TimeChecObject.reset();
+  }
+  if (lm->CpuOverTimerText && lm->CpuOverTimerText->TimeChecObject.get() == this && !Isplayer) {
+    lm->CpuOverTimerText->TimeChecObject.reset();
+  }
+  overTime = 0.0f;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// A piece: a round body with a level and a side. Pieces are pooled, never destroyed; every path out of play
+// goes back to the pool through Desponse.
+
+#include "engine/core/Object.hpp"
+#include "engine/routine/Scheduler.hpp"
+
+namespace eng {
+class Rigidbody2D;
+class SpriteRenderer;
+}  // namespace eng
+
+class Circle : public eng::Component {
+ public:
+  void Awake() override;
+  void OnDisable() override;
+  void Update() override;
+  void OnCollisionEnter2D(const eng::Collision2D& collision) override;
+  void OnTriggerStay2D(eng::Collider2D& other) override;
+  void OnTriggerExit2D(eng::Collider2D& other) override;
+
+  void NewCircle(int Lv, bool Isplayer);
+  void SetMat();
+  void SetAddon();
+  void SetName();
+  int GetLv() const { return Lv + 9 * Tier; }
+  void SetLv(int lv);
+  void SizeCheck();
+  void Lvup(bool objNoScore);
+  void Desponse(bool isEffect);
+  void SellCircle() { Desponse(true); }
+  void truintr() { intr = true; }
+
+  bool Isplayer = false;
+  bool IsDrag = false;
+  bool IsSetup = false;
+  bool IsMerge = false;
+  int InteractionCount = 0;
+  int NoScoreCount = 0;
+  bool NoScore = false;
+  eng::Rigidbody2D* rb = nullptr;
+  eng::SpriteRenderer* spriteRenderer = nullptr;
+  int Lv = 1;
+  int Tier = 0;
+  float size = 0.9f;
+  float overTime = 0.0f;
+
+ private:
+  bool intr = false;
+  float rotationMultiplier = 5.0f;
+  float rotationSpeed = 0.5f;
+
+ public:
+  float accumulatedForce = 0.0f;
+  bool rotationV = false;
+
+  int traceId = 0;  // the trace's name for this piece, new at every NewCircle
+
+ private:
+  void StartGrowth();
+  eng::Routine Growth();
+  void ApplyTint();
+  eng::RoutineHandle growth_ = 0;
+  bool inPlay_ = false;  // between NewCircle and its return to the pool
+};

@@ -1,0 +1,26 @@
+#include "game/match/Circle_Col_Basic.hpp"
+
+#include <algorithm>
+
+#include "game/match/Circle.hpp"
+#include "game/match/Circle_Col_Ea.hpp"
+
+void Circle_Col_Basic::OnEnable() {
+  circle = GetComponent<Circle>();
+  if (circle) circle->InteractionCount = 1000000;
+}
+
+void Circle_Col_Basic::OnCollisionStay2D(const eng::Collision2D& collision) {
+  if (merge::OwnPieceMissing(*this, circle)) return;
+  if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, *collision.gameObject)) return;
+  Circle* other = collision.gameObject->GetComponent<Circle>();
+  if (!other || !merge::EqualityCheck(*circle, *other)) return;
+  if (!merge::OwnWins(*circle, *other)) return;
+  circle->IsMerge = false;
+  if (other->NoScore) {
+    circle->NoScore = true;
+    circle->NoScoreCount = std::max(circle->NoScoreCount, other->NoScoreCount);
+  }
+  other->Desponse(false);
+  circle->Lvup(false);
+}

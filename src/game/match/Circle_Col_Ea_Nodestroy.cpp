@@ -1,0 +1,118 @@
+#include "game/match/Circle_Col_Ea_Nodestroy.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Time.hpp"
+#include "engine/store/Stores.hpp"
+#include "game/match/Circle.hpp"
+#include "game/match/Circle_Col_Ea.hpp"
+#include "game/match/LogicManager.hpp"
+
+void Circle_Col_Ea_Nodestroy::OnEnable() {
+  circle = GetComponent<Circle>();
+  collidingCircles.clear();
+  if (circle) collidingCircles.push_back(circle);
+  mergeLv = eng::Stores::Settings().GetInt("Merge", 1);
+  if (circle) circle->InteractionCount = 3;
+}
+
+void Circle_Col_Ea_Nodestroy::OnCollisionEnter2D(const eng::Collision2D& collision) {
+  if (mergeLv != 3) return;
+  if (merge::OwnPieceMissing(*this, circle)) return;
+  if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, *collision.gameObject)) return;
+  Circle* p = collision.gameObject->GetComponent<Circle>();
+  if (!p) return;
+  const int c = circle->InteractionCount;
+  const bool equal = p->GetLv() == circle->GetLv() && circle->IsMerge && p->IsMerge;
+  const bool present = std::find(collidingCircles.begin(), collidingCircles.end(), p) != collidingCircles.end();
+  if (c >= 1) {
+    if (p->InteractionCount < 1 || !equal) return;
+    if (!present) AddCircle(p);
+    if (static_cast<int>(collidingCircles.size()) == mergeEa) MergeCircles();
+  } else {
+    if (!equal || p->InteractionCount > 0) return;
+    if (!present) AddCircle(p);
+    if (collidingCircles.size() == 2) MergeCirclesDestroy();
+  }
+}
+
+void Circle_Col_Ea_Nodestroy::OnCollisionStay2D(const eng::Collision2D& collision) {
+  if (mergeLv != 3) return;
+  if (merge::OwnPieceMissing(*this, circle)) return;
+  if (lastMergeTime > 0.0f) {
+    lastMergeTime -= eng::Time::fixedDeltaTime();
+    return;
+  }
+  const LogicManager* lm = LogicManager::Instance();
+  if (circle->InteractionCount > 0 || !merge::MatchRunning() || !lm ||
+      circle->GetLv() >= lm->GetCircleMaxLv(circle->Isplayer)) {
+    return;
+  }
+  eng::GameObject& other = *collision.gameObject;
+  if (other.CompareTag("Circle")) {
+    Circle* p = other.GetComponent<Circle>();
+    if (!p || p->GetLv() != circle->GetLv() || !circle->IsMerge || !p->IsMerge || p->InteractionCount > 0) return;
+    if (merge::OwnWins(*circle, *p)) {
+      Circle* own = circle;
+      p->Desponse(true);
+      own->Desponse(true);
+    }
+  }
+  lastMergeTime = debounceTime;
+}
+
+void Circle_Col_Ea_Nodestroy::OnCollisionExit2D(const eng::Collision2D& collision) {
+  if (!collision.gameObject->CompareTag("Circle")) return;
+  const Circle* other = collision.gameObject->GetComponent<Circle>();
+  std::erase(collidingCircles, other);
+}
+
+void Circle_Col_Ea_Nodestroy::AddCircle(Circle* c) {
+  if (std::find(collidingCircles.begin(), collidingCircles.end(), c) == collidingCircles.end()) {
+    collidingCircles.push_back(c);
+  }
+  collidingCirclesCheck();
+}
+
+void Circle_Col_Ea_Nodestroy::collidingCirclesCheck() {
+  for (int i = static_cast<int>(collidingCircles.size()) - 1; i >= 0; --i) {
+    Circle* c = collidingCircles[static_cast<std::size_t>(i)];
+    if (c != circle && c->Lv != circle->Lv) collidingCircles.erase(collidingCircles.begin() + i);
+  }
+}
+
+std::vector<Circle*> Circle_Col_Ea_Nodestroy::Ordered() const {
+  std::vector<Circle*> sorted = collidingCircles;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Circle* a, const Circle* b) {
+    const eng::Vec2 p = a->transform().position();
+    const eng::Vec2 q = b->transform().position();
+    if (p.y != q.y) return p.y > q.y;
+    return p.x < q.x;
+  });
+  return sorted;
+}
+
+void Circle_Col_Ea_Nodestroy::MergeCircles() {
+  collidingCircles = Ordered();
+  Circle* s = collidingCircles.empty() ? nullptr : collidingCircles[0];
+  if (s && s->InteractionCount <= 0) s = collidingCircles.size() > 1 ? collidingCircles[1] : nullptr;
+  if (s && mergeEa == 3 && s->InteractionCount <= 0) s = collidingCircles.size() > 2 ? collidingCircles[2] : nullptr;
+  if (!s || s->InteractionCount <= 0) return;
+  for (int i = static_cast<int>(collidingCircles.size()) - 1; i >= 0; --i) {
+    Circle* c = collidingCircles[static_cast<std::size_t>(i)];
+    if (c != s) --c->InteractionCount;
+  }
+  s->Lvup(false);
+  if (circle) AddCircle(circle);
+}
+
+void Circle_Col_Ea_Nodestroy::MergeCirclesDestroy() {
+  const std::vector<Circle*> group = Ordered();
+  if (group.empty()) return;
+  Circle* s = group[0];
+  for (int i = static_cast<int>(group.size()) - 1; i >= 0; --i) {
+    Circle* c = group[static_cast<std::size_t>(i)];
+    if (c != s) c->Desponse(true);
+  }
+  s->Desponse(true);
+}

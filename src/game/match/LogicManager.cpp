@@ -1,0 +1,207 @@
+#include "game/match/LogicManager.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/audio/AudioManager.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/Trace.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/pool/ObjectPool.hpp"
+#include "engine/routine/DelayedCalls.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/match/Circle.hpp"
+#include "game/match/OverTimerText.hpp"
+#include "game/shell/DataManager.hpp"
+#include "game/shell/GameManager.hpp"
+#include "game/shell/GameModeManager.hpp"
+#include "game/ui/Popup.hpp"
+#include "game/versus/LogicManager_CPU.hpp"
+
+std::string FormatN0(float value) {
+  const double rounded = std::nearbyint(static_cast<double>(value));
+  const bool negative = rounded < 0;
+  std::string digits = fmt::format("{:.0f}", std::fabs(rounded));
+  std::string out;
+  const int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    out.push_back(digits[static_cast<std::size_t>(i)]);
+    const int left = n - 1 - i;
+    if (left > 0 && left % 3 == 0) out.push_back(',');
+  }
+  return negative ? "-" + out : out;
+}
+
+void LogicManager::Start() {
+  eng::Time::SetTimeScale(1.0f);
+  if (GameManager* gm = GameManager::Instance()) {
+    gm->SetLoopSYstem(&gameObject(), [this] { CheckEndGame(); }, 0.1f, false);
+  }
+}
+
+float LogicManager::GetCircleSize(int lv, bool isPlayer) const {
+  const PlayLevel& side = SideLevel(isPlayer);
+  float s = CircleSizeRT;
+  for (int i = 0; i < side.SizeDownUpgrade; ++i) s *= 0.738f;
+  float a = 0.31f;
+  for (int i = 0; i < lv; ++i) a *= 1.23f;
+  s *= a;
+  for (int i = 0; i < side.LvExpansion; ++i) s *= 0.738f;
+  if (IsCPU) {
+    if (const LogicManager_CPU* cpu = LogicManager_CPU::Instance()) {
+      const int p = isPlayer ? cpu->PlayerPenalty.Size : cpu->CpuPenalty.Size;
+      s *= static_cast<float>(p) * 0.11f + 1.0f;
+    }
+  }
+  if (StreamingMode) {
+    s *= 0.8f;
+  } else if (IsCPU) {
+    s *= isPlayer ? 0.65f : 0.85f;
+  }
+  return s;
+}
+
+int LogicManager::GetCreationLv(bool Isplayer) const {
+  const PlayLevel& side = SideLevel(Isplayer);
+  const int h = side.HighCircle;
+  const int e = side.LvExpansion;
+  const int v = h < 6 ? 0 : h - 4;
+  return eng::Random::Range(3 * e, std::max(v, 3 * e + 3));
+}
+
+int LogicManager::GetCircleMinLv(bool Isplayer) const { return 3 * SideLevel(Isplayer).LvExpansion; }
+
+int LogicManager::GetCircleMaxLv(bool Isplayer) const { return 3 * SideLevel(Isplayer).LvExpansion + 8; }
+
+std::map<int, int> LogicManager::HaveCircleCheck(bool isPlayer) {
+  std::map<int, int> census;
+  if (circlePool) {
+    for (eng::GameObject* g : circlePool->ActiveInstances("Circle")) {
+      const Circle* c = g->GetComponent<Circle>();
+      if (!c || !c->rb || !c->rb->simulated() || c->Isplayer != isPlayer) continue;
+      ++census[c->GetLv()];
+    }
+  }
+  Circle_list_count = census;
+  return census;
+}
+
+float LogicManager::GetScore(bool isPlayer) {
+  const std::map<int, int> census = HaveCircleCheck(isPlayer);
+  float sum = 0.0f;
+  for (const auto& [level, count] : census) {
+    float v = static_cast<float>(BaseScore);
+    for (int i = 0; i < level; ++i) v *= 1.55f;
+    v = std::nearbyint(v);
+    sum += v * static_cast<float>(count);
+  }
+  if (isPlayer && ScoreText) {
+    std::string label = FormatN0(sum);
+    if (label != lastScoreText_) {
+      lastScoreText_ = label;
+      eng::Trace::Emit("score", eng::JsonFields().Add("player", true).Add("value", sum));
+    }
+    ScoreText->text = std::move(label);
+  }
+  return sum;
+}
+
+void LogicManager::LowLvDestruction(bool isPlayer) {
+  if (!circlePool) return;
+  const int minimum = 3 * playLevel.LvExpansion;
+  for (eng::GameObject* g : circlePool->ActiveInstances("Circle")) {
+    Circle* c = g->GetComponent<Circle>();
+    if (!c || !c->rb || !c->rb->simulated() || c->Isplayer != isPlayer) continue;
+    if (c->GetLv() < minimum) c->Desponse(true);
+  }
+}
+
+void LogicManager::CheckEndGame() {
+  if (IsPause || IsEndGame) return;
+  if (!StreamingMode) {
+    Circle* last = LastCircle.get();
+    if (last && !last->gameObject().activeInHierarchy()) {
+      LastCircle.reset();
+      tInteraction = false;
+      last = nullptr;
+    }
+    if (!last && circlePool) {
+      if (eng::GameObject* g = circlePool->Spawn("Circle")) {
+        if (auto* c = g->GetComponent<Circle>()) {
+          c->NewCircle(GetCreationLv(true), true);
+          LastCircle = c;
+          c->NoScore = false;
+          tInteraction = true;
+        }
+      }
+    }
+  }
+  GetScore(true);
+  LowLvDestruction(true);
+}
+
+void LogicManager::Drag() {
+  Circle* c = LastCircle.get();
+  if (!c || !tInteraction) return;
+  if (!c->IsSetup) return;
+  c->IsDrag = true;
+  c->rb->SetSimulated(false);
+  eng::AudioManager::Get().Play("8 Bit click sound 1");
+}
+
+void LogicManager::Drop() {
+  Circle* c = LastCircle.get();
+  if (!c || !tInteraction || !c->IsDrag || !c->IsSetup) return;
+  c->IsDrag = false;
+  tInteraction = false;
+  c->rb->SetSimulated(true);
+  const GameModeManager* mode = GameModeManager::Instance();
+  c->rb->AddForce({0.0f, mode ? mode->DropRate : 800.0f}, eng::ForceMode2D::Force);
+  eng::AudioManager::Get().Play("Notification sound 16");
+  eng::Trace::Emit("drop", eng::JsonFields()
+                               .Add("id", c->traceId)
+                               .Add("player", c->Isplayer)
+                               .Add("x", c->transform().position().x));
+  eng::DelayedCalls::Get().Invoke(this, "LastCircleNull", 0.05f, [this] { LastCircleNull(); });
+}
+
+void LogicManager::LastCircleNull() { LastCircle.reset(); }
+
+void LogicManager::Update() {
+  if (IsPause || IsEndGame) return;
+  if (OverTimerText) OverTimerText->RunTimer();
+  if (CpuOverTimerText) CpuOverTimerText->RunTimer();
+}
+
+void LogicManager::GameOver(bool Isplayer) {
+  playerWins = !Isplayer;
+  IsEndGame = true;
+  eng::Time::SetTimeScale(1.0f);
+  auto& audio = eng::AudioManager::Get();
+  audio.StopPlaylist();
+  audio.Play("Lost sound 1", 1.0f);
+
+  LogicManager_CPU* versus = LogicManager_CPU::Instance();
+  if (StreamingMode) {
+    if (versus) versus->GameOver();
+  } else {
+    const float score = GetScore(true);
+    eng::Trace::Emit("gameover", eng::JsonFields().Add("playerWins", playerWins).Add("score", score));
+    if (DataManager* data = DataManager::Instance()) data->SetHighScore(score, IsCPU ? "C" : "N");
+    if (IsCPU) {
+      if (versus) versus->GameOver();
+    } else if (Popup* popup = Popup::Instance()) {
+      popup->OpenPopup("Main_ScoreBoard");
+    }
+  }
+  if (StreamingMode) {
+    eng::DelayedCalls::Get().Invoke(this, "LoadStreamingScene", 3.0f, [this] { LoadStreamingScene(); });
+  }
+}
+
+void LogicManager::LoadStreamingScene() {
+  if (GameManager* gm = GameManager::Instance()) gm->LoadStreamingScene();
+}

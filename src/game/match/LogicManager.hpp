@@ -1,0 +1,78 @@
+#pragma once
+// The match core of a play scene: the player's current piece with its aiming and dropping, the level and
+// size of new pieces, the census and score, the low-level sweep and the end of the match.
+
+#include <map>
+#include <string>
+
+#include "engine/core/Object.hpp"
+#include "game/match/PlayLevel.hpp"
+#include "game/shell/SingletonManager.hpp"
+
+namespace eng {
+class ObjectPool;
+class Text;
+class RectTransform;
+class FloatingNumberTemplate;
+}  // namespace eng
+
+class Circle;
+class OverTimerText;
+
+class LogicManager : public SingletonManager<LogicManager> {
+ public:
+  void Start() override;
+  void Update() override;
+
+  float GetCircleSize(int lv, bool isPlayer) const;
+  int GetCreationLv(bool Isplayer) const;
+  int GetCircleMinLv(bool Isplayer) const;
+  int GetCircleMaxLv(bool Isplayer) const;
+  std::map<int, int> HaveCircleCheck(bool isPlayer);
+  float GetScore(bool isPlayer);
+  void LowLvDestruction(bool isPlayer);
+  void CheckEndGame();
+  void Drag();
+  void Drop();
+  void LastCircleNull();
+  void GameOver(bool Isplayer);
+  void LoadStreamingScene();
+
+  const PlayLevel& SideLevel(bool isPlayer) const { return isPlayer ? playLevel : cpuPlayLevel; }
+  PlayLevel& SideLevel(bool isPlayer) { return isPlayer ? playLevel : cpuPlayLevel; }
+  // A number for the trace, new for every piece made.
+  int NextPieceId() { return ++pieceIds_; }
+  bool interactable() const { return tInteraction; }
+
+  eng::Weak<Circle> LastCircle;
+  eng::ObjectPool* circlePool = nullptr;
+  eng::ObjectPool* effectPool = nullptr;
+  bool IsCPU = false;
+  bool IsEndGame = false;
+  bool IsPause = false;
+
+ private:
+  bool tInteraction = false;
+  float CircleSizeRT = 1.5f;
+
+ public:
+  PlayLevel playLevel;
+  PlayLevel cpuPlayLevel;
+  std::map<int, int> Circle_list_count;
+  std::map<int, int> Prices;
+  eng::Text* ScoreText = nullptr;
+  class OverTimerText* OverTimerText = nullptr;
+  class OverTimerText* CpuOverTimerText = nullptr;
+  bool StreamingMode = false;
+  eng::FloatingNumberTemplate* GoldAdd = nullptr;
+  eng::RectTransform* bas = nullptr;
+  bool playerWins = false;
+  int BaseScore = 1;
+
+ private:
+  std::string lastScoreText_;
+  int pieceIds_ = 0;
+};
+
+// "N0": thousands separated by ",", no decimals, ties to even.
+std::string FormatN0(float value);

@@ -1,0 +1,49 @@
+#include "game/match/PlayAreaInput.hpp"
+
+#include <SDL_keycode.h>
+
+#include "engine/core/Time.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "game/match/Circle.hpp"
+#include "game/match/LogicManager.hpp"
+
+void PlayAreaInput::Update() {
+  LogicManager* lm = LogicManager::Instance();
+  auto* input = eng::InputSystem::TryGet();
+  if (!lm || !input) return;
+
+  // Pointer: presses that land on an interface control belong to that control.
+  for (const eng::PointerEvent& ev : input->pointerEvents()) {
+    if (ev.kind == eng::PointerEvent::Kind::Down) {
+      if (!eng::EventSystem::IsPointerOverUI(ev.position)) {
+        pointerDrag_ = true;
+        lm->Drag();
+      }
+    } else if (ev.kind == eng::PointerEvent::Kind::Up && pointerDrag_) {
+      pointerDrag_ = false;
+      lm->Drop();
+    }
+  }
+
+  // Keys move the pointer itself, so the held piece follows it the same way.
+  const bool left = input->GetKey(SDLK_LEFT) || input->GetKey(SDLK_a);
+  const bool right = input->GetKey(SDLK_RIGHT) || input->GetKey(SDLK_d);
+  const bool dropKeyDown = input->GetKeyDown(SDLK_SPACE) || input->GetKeyDown(SDLK_RETURN);
+  const bool dropKeyUp = input->GetKeyUp(SDLK_SPACE) || input->GetKeyUp(SDLK_RETURN);
+  eng::Camera* cam = eng::Camera::main();
+  Circle* held = lm->LastCircle.get();
+  if ((left || right || dropKeyDown) && held && !held->IsDrag && cam) {
+    // Start from where the piece hangs, not from wherever the mouse was.
+    input->InjectPointerMove(cam->WorldToScreenPoint(held->transform().position()));
+    lm->Drag();
+  }
+  if ((left != right) && held && held->IsDrag && cam) {
+    eng::Vec2 aim = cam->ScreenToWorldPoint(input->pointerPosition());
+    aim.x += (right ? 1.0f : -1.0f) * keySpeed * eng::Time::deltaTime();
+    aim.x = eng::Clamp(aim.x, -2.5f, 2.5f);
+    input->InjectPointerMove(cam->WorldToScreenPoint(aim));
+  }
+  if (dropKeyUp && !pointerDrag_) lm->Drop();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The player's hands on the board: press on the play area picks up the waiting piece, dragging aims it,
+// release drops it. Keys do the same: arrows or A/D pick it up and move it, Space or Enter drops on release.
+
+#include "engine/core/Object.hpp"
+
+class PlayAreaInput : public eng::Component {
+ public:
+  void Update() override;
+
+  float keySpeed = 4.5f;  // world units per second while an arrow is held
+
+ private:
+  bool pointerDrag_ = false;
+};

@@ -1,0 +1,68 @@
+#include "game/scenes/SceneKit.hpp"
+
+namespace mergeduel::kit {
+
+eng::GameObject* Canvas(eng::Scene& scene, const std::string& name, int sortingOrder) {
+  eng::GameObject* g = scene.CreateObject(name);
+  g->AddComponent<eng::Canvas>()->sortingOrder = sortingOrder;
+  g->AddComponent<eng::RectTransform>()->Stretch();
+  return g;
+}
+
+eng::RectTransform* Rect(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                         eng::Vec2 pos, eng::Vec2 size) {
+  eng::GameObject* g = scene.CreateObject(name, parent);
+  auto* r = g->AddComponent<eng::RectTransform>();
+  r->anchorMin = anchor;
+  r->anchorMax = anchor;
+  r->pivot = anchor;
+  r->anchoredPosition = pos;
+  r->sizeDelta = size;
+  return r;
+}
+
+eng::RectTransform* Fill(eng::Scene& scene, eng::GameObject* parent, const std::string& name) {
+  eng::GameObject* g = scene.CreateObject(name, parent);
+  auto* r = g->AddComponent<eng::RectTransform>();
+  r->Stretch();
+  return r;
+}
+
+eng::Text* Label(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
+                 eng::Vec2 size, const std::string& text, float fontSize, eng::Color color, bool bold) {
+  eng::RectTransform* r = Rect(scene, parent, name, anchor, pos, size);
+  auto* t = r->gameObject().AddComponent<eng::Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->color = color;
+  t->bold = bold;
+  t->raycastTarget = false;
+  return t;
+}
+
+eng::RoundedImage* Panel(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                         eng::Vec2 pos, eng::Vec2 size, eng::Color fill, float radius) {
+  eng::RectTransform* r = Rect(scene, parent, name, anchor, pos, size);
+  auto* img = r->gameObject().AddComponent<eng::RoundedImage>();
+  img->color = fill;
+  img->cornerRadius = radius;
+  img->outlineColor = kInk.WithAlpha(0.85f);
+  img->outlineWidth = 6.0f;
+  img->shadowColor = eng::Color(0.0f, 0.0f, 0.0f, 0.28f);
+  return img;
+}
+
+eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                        eng::Vec2 pos, eng::Vec2 size, const std::string& caption, eng::Color fill,
+                        std::function<void()> onClick, float fontSize) {
+  eng::RoundedImage* img = Panel(scene, parent, name, anchor, pos, size, fill, size.y * 0.35f);
+  auto* button = img->gameObject().AddComponent<eng::Button>();
+  if (onClick) button->AddListener(std::move(onClick));
+  eng::Text* label = Label(scene, &img->gameObject(), name + "Label", {0.5f, 0.5f}, {0, 0}, size, caption, fontSize,
+                           kCream);
+  label->outlineColor = kInk.WithAlpha(0.9f);
+  label->outlineWidth = 4.0f;
+  return button;
+}
+
+}  // namespace mergeduel::kit

@@ -1,0 +1,80 @@
+#include "game/shell/DataManager.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "engine/core/Random.hpp"
+#include "engine/core/Trace.hpp"
+#include "engine/store/Stores.hpp"
+
+namespace {
+eng::KeyValueStore& Settings() { return eng::Stores::Settings(); }
+eng::KeyValueStore& Save() { return eng::Stores::Save(); }
+}  // namespace
+
+void DataManager::Awake() { seed = eng::Random::Range(0, kSeedLimit); }
+
+void DataManager::Start() { Load(); }
+
+int DataManager::ModifyNumber(int min, int max, int add) const {
+  // Wraps like 32-bit signed arithmetic.
+  const auto s = static_cast<std::uint32_t>(static_cast<std::uint32_t>(seed) + static_cast<std::uint32_t>(add));
+  eng::Rng fresh(s);
+  return fresh.Range(min, max);
+}
+
+void DataManager::NewGame() { seed = eng::Random::Range(0, kSeedLimit); }
+
+void DataManager::Load() {
+  Save().SetInt("P_0_0", 1);  // character 0, variant 0 is always owned
+  ProfileImageName = Save().GetInt("ProfileImageName", 0);
+  ProfileImageNb = Save().GetInt("ProfileImageNb", 0);
+}
+
+void DataManager::SetVsCPU(int Lv) { Settings().SetInt("VsCPU", std::max(1, std::min(Lv, 4))); }
+
+void DataManager::SetMerge(int Lv) { Settings().SetInt("Merge", std::max(1, std::min(Lv, 3))); }
+
+void DataManager::SetCpuSound() {
+  const int was = Settings().GetInt("CpuSound", 1);
+  Settings().SetInt("CpuSound", was == 1 ? 2 : 1);
+}
+
+std::string DataManager::HighScoreKey(std::string_view mode) {
+  const int m = Settings().GetInt("Merge", 1);
+  const int c = mode == "N" ? 0 : Settings().GetInt("VsCPU", 1);
+  return fmt::format("HighScore_{}_{}_{}", mode, c, m);
+}
+
+float DataManager::GetHighScore(std::string_view mode) const { return Save().GetFloat(HighScoreKey(mode), 0.0f); }
+
+void DataManager::SetHighScore(float score, std::string_view mode) {
+  const std::string key = HighScoreKey(mode);
+  const float stored = Save().GetFloat(key, 0.0f);
+  const bool written = !(stored > score);
+  if (written) Save().SetFloat(key, score);
+  eng::Trace::Emit("highscore", eng::JsonFields().Add("key", key).Add("value", score).Add("written", written));
+}
+
+bool DataManager::SubGold(int gold) {
+  const int balance = Save().GetInt("Gold", 0);
+  if (balance < gold) return false;
+  Save().SetInt("Gold", balance - gold);
+  eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", balance - gold));
+  return true;
+}
+
+void DataManager::AddGold(int gold) {
+  const int balance = Save().GetInt("Gold", 0) + gold;
+  Save().SetInt("Gold", balance);
+  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", balance));
+}
+
+void DataManager::SetProfileImage(int i, int nb) {
+  ProfileImageName = i;
+  ProfileImageNb = nb;
+  Save().SetInt("ProfileImageName", i);
+  Save().SetInt("ProfileImageNb", nb);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Everything the game keeps across runs, on the settings store and the save store, and the seeded draw that
+// stays the same for the same arguments while the scene lasts.
+
+#include <string>
+#include <string_view>
+
+#include "game/shell/SingletonManager.hpp"
+
+class DataManager : public SingletonManager<DataManager> {
+ public:
+  void Awake() override;
+  void Start() override;
+
+  // A uniform integer from `min` to `max` - 1, the same for the same arguments while `seed` holds.
+  int ModifyNumber(int min, int max, int add) const;
+  void NewGame();
+  void Load();
+
+  void SetVsCPU(int Lv);
+  void SetMerge(int Lv);
+  void SetCpuSound();
+
+  float GetHighScore(std::string_view mode) const;
+  void SetHighScore(float score, std::string_view mode);
+  // The key the high scores of `mode` live under with the settings as they are now.
+  static std::string HighScoreKey(std::string_view mode);
+
+  bool SubGold(int gold);
+  void AddGold(int gold);
+  void SetProfileImage(int i, int nb);
+
+  int ProfileImageName = 1;
+  int ProfileImageNb = 6;
+  int seed = 0;
+
+  static constexpr int kSeedLimit = 3783832;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The game's scenes; a scene's name is the name of its enumerator.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+enum class mScene { LobbyScene = 0, NormalGameScene = 1, CpuBattleGameScene = 2, StreamingScene = 3 };
+
+inline constexpr std::array<std::string_view, 4> kSceneNames = {"LobbyScene", "NormalGameScene",
+                                                                "CpuBattleGameScene", "StreamingScene"};
+
+constexpr std::string_view SceneName(mScene s) { return kSceneNames[static_cast<int>(s)]; }
+
+inline std::optional<mScene> SceneFromName(std::string_view name) {
+  for (std::size_t i = 0; i < kSceneNames.size(); ++i) {
+    if (kSceneNames[i] == name) return static_cast<mScene>(i);
+  }
+  return std::nullopt;
+}

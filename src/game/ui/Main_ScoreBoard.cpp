@@ -1,0 +1,3 @@
+#include "game/ui/Main_ScoreBoard.hpp"
+
+void Main_ScoreBoard::OpenUI(bool playerWins) { shownWins = playerWins; }

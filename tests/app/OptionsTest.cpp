@@ -1,0 +1,128 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/InputScript.hpp"
+#include "app/Options.hpp"
+
+namespace {
+
+using mergeduel::AppOptions;
+using mergeduel::ParseOutcome;
+
+ParseOutcome Parse(std::vector<const char*> args, AppOptions& options, std::string& error) {
+  args.insert(args.begin(), "mergeduel");
+  std::string out;
+  return mergeduel::ParseOptions(static_cast<int>(args.size()), args.data(), options, out, error);
+}
+
+TEST(OptionsTest, DefaultsAndEveryFlag) {
+  AppOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({}, o, error), ParseOutcome::Run) << error;
+  EXPECT_EQ(o.scene, "LobbyScene");
+  EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.seed);
+
+  AppOptions all;
+  ASSERT_EQ(Parse({"--scene", "StreamingScene", "--data-dir", "/tmp/x", "--seed", "42", "--headless", "--frames",
+                   "600", "--screenshot", "out.PNG", "--trace", "t.jsonl", "--log-level", "warn", "--mute"},
+                  all, error),
+            ParseOutcome::Run)
+      << error;
+  EXPECT_EQ(all.scene, "StreamingScene");
+  EXPECT_EQ(*all.dataDir, "/tmp/x");
+  EXPECT_EQ(*all.seed, 42u);
+  EXPECT_TRUE(all.headless);
+  EXPECT_EQ(*all.frames, 600u);
+  EXPECT_EQ(*all.screenshot, "out.PNG");
+  EXPECT_EQ(*all.trace, "t.jsonl");
+  EXPECT_EQ(all.logLevel, eng::LogLevel::Warn);
+  EXPECT_TRUE(all.mute);
+}
+
+TEST(OptionsTest, BadFlagsAreRefusedWithOneLine) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string mustMention;
+  };
+  const Case cases[] = {
+      {{"--scene", "Nowhere"}, "LobbyScene, NormalGameScene, CpuBattleGameScene, StreamingScene"},
+      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "many"}, "--frames"},
+      {{"--seed", "-3"}, "--seed"},
+      {{"--screenshot", "shot.jpg"}, ".png"},
+      {{"--log-level", "loud"}, "loud"},
+      {{"--input", "/no/such/file"}, "--input"},
+      {{"--bogus"}, "--bogus"},
+  };
+  for (const Case& c : cases) {
+    AppOptions o;
+    std::string error;
+    EXPECT_EQ(Parse(c.args, o, error), ParseOutcome::ExitError) << c.args[0];
+    EXPECT_NE(error.find(c.mustMention), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+}
+
+TEST(OptionsTest, HelpExitsCleanly) {
+  AppOptions o;
+  std::string error, out;
+  const char* args[] = {"mergeduel", "--help"};
+  EXPECT_EQ(mergeduel::ParseOptions(2, args, o, out, error), ParseOutcome::ExitOk);
+  EXPECT_NE(out.find("--headless"), std::string::npos);
+}
+
+TEST(InputScriptTest, ReadsEveryEventKind) {
+  std::istringstream in(
+      "# a comment\n"
+      "\n"
+      "10 down 540 300   # trailing comment\n"
+      "12 move 300.5 310\n"
+      "14 up\n"
+      "20 tap Start Button\n"
+      "20 key Space\n");
+  mergeduel::InputScript script;
+  std::string error;
+  ASSERT_TRUE(mergeduel::ParseInputScript(in, script, error)) << error;
+  ASSERT_EQ(script.events.size(), 5u);
+  using K = mergeduel::InputEvent::Kind;
+  EXPECT_EQ(script.events[0].kind, K::Down);
+  EXPECT_EQ(script.events[0].frame, 10u);
+  EXPECT_EQ(script.events[0].x, 540.0f);
+  EXPECT_EQ(script.events[1].x, 300.5f);
+  EXPECT_EQ(script.events[2].kind, K::Up);
+  EXPECT_EQ(script.events[3].name, "Start Button") << "a name may hold spaces";
+  EXPECT_EQ(script.events[4].kind, K::Key);
+  EXPECT_NE(script.events[4].key, 0);
+  EXPECT_EQ(script.lastFrame(), 20u);
+}
+
+TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"x down 1 2\n", "line 1: \"x\" is not a frame number"},
+      {"1 up\n2 down 1\n", "line 2: down needs X and Y"},
+      {"1 move a b\n", "line 1: X and Y must be numbers"},
+      {"5 up\n3 up\n", "line 2: frame 3 comes after frame 5"},
+      {"1 jump\n", "line 1: unknown event \"jump\""},
+      {"1 key NoSuchKey\n", "line 1: unknown key \"NoSuchKey\""},
+      {"1 tap\n", "line 1: tap needs the name"},
+      {"1 up now\n", "line 1: up takes nothing"},
+      {"7\n", "line 1: missing event"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    mergeduel::InputScript script;
+    std::string error;
+    EXPECT_FALSE(mergeduel::ParseInputScript(in, script, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The program as a user runs it: a separate process, its exit status, its files.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/GameFixture.hpp"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // Runs the program with `args` (shell words) and `env` assignments in front.
+  Result Run(const std::string& args, const std::string& env = "") {
+    const auto out = dir.path() / "stdout.txt";
+    const auto err = dir.path() / "stderr.txt";
+    const std::string cmd = "cd '" + dir.path().string() + "' && " + env + " '" + MERGEDUEL_BINARY + "' " + args +
+                            " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+  }
+  std::filesystem::path P(const std::string& name) const { return dir.path() / name; }
+  test::TempDir dir;
+};
+
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const std::filesystem::path& p) {
+  const std::string bytes = Slurp(p);
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  return {static_cast<int>(be32(16)), static_cast<int>(be32(20))};
+}
+
+TEST_F(ProgramTest, HeadlessAutoPlayWritesScreenshotAndTrace) {
+  const Result r = Run("--headless --frames 600 --scene StreamingScene --screenshot out.png --trace t.jsonl "
+                       "--data-dir data");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto [w, h] = PngSize(P("out.png"));
+  ASSERT_GT(w, 0);
+  EXPECT_NEAR(static_cast<double>(w) / h, 9.0 / 19.0, 0.01);
+  std::istringstream trace(Slurp(P("t.jsonl")));
+  std::string first;
+  std::getline(trace, first);
+  EXPECT_EQ(first, R"({"frame":0,"event":"scene","name":"StreamingScene"})");
+}
+
+TEST_F(ProgramTest, SameSeedAndInputGiveTheSameTrace) {
+  std::ofstream(P("drops.txt")) << "20 down 300 300\n24 move 320 300\n28 up\n90 down 700 300\n95 up\n"
+                                   "150 key Left\n152 key Space\n220 down 540 300\n222 up\n";
+  const std::string args = "--headless --seed 99 --scene NormalGameScene --input drops.txt --frames 500 ";
+  ASSERT_EQ(Run(args + "--trace a.jsonl --data-dir da").status, 0);
+  ASSERT_EQ(Run(args + "--trace b.jsonl --data-dir db").status, 0);
+  const std::string a = Slurp(P("a.jsonl"));
+  EXPECT_GT(std::count(a.begin(), a.end(), '\n'), 10);
+  EXPECT_NE(a.find("\"event\":\"drop\""), std::string::npos);
+  EXPECT_EQ(a, Slurp(P("b.jsonl")));
+}
+
+TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
+  for (const std::string& args :
+       {std::string("--scene Elsewhere"), std::string("--frames -1"), std::string("--no-such-flag")}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("mergeduel: ", 0), 0u) << r.err;
+  }
+  std::ofstream(P("bad.txt")) << "1 down 1 1\n2 wiggle\n";
+  const Result bad = Run("--headless --input bad.txt");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {
+  const Result r = Run("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(ProgramTest, OpensARealWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const Result r = Run("--frames 40 --mute --screenshot win.png --data-dir data",
+                       "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto [w, h] = PngSize(P("win.png"));
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, w) << "a portrait window";
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/UiFixture.hpp"
+
+namespace {
+
+using eng::Color;
+using eng::Vec2;
+using test::ColorNear;
+using test::kBackdrop;
+
+const Color kRed = Color::Hex(0xff0000);
+const Color kGold = Color::Hex(0xffcc00);
+
+class DrawTest : public test::UiFixture {
+ protected:
+  // A 540 x 570 image in the top-left quarter of the reference area: 108 x 114 px on screen.
+  eng::Image* AddQuarterImage(eng::GameObject* canvas) {
+    auto* rt = AddBox(canvas, "image", {0, 0}, {540, 570});
+    auto* img = rt->gameObject().AddComponent<eng::Image>();
+    img->color = kRed;
+    return img;
+  }
+};
+
+TEST_F(DrawTest, ImageCoversItsRectangle) {
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) { AddQuarterImage(canvas); });
+  Render();
+  EXPECT_TRUE(ColorNear(Pixel(54, 57), kRed));
+  EXPECT_TRUE(ColorNear(Pixel(105, 110), kRed));
+  EXPECT_TRUE(ColorNear(Pixel(112, 57), kBackdrop));
+  EXPECT_TRUE(ColorNear(Pixel(54, 118), kBackdrop));
+}
+
+TEST_F(DrawTest, FillAmountCoversItsShareOfTheImage) {
+  struct Case {
+    const char* name;
+    eng::FillMethod method;
+    int origin;
+    Vec2 drawn, empty;  // reference points inside the image
+  };
+  const Case cases[] = {
+      {"horizontal from the left", eng::FillMethod::Horizontal, 0, {100, 285}, {440, 285}},
+      {"horizontal from the right", eng::FillMethod::Horizontal, 1, {440, 285}, {100, 285}},
+      {"vertical from the bottom", eng::FillMethod::Vertical, 0, {270, 500}, {270, 70}},
+      {"vertical from the top", eng::FillMethod::Vertical, 1, {270, 70}, {270, 500}},
+      // Clockwise from the bottom, half a turn sweeps the left half.
+      {"radial from the bottom", eng::FillMethod::Radial360, 0, {100, 285}, {440, 285}},
+      {"radial from the top", eng::FillMethod::Radial360, 2, {440, 285}, {100, 285}},
+  };
+  eng::Image* img = nullptr;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) { img = AddQuarterImage(canvas); });
+  for (const Case& c : cases) {
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    img->fillAmount = 0.5f;
+    Render();
+    EXPECT_TRUE(ColorNear(PixelAtRef(c.drawn), kRed)) << c.name;
+    EXPECT_TRUE(ColorNear(PixelAtRef(c.empty), kBackdrop)) << c.name;
+  }
+  img->fillMethod = eng::FillMethod::Radial360;
+  img->fillAmount = 0.25f;
+  img->fillOrigin = 0;
+  Render();
+  EXPECT_TRUE(ColorNear(PixelAtRef({100, 500}), kRed)) << "a quarter turn: the lower-left quarter";
+  EXPECT_TRUE(ColorNear(PixelAtRef({100, 70}), kBackdrop));
+  img->fillAmount = 0.0f;
+  Render();
+  EXPECT_TRUE(ColorNear(PixelAtRef({270, 285}), kBackdrop));
+}
+
+TEST_F(DrawTest, FadeAmountFadesTheImageOut) {
+  eng::Image* img = nullptr;
+  auto material = eng::MakeMaterial("Portrait");
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    img = AddQuarterImage(canvas);
+    img->material = material;
+  });
+  material->SetFloat(eng::kFadeAmount, 0.0f);
+  Render();
+  EXPECT_TRUE(ColorNear(Pixel(54, 57), kRed));
+  material->SetFloat(eng::kFadeAmount, 0.5f);
+  Render();
+  EXPECT_TRUE(ColorNear(Pixel(54, 57), eng::Lerp(kBackdrop, kRed, 0.5f), 4.0f / 255.0f));
+  material->SetFloat(eng::kFadeAmount, 1.0f);
+  Render();
+  EXPECT_TRUE(ColorNear(Pixel(54, 57), kBackdrop)) << "fully faded draws nothing";
+}
+
+TEST_F(DrawTest, CanvasGroupsAndSortingOrderDecideWhatShows) {
+  eng::CanvasGroup* group = nullptr;
+  LoadScene([&](eng::Scene& s) {
+    auto* cam = s.CreateObject("Main Camera");
+    cam->AddComponent<eng::Camera>()->backgroundColor = kBackdrop;
+    auto* top = AddCanvas(s, 5);  // made first, drawn last
+    AddBox(top, "gold", {0, 0}, {540, 570})->gameObject().AddComponent<eng::Image>()->color = kGold;
+    auto* bottom = AddCanvas(s, 0);
+    auto* red = AddBox(bottom, "red", {0, 0}, {1080, 570});
+    red->gameObject().AddComponent<eng::Image>()->color = kRed;
+    group = top->AddComponent<eng::CanvasGroup>();
+  });
+  Render();
+  EXPECT_TRUE(ColorNear(Pixel(54, 57), kGold));
+  EXPECT_TRUE(ColorNear(Pixel(160, 57), kRed));
+  group->alpha = 0.0f;
+  Render();
+  EXPECT_TRUE(ColorNear(Pixel(54, 57), kRed));
+}
+
+TEST_F(DrawTest, RoundedImageHasSoftCornersAnOutlineAndKeepsItsPicture) {
+  eng::RoundedImage* panel = nullptr;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    panel = AddBox(canvas, "panel", {100, 100}, {800, 600})->gameObject().AddComponent<eng::RoundedImage>();
+    panel->color = kRed;
+    panel->cornerRadius = 100;  // 20 px on screen
+    panel->outlineColor = kGold;
+    panel->outlineWidth = 20;   // 4 px on screen
+  });
+  Render();
+  EXPECT_TRUE(ColorNear(PixelAtRef({500, 400}), kRed));
+  EXPECT_TRUE(ColorNear(PixelAtRef({500, 108}), kGold)) << "the outline runs inside the top edge";
+  EXPECT_TRUE(ColorNear(PixelAtRef({106, 106}), kBackdrop)) << "the corner is cut round";
+  EXPECT_EQ(panel->shapeBuilds(), 1);
+  panel->color = Color::White();
+  panel->outlineColor = kRed;
+  Render();
+  EXPECT_TRUE(ColorNear(PixelAtRef({500, 400}), Color::White()));
+  EXPECT_EQ(panel->shapeBuilds(), 1) << "colours only tint the kept picture";
+  panel->rectTransform()->sizeDelta = {600, 600};
+  Render();
+  EXPECT_EQ(panel->shapeBuilds(), 2);
+}
+
+TEST_F(DrawTest, TextDrawsInsideItsRectangleAndRedrawsOnlyWhenItChanges) {
+  eng::Text* label = nullptr;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    label = AddBox(canvas, "label", {140, 1040}, {800, 200})->gameObject().AddComponent<eng::Text>();
+    label->text = "Merge 2048";
+    label->fontSize = 120;
+    label->color = Color::White();
+  });
+  Render();
+  // Screen box of the label: x 28..188, y 208..248.
+  auto countLit = [&](int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) lit += !ColorNear(Pixel(x, y), kBackdrop, 0.1f);
+    }
+    return lit;
+  };
+  EXPECT_GT(countLit(28, 208, 188, 248), 150) << "glyphs inside the rectangle";
+  EXPECT_EQ(countLit(0, 0, 216, 200) + countLit(0, 256, 216, 456), 0) << "nothing above or below it";
+  const int lit = countLit(0, 0, 216, 456);
+  EXPECT_EQ(label->renders(), 1);
+
+  label->color = Color(1, 1, 0, 0.5f);
+  Render();
+  EXPECT_EQ(label->renders(), 1) << "a colour change only tints";
+  label->text = "Merge 2048 Merge";
+  label->wrap = false;
+  Render();
+  EXPECT_EQ(label->renders(), 2);
+  EXPECT_GT(countLit(0, 200, 216, 256), lit) << "a longer line lights more pixels";
+
+  label->text = "";
+  Render();
+  EXPECT_EQ(countLit(0, 0, 216, 456), 0);
+}
+
+TEST_F(DrawTest, TextAlignsLeftAndRightAndWrapsToItsWidth) {
+  eng::Text* label = nullptr;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    label = AddBox(canvas, "label", {0, 1000}, {1080, 400})->gameObject().AddComponent<eng::Text>();
+    label->text = "Hi";
+    label->fontSize = 100;
+    label->color = Color::White();
+  });
+  auto litColumns = [&](int x0, int x1) {
+    int lit = 0;
+    for (int x = x0; x < x1; ++x) {
+      for (int y = 200; y < 280; ++y) lit += !ColorNear(Pixel(x, y), kBackdrop, 0.1f);
+    }
+    return lit;
+  };
+  label->alignment = eng::TextAnchor::MiddleLeft;
+  Render();
+  EXPECT_GT(litColumns(0, 40), 0);
+  EXPECT_EQ(litColumns(176, 216), 0);
+  label->alignment = eng::TextAnchor::MiddleRight;
+  Render();
+  EXPECT_EQ(litColumns(0, 40), 0);
+  EXPECT_GT(litColumns(176, 216), 0);
+
+  label->alignment = eng::TextAnchor::MiddleCenter;
+  label->text = "one two three four five six seven";
+  Render();
+  const float oneLine = label->renderedSize().y;
+  EXPECT_LE(label->renderedSize().x, 1080.0f + 1.0f) << "wrapped to the rectangle";
+  label->wrap = false;
+  Render();
+  EXPECT_GT(label->renderedSize().x, 1080.0f);
+  EXPECT_LT(label->renderedSize().y, oneLine) << "wrapping made more than one line";
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/store/Stores.hpp"
+#include "game/scenes/Scenes.hpp"
+#include "game/shell/DataManager.hpp"
+#include "support/GameFixture.hpp"
+
+namespace {
+
+class DataManagerTest : public test::GameFixture {
+ protected:
+  // A scene with only the shell and the data manager.
+  DataManager& Load() {
+    LoadScene([](eng::Scene& s) {
+      mergeduel::BuildSceneBasics(s);
+      s.CreateObject("Data")->AddComponent<DataManager>();
+    });
+    return *DataManager::Instance();
+  }
+  eng::KeyValueStore& settings() { return eng::Stores::Settings(); }
+  eng::KeyValueStore& save() { return eng::Stores::Save(); }
+};
+
+TEST_F(DataManagerTest, FirstRunDefaults) {
+  int nameBeforeStart = -1, nbBeforeStart = -1;
+  LoadScene([&](eng::Scene& s) {
+    auto* dm = s.CreateObject("Data")->AddComponent<DataManager>();
+    nameBeforeStart = dm->ProfileImageName;
+    nbBeforeStart = dm->ProfileImageNb;
+  });
+  EXPECT_EQ(nameBeforeStart, 1);
+  EXPECT_EQ(nbBeforeStart, 6);
+  DataManager& dm = *DataManager::Instance();
+  EXPECT_EQ(dm.ProfileImageName, 0);
+  EXPECT_EQ(dm.ProfileImageNb, 0);
+  EXPECT_EQ(save().GetInt("P_0_0", 0), 1);
+  EXPECT_EQ(save().GetInt("Gold", 0), 0);
+  EXPECT_FALSE(save().HasKey("Gold")) << "nothing is written for gold until it changes";
+  EXPECT_EQ(dm.GetHighScore("N"), 0.0f);
+  EXPECT_EQ(dm.GetHighScore("C"), 0.0f);
+  EXPECT_GE(dm.seed, 0);
+  EXPECT_LT(dm.seed, DataManager::kSeedLimit);
+}
+
+TEST_F(DataManagerTest, SettingsAreClampedOrToggled) {
+  DataManager& dm = Load();
+  struct Case {
+    int in, vs, merge;
+  };
+  for (const Case c : {Case{0, 1, 1}, Case{7, 4, 3}, Case{5, 4, 3}, Case{-2, 1, 1}, Case{2, 2, 2}}) {
+    dm.SetVsCPU(c.in);
+    dm.SetMerge(c.in);
+    EXPECT_EQ(settings().GetInt("VsCPU", 0), c.vs) << c.in;
+    EXPECT_EQ(settings().GetInt("Merge", 0), c.merge) << c.in;
+  }
+  dm.SetCpuSound();
+  EXPECT_EQ(settings().GetInt("CpuSound", 0), 2);
+  dm.SetCpuSound();
+  EXPECT_EQ(settings().GetInt("CpuSound", 0), 1);
+}
+
+TEST_F(DataManagerTest, HighScoreKeysFollowModeAndSettings) {
+  DataManager& dm = Load();
+  settings().SetInt("Merge", 2);
+  settings().SetInt("VsCPU", 4);
+  EXPECT_EQ(DataManager::HighScoreKey("N"), "HighScore_N_0_2");
+  EXPECT_EQ(DataManager::HighScoreKey("C"), "HighScore_C_4_2");
+  settings().DeleteKey("Merge");
+  settings().DeleteKey("VsCPU");
+  EXPECT_EQ(DataManager::HighScoreKey("N"), "HighScore_N_0_1");
+  EXPECT_EQ(DataManager::HighScoreKey("C"), "HighScore_C_1_1") << "versus level defaults to 1 in the key";
+
+  save().SetFloat("HighScore_N_0_1", 150.0f);
+  dm.SetHighScore(120.0f, "N");
+  EXPECT_EQ(dm.GetHighScore("N"), 150.0f) << "a lower score leaves the best";
+  save().SetFloat("HighScore_N_0_1", 100.0f);
+  dm.SetHighScore(120.0f, "N");
+  EXPECT_EQ(dm.GetHighScore("N"), 120.0f);
+  dm.SetHighScore(120.0f, "N");
+  EXPECT_EQ(dm.GetHighScore("N"), 120.0f);
+  EXPECT_EQ(dm.GetHighScore("C"), 0.0f) << "modes are kept apart";
+}
+
+TEST_F(DataManagerTest, GoldNeverGoesBelowZero) {
+  DataManager& dm = Load();
+  dm.AddGold(24);
+  EXPECT_FALSE(dm.SubGold(25));
+  EXPECT_EQ(save().GetInt("Gold", 0), 24);
+  dm.AddGold(1);
+  EXPECT_TRUE(dm.SubGold(25));
+  EXPECT_EQ(save().GetInt("Gold", -1), 0);
+}
+
+TEST_F(DataManagerTest, ValuesSurviveARestart) {
+  {
+    DataManager& dm = Load();
+    dm.AddGold(30);
+    dm.SetProfileImage(4, 7);
+    dm.SetMerge(3);
+    dm.SetHighScore(321.0f, "N");
+  }
+  StartEngine();
+  DataManager& dm = Load();
+  EXPECT_EQ(save().GetInt("Gold", 0), 30);
+  EXPECT_EQ(dm.ProfileImageName, 4);
+  EXPECT_EQ(dm.ProfileImageNb, 7);
+  EXPECT_EQ(settings().GetInt("Merge", 1), 3);
+  EXPECT_EQ(dm.GetHighScore("N"), 321.0f);
+  EXPECT_EQ(save().GetFloat("HighScore_N_0_3", 0.0f), 321.0f);
+}
+
+TEST_F(DataManagerTest, ModifyNumberIsStableWithinAScene) {
+  DataManager& dm = Load();
+  const int a = dm.ModifyNumber(0, 9, 99999);
+  EXPECT_EQ(dm.ModifyNumber(0, 9, 99999), a);
+  EXPECT_GE(a, 0);
+  EXPECT_LT(a, 9);
+  for (int add = 0; add < 50; ++add) EXPECT_EQ(dm.ModifyNumber(1, 2, add), 1);
+  EXPECT_EQ(dm.ModifyNumber(3, 3, 7), 3);
+  dm.seed = 2147483647 - 5;  // seed + add wraps
+  const int wrapped = dm.ModifyNumber(0, 9, 99999);
+  EXPECT_EQ(dm.ModifyNumber(0, 9, 99999), wrapped);
+
+  // Across scenes the seed is drawn again: over a few loads the draw changes at least once.
+  bool changed = false;
+  const int first = Load().ModifyNumber(0, 9, 99999);
+  for (int i = 0; i < 10 && !changed; ++i) changed = Load().ModifyNumber(0, 9, 99999) != first;
+  EXPECT_TRUE(changed);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "support/GameFixture.hpp"
+
+#include <atomic>
+#include <random>
+
+#include <unistd.h>
+
+#include "app/Systems.hpp"
+
+namespace test {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() /
+          ("mergeduel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(rd()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+LogCapture::LogCapture() {
+  id_ = eng::Log::AddListener([this](eng::LogLevel, std::string_view t) { lines_.emplace_back(t); });
+}
+LogCapture::~LogCapture() { eng::Log::RemoveListener(id_); }
+
+int LogCapture::Count(const std::string& text) const {
+  int n = 0;
+  for (const auto& l : lines_) n += (l == text);
+  return n;
+}
+
+void GameFixture::StartEngine(int width, int height, std::uint64_t seed) {
+  engine.reset();
+  engine = std::make_unique<eng::Engine>(eng::EngineOptions{true, seed});
+  mergeduel::SystemsOptions options;
+  options.headless = true;
+  options.dataDir = dataDir.path();
+  options.width = width;
+  options.height = height;
+  std::string error;
+  ASSERT_TRUE(mergeduel::InstallSystems(*engine, options, &error)) << error;
+}
+
+void GameFixture::LoadScene(const std::string& name) { engine->LoadSceneNow(name); }
+
+eng::Scene& GameFixture::LoadScene(std::function<void(eng::Scene&)> build, const std::string& name) {
+  engine->RegisterScene(name, std::move(build));
+  engine->LoadSceneNow(name);
+  return *engine->scene();
+}
+
+void GameFixture::Step(int frames) {
+  for (int i = 0; i < frames; ++i) engine->Frame(kFrame);
+}
+
+}  // namespace test
