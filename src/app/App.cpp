@@ -159,8 +159,13 @@ int RunApp(int argc, char** argv) {
       eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
     }
   });
-  const int soundListener = eng::AudioManager::Get().AddPlayListener([](std::string_view name, float volume) {
-    eng::Trace::Emit("sound", eng::JsonFields().Add("name", name).Add("volume", volume));
+  auto& audio = eng::AudioManager::Get();
+  const int soundListener = audio.AddPlayListener([&audio](std::string_view name, float volume) {
+    if (audio.HasPlaylist(name)) {
+      eng::Trace::Emit("music", eng::JsonFields().Add("name", name));
+    } else {
+      eng::Trace::Emit("sound", eng::JsonFields().Add("name", name).Add("volume", volume));
+    }
   });
   engine.AddSceneListener(
       [](const std::string& name) { eng::Trace::Emit("scene", eng::JsonFields().Add("name", name)); });

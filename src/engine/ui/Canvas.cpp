@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/render/Renderer.hpp"
@@ -45,12 +46,14 @@ class Walker {
     RectTransform* rt = nullptr;
     Canvas* canvas = nullptr;
     bool mask = false;
-    graphics_.clear();
+    // Objects carry one graphic, rarely a few; more than four on one object are not drawn.
+    std::array<Graphic*, 4> graphics{};
+    std::size_t graphicCount = 0;
     for (const auto& c : g.components()) {
       Component* comp = c.get();
       if (!comp->enabled()) continue;
       if (auto* x = dynamic_cast<Graphic*>(comp)) {
-        graphics_.push_back(x);
+        if (graphicCount < graphics.size()) graphics[graphicCount++] = x;
       } else if (auto* r = dynamic_cast<RectTransform*>(comp)) {
         rt = r;
       } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
@@ -80,13 +83,11 @@ class Walker {
       st.clip = bounds;
       if (drawing_ && renderer_) ApplyClip(st);
     }
-    // Copy: visiting may reuse the scratch list.
-    const std::vector<Graphic*> mine = graphics_;
-    for (Graphic* gr : mine) {
-      visit_(UiNode{gr, here, st.alpha, st.interactable, st.blocksRaycasts, st.clipped, st.clip});
+    for (std::size_t i = 0; i < graphicCount; ++i) {
+      visit_(UiNode{graphics[i], here, st.alpha, st.interactable, st.blocksRaycasts, st.clipped, st.clip});
     }
-    const std::vector<GameObject*> children = g.children();
-    for (GameObject* child : children) Visit(*child, here, st, false);
+    const auto& children = g.children();
+    for (std::size_t i = 0; i < children.size(); ++i) Visit(*children[i], here, st, false);
     if (mask && drawing_ && renderer_) {
       WalkState back = st;
       back.clipped = hadClip;
@@ -115,7 +116,6 @@ class Walker {
   bool drawing_;
   const std::function<void(const UiNode&)>& visit_;
   Renderer* renderer_;
-  std::vector<Graphic*> graphics_;
   bool hasBase_ = false;
   SDL_Rect base_{};
 };

@@ -40,9 +40,8 @@ void Text::Draw(const UiDrawContext& ctx) {
   const float s = ctx.canvasScale;
   if (text.empty() || tint.a <= 0.0f || s <= 0.0f) return;
 
+  // Strings are compared in place and copied only when they changed: this runs every frame for every label.
   Key key;
-  key.text = text;
-  key.font = font;
   key.bold = bold;
   key.px = std::max(1, static_cast<int>(std::lround(fontSize * s)));
   key.outlinePx = outlineWidth > 0.0f ? std::max(1, static_cast<int>(std::lround(outlineWidth * s))) : 0;
@@ -52,8 +51,11 @@ void Text::Draw(const UiDrawContext& ctx) {
   key.lineSpacing = lineSpacing;
   key.align = static_cast<int>(HorizontalOf(alignment));
 
-  if (!hasPicture_ || !(key == key_)) {
+  const bool same = hasPicture_ && key == key_ && keyText_ == text && keyFont_ == font;
+  if (!same) {
     key_ = key;
+    keyText_ = text;
+    keyFont_ = font;
     hasPicture_ = true;
     fill_.reset();
     outline_.reset();

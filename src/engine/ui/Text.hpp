@@ -39,8 +39,7 @@ class Text : public Graphic {
   Vec2 renderedSize() const { return renderedSize_; }
 
  private:
-  struct Key {
-    std::string text, font;
+  struct Key {  // the strings are kept beside it, compared in place
     bool bold = false;
     int px = 0, outlinePx = 0, wrapPx = 0, fitHeightPx = 0, minPx = 0;
     float lineSpacing = 1.0f;
@@ -48,6 +47,7 @@ class Text : public Graphic {
     bool operator==(const Key&) const = default;
   };
   Key key_;
+  std::string keyText_, keyFont_;
   bool hasPicture_ = false;
   std::shared_ptr<Texture> fill_, outline_;
   int padPx_ = 0;

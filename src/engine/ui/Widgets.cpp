@@ -61,19 +61,20 @@ Slider* BuildSlider(GameObject* parent, std::string name, Vec2 centre, float wid
   // The slider's own rectangle is as tall as the handle, so the whole strip takes presses.
   RectTransform* rt = Centred(parent, std::move(name), centre, {width, style.handleSize});
   GameObject* root = &rt->gameObject();
+  root->AddComponent<Image>()->color = Color::Clear();  // takes presses anywhere on the strip, draws nothing
 
   RectTransform* bgRect = Child(root, "Background");
   bgRect->SetAnchors({0.0f, 0.5f}, {1.0f, 0.5f});
   bgRect->sizeDelta = {0.0f, style.trackHeight};
-  auto* bg = Pill(bgRect, style.track, style.trackOutline, 4.0f);
-  bg->raycastTarget = true;
+  Pill(bgRect, style.track, style.trackOutline, 4.0f);
 
+  // The fill runs from the track's left end to the handle's centre (hidden under the handle at zero).
   RectTransform* fillArea = Child(root, "Fill Area");
   fillArea->SetAnchors({0.0f, 0.5f}, {1.0f, 0.5f});
-  fillArea->sizeDelta = {0.0f, style.trackHeight};
+  fillArea->sizeDelta = {-style.handleSize, style.trackHeight};
   RectTransform* fill = Child(&fillArea->gameObject(), "Fill");
   fill->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
-  fill->sizeDelta = {0.0f, -10.0f};
+  fill->sizeDelta = {style.handleSize, -10.0f};
   Pill(fill, style.fill, Color::Clear(), 0.0f);
 
   // Inset by half the handle so it stays on the track at both ends.

@@ -110,4 +110,58 @@ std::shared_ptr<eng::Sprite> DottedColumn() {
   return sprite;
 }
 
+std::shared_ptr<eng::Sprite> Arrow() {
+  static auto sprite = Draw("arrow", 48, 48, 48.0f, [](cairo_t* cr) {
+    cairo_move_to(cr, 14, 8);
+    cairo_line_to(cr, 38, 24);
+    cairo_line_to(cr, 14, 40);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 9);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_stroke(cr);
+  });
+  return sprite;
+}
+
+std::shared_ptr<eng::Sprite> Coin() {
+  static auto sprite = Draw("coin", 64, 64, 64.0f, [](cairo_t* cr) {
+    cairo_arc(cr, 32, 32, 29, 0, 2 * M_PI);
+    cairo_pattern_t* g = cairo_pattern_create_radial(24, 22, 4, 32, 32, 30);
+    cairo_pattern_add_color_stop_rgb(g, 0.0, 1.0, 0.95, 0.6);
+    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.95, 0.68, 0.12);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgb(cr, 0.55, 0.33, 0.05);
+    cairo_set_line_width(cr, 3.5);
+    cairo_stroke(cr);
+    cairo_arc(cr, 32, 32, 18, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, 0.55, 0.33, 0.05, 0.6);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+  });
+  return sprite;
+}
+
+std::shared_ptr<eng::Sprite> LobbyBackdrop() {
+  static auto sprite = Draw("lobby", 270, 570, 45.0f, [](cairo_t* cr) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 270, 570);
+    cairo_pattern_add_color_stop_rgb(g, 0.0, 1.0, 0.80, 0.62);
+    cairo_pattern_add_color_stop_rgb(g, 0.5, 0.98, 0.62, 0.66);
+    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.55, 0.52, 0.86);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    for (int i = 0; i < 40; ++i) {
+      const double x = std::fmod(i * 67.0 + 13.0, 270.0);
+      const double y = std::fmod(i * 151.0 + 29.0, 570.0);
+      cairo_arc(cr, x, y, 2.0 + (i % 4), 0, 2 * M_PI);
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.18);
+      cairo_fill(cr);
+    }
+  });
+  return sprite;
+}
+
 }  // namespace mergeduel::board

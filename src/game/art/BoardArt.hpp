@@ -18,5 +18,11 @@ std::shared_ptr<eng::Sprite> Bar();
 std::shared_ptr<eng::Sprite> DashedLine();
 // A vertical column of dots, 1 unit tall.
 std::shared_ptr<eng::Sprite> DottedColumn();
+// A small right-pointing arrow for level chains.
+std::shared_ptr<eng::Sprite> Arrow();
+// A gold coin.
+std::shared_ptr<eng::Sprite> Coin();
+// The lobby's backdrop: a soft diagonal gradient with scattered dots.
+std::shared_ptr<eng::Sprite> LobbyBackdrop();
 
 }  // namespace mergeduel::board

@@ -36,7 +36,11 @@ void MasterImage::FadeTo(float from, float to, float duration, bool opening) {
 void MasterImage::OpenMasterMaterial() {
   if (ShopMasterMaterial) eng::Tweens::KillTweensOf(ShopMasterMaterial.get());
   UIManager* ui = UIManager::Instance();
-  if (AddEf && ui && ui->ShopMasterMaterial) eng::Tweens::KillTweensOf(ui->ShopMasterMaterial.get());
+  if (AddEf && ui) {
+    if (ui->ShopMasterMaterial) eng::Tweens::KillTweensOf(ui->ShopMasterMaterial.get());
+    // The breathing writes the same material every frame; it comes back when this fade-in completes.
+    ui->ShopMasterMaterialAction = false;
+  }
   if (ShopMasterImage) ShopMasterImage->gameObject().SetActive(true);
   if (!FadeInAudio.empty()) eng::AudioManager::Get().Play(FadeInAudio, 1.0f);
   FadeTo(MaxFadeAmount, MinFadeAmount, FadeInDuration, true);

@@ -13,6 +13,9 @@ void FillArt(UIManager& ui) {
   ui.AllImages = mergeduel::CharacterSprites();
   ui.TierColor.assign(mergeduel::kTierColors.begin(), mergeduel::kTierColors.end());
   ui.CircleColor.assign(mergeduel::kCircleColors.begin(), mergeduel::kCircleColors.end());
+  // The portraits draw with this material, hidden until a portrait opens.
+  ui.ShopMasterMaterial = eng::MakeMaterial("Portrait");
+  ui.ShopMasterMaterial->SetFloat(eng::kFadeAmount, 1.0f);
 }
 
 void UIManager::Start() { SetImageDic(); }
@@ -79,8 +82,10 @@ std::shared_ptr<eng::Sprite> UIManager::GetImage(std::string_view image) {
 }
 
 void UIManager::Update() {
+  // Off restarts the swing from the bottom, so the next switch-on clamps to MinFadeAmount and rises.
   if (!ShopMasterMaterialAction) {
     currentFadeValue = 0.0f;
+    fadingIn = false;
     return;
   }
   const float step = (1.0f / FadeInDuration) * eng::Time::deltaTime();

@@ -1,6 +1,8 @@
 #include "game/scenes/MatchScenes.hpp"
 
-#include <SDL_keycode.h>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "engine/input/Input.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
@@ -23,10 +25,20 @@
 #include "game/match/OverTimerText.hpp"
 #include "game/match/PlayAreaInput.hpp"
 #include "game/scenes/SceneKit.hpp"
+#include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
 #include "game/ui/Popup.hpp"
+#include "game/art/CharacterImage.hpp"
+#include "game/art/MasterImage.hpp"
+#include "game/ui/FinalScoreCharacter.hpp"
+#include "game/ui/GameStartEffect.hpp"
+#include "game/ui/HighScore.hpp"
+#include "game/ui/Main_Exit.hpp"
+#include "game/ui/Main_ScoreBoard.hpp"
+#include "game/ui/PanelKeys.hpp"
+#include "game/ui/Relationship.hpp"
 
 namespace mergeduel {
 
@@ -113,6 +125,164 @@ void BuildPools(eng::Scene& scene, LogicManager& lm) {
   lm.effectPool = bursts;
 }
 
+namespace {
+
+// A portrait of the player that fades in and out through the shared portrait material.
+MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                      eng::Vec2 pos, float size, UIManager& ui, eng::Text* bestLabel) {
+  eng::RoundedImage* frame = kit::Panel(scene, parent, name + "Frame", anchor, pos, {size + 30, size + 30},
+                                        eng::Color::Hex(0xFFE7C2), (size + 30) / 2);
+  frame->raycastTarget = false;
+  eng::RectTransform* r = kit::Rect(scene, &frame->gameObject(), name, {0.5f, 0.5f}, {0, 0}, {size, size});
+  auto* img = r->gameObject().AddComponent<eng::Image>();
+  img->material = ui.ShopMasterMaterial;
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  auto* hs = r->gameObject().AddComponent<HighScore>();
+  hs->Image = img;
+  hs->HighScoreText = bestLabel;
+  auto* master = frame->gameObject().AddComponent<MasterImage>();
+  master->ShopMasterImage = img;
+  return master;
+}
+
+// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level.
+Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                        eng::Vec2 pos, float size, int idNumber, bool live) {
+  eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, {size * 1.3f, size * 1.45f});
+  eng::GameObject* cell = &cellRect->gameObject();
+  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", {0.5f, 1.0f}, {-size * 0.12f, 0}, {size, size},
+                                     eng::Color::White(), size * 0.5f);
+  bg->outlineWidth = 4.0f;
+  bg->shadowColor = eng::Color::Clear();
+  bg->raycastTarget = false;
+  eng::RectTransform* picRect = kit::Rect(scene, &bg->gameObject(), name + "Picture", {0.5f, 0.5f}, {0, 0},
+                                          {size * 0.86f, size * 0.86f});
+  auto* pic = picRect->gameObject().AddComponent<eng::Image>();
+  pic->preserveAspect = true;
+  pic->raycastTarget = false;
+  auto* character = cell->AddComponent<CharacterImage>();
+  character->BgImage = bg;
+  character->Image = pic;
+  eng::RectTransform* arrowRect = kit::Rect(scene, cell, name + "Arrow", {1.0f, 1.0f}, {0, -size * 0.3f},
+                                            {size * 0.3f, size * 0.4f});
+  auto* arrow = arrowRect->gameObject().AddComponent<eng::Image>();
+  arrow->sprite = board::Arrow();
+  arrow->raycastTarget = false;
+  eng::Text* amount = kit::Label(scene, cell, name + "Amount", {0.5f, 0.0f}, {-size * 0.12f, 0},
+                                 {size * 1.2f, size * 0.42f}, "0", size * 0.36f, kit::kCream);
+  amount->outlineColor = kit::kInk;
+  amount->outlineWidth = 3.0f;
+  auto* rel = cell->AddComponent<Relationship>();
+  rel->IdNumber = idNumber;
+  rel->CharacterImage = character;
+  rel->ArrowImage = arrow;
+  rel->AmountText = amount;
+  rel->isStart = live;
+  return rel;
+}
+
+// The nine levels the player can reach, with how many of each lie on the board, under the container.
+void BuildChain(eng::Scene& scene, eng::GameObject* canvas) {
+  eng::RectTransform* strip = kit::Rect(scene, canvas, "Chain", {0.5f, 0.0f}, {0, 8}, {1060, 160});
+  for (int k = 0; k < 9; ++k) {
+    ChainCell(scene, &strip->gameObject(), fmt::format("ChainCell{}", k), {0.0f, 0.5f},
+              {10.0f + 116.0f * static_cast<float>(k), 0}, 82, k, true);
+  }
+}
+
+void BuildStartEffect(eng::Scene& scene) {
+  eng::GameObject* canvas = kit::Canvas(scene, "StartCanvas", 20);
+  eng::RectTransform* holder = kit::Fill(scene, canvas, "GameStartEffect");
+  eng::RectTransform* panel = kit::Fill(scene, &holder->gameObject(), "StartFlash");
+  auto* flash = panel->gameObject().AddComponent<eng::Image>();
+  flash->color = eng::Color(1.0f, 0.95f, 0.84f, 1.0f);
+  flash->raycastTarget = false;
+  eng::Text* text = kit::Label(scene, &holder->gameObject(), "StartText", {0.5f, 0.5f}, {0, 120}, {900, 260},
+                               "START!", 180, kit::kAccent);
+  text->outlineColor = kit::kInk;
+  text->outlineWidth = 10.0f;
+  auto* effect = holder->gameObject().AddComponent<GameStartEffect>();
+  effect->panel = panel;
+  effect->startText = text;
+}
+
+void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
+  eng::RectTransform* dialogRect = kit::Fill(scene, root, "Main_Exit");
+  eng::GameObject* dialog = &dialogRect->gameObject();
+  eng::RoundedImage* card = kit::Panel(scene, dialog, "ExitCard", {0.5f, 0.5f}, {0, -40}, {900, 1040}, kit::kCream, 60);
+  card->raycastTarget = false;
+  eng::Text* best = kit::Label(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -440}, {800, 70}, "0", 50,
+                               kit::kInk.WithAlpha(0.75f));
+  MasterImage* portrait = Portrait(scene, &card->gameObject(), "ExitPortrait", {0.5f, 1.0f}, {0, -60}, 320, ui, best);
+  kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -395}, {800, 50}, "BEST", 38,
+             kit::kInk.WithAlpha(0.55f));
+  eng::Text* title = kit::Label(scene, dialog, "ExitTitle", {0.5f, 0.5f}, {0, -20}, {860, 130}, "Leave the match?", 74,
+                                kit::kInk);
+  kit::Label(scene, &card->gameObject(), "ExitHint", {0.5f, 0.0f}, {0, 250}, {800, 70}, "This board will be lost.", 42,
+             kit::kInk.WithAlpha(0.7f), false);
+  eng::Button* stay = kit::TextButton(scene, dialog, "StayButton", {0.5f, 0.5f}, {-200, -420}, {360, 170}, "Stay",
+                                      kit::kCalm, nullptr);
+  eng::Button* leave = kit::TextButton(scene, dialog, "LeaveButton", {0.5f, 0.5f}, {200, -420}, {360, 170}, "Leave",
+                                       kit::kDanger, nullptr);
+  auto* exit = dialog->AddComponent<Main_Exit>();
+  exit->MasterImage = portrait;
+  exit->Title = title->rectTransform();
+  exit->Button_N = stay->gameObject().GetComponent<eng::RectTransform>();
+  exit->Button_Y = leave->gameObject().GetComponent<eng::RectTransform>();
+  dialog->SetActive(false);
+}
+
+void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
+  eng::RectTransform* boardRect = kit::Fill(scene, root, "Main_ScoreBoard");
+  eng::GameObject* board = &boardRect->gameObject();
+  eng::RoundedImage* card = kit::Panel(scene, board, "BoardCard", {0.5f, 0.5f}, {0, 20}, {980, 2080}, kit::kCream, 70);
+  card->raycastTarget = false;
+  eng::Text* best = kit::Label(scene, &card->gameObject(), "BoardBest", {1.0f, 1.0f}, {-60, -250}, {420, 70}, "0", 48,
+                               kit::kInk.WithAlpha(0.75f));
+  best->alignment = eng::TextAnchor::MiddleRight;
+  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {1.0f, 1.0f}, {-60, -200}, {420, 50}, "BEST", 36,
+             kit::kInk.WithAlpha(0.55f))
+      ->alignment = eng::TextAnchor::MiddleRight;
+  MasterImage* portrait = Portrait(scene, &card->gameObject(), "BoardPortrait", {0.0f, 1.0f}, {50, -50}, 250, ui, best);
+  kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {0, -60}, {500, 80}, "FINAL SCORE", 50,
+             kit::kInk.WithAlpha(0.7f));
+  eng::Text* total = kit::Label(scene, &card->gameObject(), "BoardScore", {0.5f, 1.0f}, {0, -140}, {520, 160}, "0",
+                                130, kit::kAccent);
+  total->outlineColor = kit::kInk;
+  total->outlineWidth = 6.0f;
+
+  auto* sb = board->AddComponent<Main_ScoreBoard>();
+  sb->MasterImage = portrait;
+  sb->ScoreText = total;
+  for (int k = 0; k < 9; ++k) {
+    const float y = -400.0f - 150.0f * static_cast<float>(k);
+    eng::RoundedImage* row = kit::Panel(scene, &card->gameObject(), fmt::format("BoardRow{}", k), {0.5f, 1.0f},
+                                        {0, y}, {880, 136}, eng::Color::White().WithAlpha(0.75f), 40);
+    row->shadowColor = eng::Color::Clear();
+    row->outlineWidth = 3.0f;
+    row->raycastTarget = false;
+    Relationship* cell =
+        ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {24, 0}, 100, k, false);
+    cell->ArrowImage->gameObject().SetActive(false);  // a list, not a chain: no arrows between rows
+    eng::Text* points = kit::Label(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f}, {-40, 0},
+                                   {380, 110}, "0", 72, kit::kInk);
+    points->alignment = eng::TextAnchor::MiddleRight;
+    auto* fsc = row->gameObject().AddComponent<FinalScoreCharacter>();
+    fsc->Relationship = cell;
+    fsc->ScoreText = points;
+    sb->ScoreCharacters.push_back(row->rectTransform());
+  }
+  eng::Button* home = kit::TextButton(scene, board, "ReturnButton", {0.5f, 0.5f}, {250, -880}, {420, 160}, "Lobby",
+                                      kit::kAccent, nullptr, 64);
+  auto* homeRect = home->gameObject().GetComponent<eng::RectTransform>();
+  homeRect->pivot = {0.5f, 0.5f};
+  sb->Button = homeRect;
+  board->SetActive(false);
+}
+
+}  // namespace
+
 void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* cam = BuildSceneBasics(scene);
   cam->transform().SetLocalPosition({0.0f, 0.6f});
@@ -122,6 +292,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* managers = scene.Find("Managers", true);
   managers->AddComponent<DataManager>();
   FillArt(*managers->AddComponent<UIManager>());
+  managers->AddComponent<ScenePlaylist>();
 
   BuildContainer(scene, 0.0f, "Over");
 
@@ -160,6 +331,22 @@ void BuildNormalGameScene(eng::Scene& scene) {
                                54, kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   scene.CreateObject("GoldLabel", &goldPanel->gameObject())->AddComponent<GoldLabel>()->label = gold;
+  // The best score of this mode, with the player's picture.
+  eng::RoundedImage* bestPanel =
+      kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {230, 90}, kit::kInk.WithAlpha(0.4f), 45);
+  bestPanel->raycastTarget = false;
+  bestPanel->outlineWidth = 0.0f;
+  eng::RectTransform* face = kit::Rect(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {10, 0}, {72, 72});
+  auto* faceImage = face->gameObject().AddComponent<eng::Image>();
+  faceImage->preserveAspect = true;
+  faceImage->raycastTarget = false;
+  eng::Text* bestText = kit::Label(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.5f}, {-18, 0}, {130, 80}, "0",
+                                   44, kit::kCream);
+  bestText->alignment = eng::TextAnchor::MiddleRight;
+  auto* highScore = bestPanel->gameObject().AddComponent<HighScore>();
+  highScore->Image = faceImage;
+  highScore->HighScoreText = bestText;
+
   auto* goldAdd = scene.CreateObject("GoldAdd")->AddComponent<eng::FloatingNumberTemplate>();
   lm->GoldAdd = goldAdd;
   lm->bas = goldPanel->rectTransform();
@@ -174,28 +361,21 @@ void BuildNormalGameScene(eng::Scene& scene) {
   timer->IsPlayer = true;
   lm->OverTimerText = timer;
 
+  BuildChain(scene, canvas);
+  BuildStartEffect(scene);
+
   // ---- overlay panels ----
   eng::GameObject* popupCanvas = kit::Canvas(scene, "PopupCanvas", 10);
-  eng::GameObject* popupObject = scene.CreateObject("Popup", popupCanvas);
-  popupObject->AddComponent<eng::RectTransform>()->Stretch();
+  eng::GameObject* popupObject = &kit::Fill(scene, popupCanvas, "Popup")->gameObject();
   popupObject->AddComponent<Popup>();
+  popupObject->AddComponent<PanelKeys>();
   eng::GameObject* root = &kit::Fill(scene, popupObject, "Main_Popup")->gameObject();
   eng::RectTransform* backdrop = kit::Fill(scene, root, "Main_Panel");
   backdrop->gameObject().AddComponent<eng::Image>()->color = eng::Color(0.05f, 0.04f, 0.10f, 0.6f);
-
-  eng::RoundedImage* dialog = kit::Panel(scene, root, "Main_Exit", {0.5f, 0.5f}, {0, 0}, {860, 620}, kit::kCream, 60);
-  kit::Label(scene, &dialog->gameObject(), "ExitTitle", {0.5f, 1.0f}, {0, -70}, {760, 120}, "Leave the match?", 68,
-             kit::kInk);
-  kit::Label(scene, &dialog->gameObject(), "ExitHint", {0.5f, 1.0f}, {0, -190}, {760, 90},
-             "This board will be lost.", 44, kit::kInk.WithAlpha(0.7f), false);
-  kit::TextButton(scene, &dialog->gameObject(), "StayButton", {0.0f, 0.0f}, {60, 60}, {340, 160}, "Stay", kit::kCalm,
-                  [] {
-                    if (Popup* p = Popup::Instance()) p->ClosePopup();
-                  });
-  kit::TextButton(scene, &dialog->gameObject(), "LeaveButton", {1.0f, 0.0f}, {-60, 60}, {340, 160}, "Leave",
-                  kit::kDanger, [] {
-                    if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
-                  });
+  backdrop->gameObject().SetActive(false);
+  UIManager* ui = scene.FindObjectOfType<UIManager>(true);
+  BuildLeaveDialog(scene, root, *ui);
+  BuildScoreBoard(scene, root, *ui);
 }
 
 }  // namespace mergeduel

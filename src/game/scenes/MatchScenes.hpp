@@ -10,7 +10,7 @@ namespace mergeduel {
 // World layout of a board (world units, +y down).
 inline constexpr float kInnerHalfWidth = 2.5f;  // inner walls at x = ±2.5
 inline constexpr float kDropLineY = -3.0f;       // pieces hang above it
-inline constexpr float kFloorY = 5.8f;           // the container's floor (inner surface)
+inline constexpr float kFloorY = 5.4f;           // the container's floor (inner surface)
 inline constexpr float kWallThickness = 0.3f;
 inline constexpr float kOverZoneDepth = 0.8f;    // the overflow zone, just inside the top
 

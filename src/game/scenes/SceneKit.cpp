@@ -1,5 +1,8 @@
 #include "game/scenes/SceneKit.hpp"
 
+#include "game/art/Palette.hpp"
+#include "game/ui/Button_Text_Image.hpp"
+
 namespace mergeduel::kit {
 
 eng::GameObject* Canvas(eng::Scene& scene, const std::string& name, int sortingOrder) {
@@ -58,10 +61,16 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
   eng::RoundedImage* img = Panel(scene, parent, name, anchor, pos, size, fill, size.y * 0.35f);
   auto* button = img->gameObject().AddComponent<eng::Button>();
   if (onClick) button->AddListener(std::move(onClick));
-  eng::Text* label = Label(scene, &img->gameObject(), name + "Label", {0.5f, 0.5f}, {0, 0}, size, caption, fontSize,
+  eng::Text* label = Label(scene, &img->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, size, caption, fontSize,
                            kCream);
   label->outlineColor = kInk.WithAlpha(0.9f);
   label->outlineWidth = 4.0f;
+  // The click sound and the pressed outline.
+  auto* look = img->gameObject().AddComponent<Button_Text_Image>();
+  look->button = button;
+  look->Outline = img;
+  look->text = label;
+  look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
   return button;
 }
 

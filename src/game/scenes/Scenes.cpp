@@ -7,7 +7,9 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/scenes/LobbyScene.hpp"
 #include "game/scenes/MatchScenes.hpp"
+#include "game/scenes/SceneKit.hpp"
 #include "game/shell/CameraResolution.hpp"
 #include "game/shell/GameManager.hpp"
 #include "game/shell/GameModeManager.hpp"
@@ -47,6 +49,11 @@ void BuildPlaceholder(eng::Scene& scene, const std::string& title) {
   text->text = title;
   text->fontSize = 96;
   text->color = eng::Color::White();
+  kit::Label(scene, canvasObject, "Soon", {0.5f, 0.5f}, {0, -150}, {900, 80}, "coming soon", 50,
+             eng::Color::White().WithAlpha(0.7f), false);
+  kit::TextButton(scene, canvasObject, "BackButton", {0.5f, 0.5f}, {0, -400}, {500, 170}, "Lobby", kit::kAccent, [] {
+    if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
+  });
 }
 
 }  // namespace
@@ -56,6 +63,8 @@ void RegisterScenes(eng::Engine& engine) {
     std::string title(name);
     if (name == SceneName(mScene::NormalGameScene)) {
       engine.RegisterScene(title, BuildNormalGameScene);
+    } else if (name == SceneName(mScene::LobbyScene)) {
+      engine.RegisterScene(title, BuildLobbyScene);
     } else {
       engine.RegisterScene(title, [title](eng::Scene& scene) { BuildPlaceholder(scene, title); });
     }

@@ -242,4 +242,36 @@ TEST(RendererInstall, WindowWithoutADisplayIsRefusedWithAReason) {
   }
 }
 
+TEST(RendererInstall, WindowedOutputDrawsPresentsAndSaves) {
+  // The tests' dummy video driver stands in for a display.
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  {
+    eng::Engine engine(eng::EngineOptions{true, 1});
+    eng::RenderOptions options;
+    options.headless = false;
+    options.width = 180;
+    options.height = 380;
+    std::string error;
+    ASSERT_TRUE(eng::InstallRenderer(engine, options, &error)) << error;
+    EXPECT_NE(eng::Renderer::Get().window(), nullptr);
+    EXPECT_GT(eng::Screen::width(), 0);
+    engine.RegisterScene("s", [](eng::Scene& s) { s.CreateObject("cam")->AddComponent<eng::Camera>()->backgroundColor = kSky; });
+    engine.LoadSceneNow("s");
+    engine.Frame(1.0f / 75.0f);
+    EXPECT_EQ(eng::Renderer::Get().framesRendered(), 1u) << "a window draws every frame";
+    EXPECT_TRUE(ColorNear(eng::Renderer::Get().ReadPixel(10, 10), kSky));
+    const auto file = std::filesystem::temp_directory_path() / ("mergeduel-window-" + std::to_string(::getpid()) + ".png");
+    EXPECT_TRUE(eng::Renderer::Get().RenderAndSave(file));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+  }
+  if (old) {
+    ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
+}
+
 }  // namespace

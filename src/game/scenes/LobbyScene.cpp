@@ -1,0 +1,309 @@
+#include "game/scenes/LobbyScene.hpp"
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Widgets.hpp"
+#include "game/art/ArtSprites.hpp"
+#include "game/art/BoardArt.hpp"
+#include "game/art/MasterImage.hpp"
+#include "game/art/UIManager.hpp"
+#include "game/match/GoldLabel.hpp"
+#include "game/scenes/SceneKit.hpp"
+#include "game/sound/ScenePlaylist.hpp"
+#include "game/scenes/Scenes.hpp"
+#include "game/shell/DataManager.hpp"
+#include "game/shell/GameManager.hpp"
+#include "game/shop/Main_Lo_Shop.hpp"
+#include "game/shop/Plitme.hpp"
+#include "game/ui/BestScoreLabel.hpp"
+#include "game/ui/Button_Text_Image.hpp"
+#include "game/ui/HighScore.hpp"
+#include "game/ui/Main_Lo_Resource.hpp"
+#include "game/ui/Main_Option.hpp"
+#include "game/ui/Main_VS_mode.hpp"
+#include "game/ui/PanelKeys.hpp"
+#include "game/ui/Popup.hpp"
+#include "game/ui/VellisText_Box.hpp"
+
+namespace mergeduel {
+
+namespace {
+
+const eng::Vec2 kTop{0.5f, 1.0f};
+const eng::Vec2 kCentre{0.5f, 0.5f};
+const eng::Vec2 kBottom{0.5f, 0.0f};
+
+void OpenPanel(const char* name) {
+  if (Popup* p = Popup::Instance()) p->OpenPopup(name);
+}
+
+eng::Image* PictureImage(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                         eng::Vec2 pos, float size, std::shared_ptr<eng::Sprite> sprite) {
+  eng::RectTransform* r = kit::Rect(scene, parent, name, anchor, pos, {size, size});
+  auto* img = r->gameObject().AddComponent<eng::Image>();
+  img->sprite = std::move(sprite);
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
+// A panel's title bar text.
+eng::Text* PanelTitle(eng::Scene& scene, eng::GameObject* panel, const std::string& name, const std::string& text) {
+  return kit::Label(scene, panel, name, kTop, {0, -40}, {800, 110}, text, 76, kit::kInk);
+}
+
+void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
+  auto* bg = kit::Fill(scene, canvas, "Backdrop")->gameObject().AddComponent<eng::Image>();
+  bg->sprite = board::LobbyBackdrop();
+  bg->raycastTarget = false;
+
+  // Words that drift behind everything.
+  eng::GameObject* drift = &kit::Fill(scene, canvas, "Drift")->gameObject();
+  auto* vellis = drift->AddComponent<VellisText_Box>();
+  const char* words[] = {"POP!", "MERGE", "+1", "COMBO", "yay!", "PLOP", "x2", "wow"};
+  for (int i = 0; i < 8; ++i) {
+    const float y = -180.0f - 250.0f * static_cast<float>(i);
+    const float x = (i % 2 == 0 ? -260.0f : 240.0f);
+    eng::Text* t = kit::Label(scene, drift, fmt::format("DriftText{}", i), kTop, {x, y}, {360, 120}, words[i],
+                              64.0f + 12.0f * static_cast<float>(i % 3), eng::Color::White().WithAlpha(0.16f));
+    vellis->gameObjects.push_back(&t->gameObject());
+  }
+
+  eng::Text* title = kit::Label(scene, canvas, "GameTitle", kTop, {0, -150}, {1000, 200}, "mergeduel", 150,
+                                kit::kCream);
+  title->outlineColor = kit::kInk;
+  title->outlineWidth = 10.0f;
+  title->shadowOffset = {0, -10};
+  kit::Label(scene, canvas, "Tagline", kTop, {0, -335}, {1000, 70}, "drop, merge, don't overflow", 46,
+             kit::kInk.WithAlpha(0.75f), false);
+
+  // The nine characters, smallest to largest.
+  const auto& sprites = CharacterSprites();
+  for (int c = 0; c < 9; ++c) {
+    const float size = 70.0f + 6.0f * static_cast<float>(c);
+    PictureImage(scene, canvas, fmt::format("Parade{}", c), kTop, {-460.0f + 115.0f * static_cast<float>(c), -470},
+                 size, sprites[static_cast<std::size_t>(c * 9)]);
+  }
+
+  // The player's card: picture, best solo score, gold.
+  eng::RoundedImage* card = kit::Panel(scene, canvas, "ProfileCard", kTop, {0, -600}, {920, 330}, kit::kCream, 60);
+  card->raycastTarget = false;
+  eng::RoundedImage* frame = kit::Panel(scene, &card->gameObject(), "PictureFrame", {0.0f, 0.5f}, {40, 0},
+                                        {250, 250}, eng::Color::Hex(0xFFE7C2), 125);
+  frame->raycastTarget = false;
+  eng::Image* picture = PictureImage(scene, &frame->gameObject(), "PlayerPicture", kCentre, {0, 0}, 220, nullptr);
+  // Without a match controller HighScore only refreshes the picture; the best score has its own label.
+  card->gameObject().AddComponent<HighScore>()->Image = picture;
+
+  kit::Label(scene, &card->gameObject(), "BestCaption", {0.0f, 1.0f}, {330, -50}, {520, 70}, "BEST SOLO SCORE", 42,
+             kit::kInk.WithAlpha(0.65f))
+      ->alignment = eng::TextAnchor::MiddleLeft;
+  eng::Text* best = kit::Label(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, "0",
+                               96, kit::kInk);
+  best->alignment = eng::TextAnchor::MiddleLeft;
+  card->gameObject().AddComponent<BestScoreLabel>()->label = best;
+
+  PictureImage(scene, &card->gameObject(), "GoldCoin", {0.0f, 0.0f}, {330, 40}, 70, board::Coin());
+  eng::Text* gold = kit::Label(scene, &card->gameObject(), "GoldAmount", {0.0f, 0.0f}, {420, 45}, {400, 70}, "0", 56,
+                               eng::Color::Hex(0xB7791F));
+  gold->alignment = eng::TextAnchor::MiddleLeft;
+  card->gameObject().AddComponent<GoldLabel>()->label = gold;
+
+  // Mode choice.
+  kit::TextButton(scene, canvas, "SoloButton", kTop, {0, -1030}, {760, 200}, "Solo", kit::kAccent,
+                  [] { OpenPanel("Main_N_mode"); }, 84);
+  kit::TextButton(scene, canvas, "VersusButton", kTop, {0, -1270}, {760, 200}, "Versus", eng::Color::Hex(0xEF6F8E),
+                  [] { OpenPanel("Main_VS_mode"); }, 84);
+  kit::TextButton(scene, canvas, "ShopButton", kTop, {-195, -1510}, {370, 180}, "Shop", eng::Color::Hex(0x5CC36F),
+                  [] { OpenPanel("Main_Lo_Shop"); }, 64);
+  kit::TextButton(scene, canvas, "OptionsButton", kTop, {195, -1510}, {370, 180}, "Options", kit::kCalm,
+                  [] { OpenPanel("Main_Option"); }, 64);
+  kit::Label(scene, canvas, "Hint", kBottom, {0, 90}, {1000, 70}, "Tip: equal pieces merge when they touch", 40,
+             kit::kInk.WithAlpha(0.6f), false);
+}
+
+void BuildSoloPanel(eng::Scene& scene, eng::GameObject* root) {
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_N_mode", kBottom, {0, 110}, {960, 430}, kit::kCream, 60);
+  panel->gameObject().AddComponent<Main_N_mode>();
+  PanelTitle(scene, &panel->gameObject(), "SoloTitle", "Solo match");
+  kit::Label(scene, &panel->gameObject(), "SoloHint", kTop, {0, -140}, {860, 70},
+             "Set the rules above, then start.", 42, kit::kInk.WithAlpha(0.7f), false);
+  kit::TextButton(scene, &panel->gameObject(), "StartSoloButton", kBottom, {0, 50}, {620, 170}, "Start",
+                  kit::kAccent, [] {
+                    if (GameManager* gm = GameManager::Instance()) gm->LoadScene("NormalGameScene");
+                  }, 76);
+  panel->gameObject().SetActive(false);
+}
+
+void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Option", kTop, {0, -300}, {960, 1300}, kit::kCream, 60);
+  eng::GameObject* p = &panel->gameObject();
+  auto* option = p->AddComponent<Main_Option>();
+  PanelTitle(scene, p, "OptionsTitle", "Options");
+
+  // Merge rule.
+  kit::Label(scene, p, "MergeCaption", kTop, {-250, -190}, {400, 70}, "Merge rule", 46, kit::kInk)->alignment =
+      eng::TextAnchor::MiddleLeft;
+  eng::Text* mergeLv = kit::Label(scene, p, "MergeLv", kTop, {250, -190}, {400, 70}, "2 Merge", 50, kit::kAccent);
+  mergeLv->alignment = eng::TextAnchor::MiddleRight;
+  option->MergeLv = mergeLv;
+  const char* mergeNames[] = {"Merge2Button", "Merge3Button", "MergeXButton"};
+  const char* mergeCaptions[] = {"2 Merge", "3 Merge", "???"};
+  for (int i = 0; i < 3; ++i) {
+    const int lv = i + 1;
+    kit::TextButton(scene, p, mergeNames[i], kTop, {-290.0f + 290.0f * static_cast<float>(i), -300}, {260, 120},
+                    mergeCaptions[i], kit::kCalm, [lv] {
+                      if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
+                    }, 48);
+  }
+
+  // Computer sounds.
+  kit::Label(scene, p, "CpuSoundCaption", kTop, {-160, -440}, {580, 70}, "Opponent sounds", 46, kit::kInk)
+      ->alignment = eng::TextAnchor::MiddleLeft;
+  eng::Button* soundButton = kit::TextButton(scene, p, "CpuSoundButton", kTop, {290, -440}, {260, 110}, "ON",
+                                             kit::kCalm, [] {
+                                               if (DataManager* d = DataManager::Instance()) d->SetCpuSound();
+                                             }, 50);
+  option->CpuSound = soundButton->gameObject().GetComponentInChildren<eng::Text>();
+
+  // The four physics sliders.
+  struct Row {
+    const char* caption;
+    const char* name;
+    eng::Slider* Main_Option::*field;
+  };
+  const Row rows[] = {{"Friction", "FrictionSlider", &Main_Option::FrictionSlider},
+                      {"Bounce", "BounceSlider", &Main_Option::BounceSlider},
+                      {"Speed", "SpeedSlider", &Main_Option::SpeedSlider},
+                      {"Weight", "WeightSlider", &Main_Option::WeightSlider}};
+  for (int i = 0; i < 4; ++i) {
+    const float y = -600.0f - 170.0f * static_cast<float>(i);
+    kit::Label(scene, p, std::string(rows[i].caption) + "Caption", kTop, {-310, y}, {280, 70}, rows[i].caption, 46,
+               kit::kInk)
+        ->alignment = eng::TextAnchor::MiddleLeft;
+    eng::ui::SliderStyle style;
+    style.fill = kit::kAccent;
+    eng::Slider* slider = eng::ui::BuildSlider(p, rows[i].name, {130, 0}, 560, 0.0f, 1.0f, style);
+    auto* rect = slider->gameObject().GetComponent<eng::RectTransform>();
+    rect->anchorMin = rect->anchorMax = kTop;
+    rect->anchoredPosition = {130, y};
+    option->*rows[i].field = slider;
+  }
+  panel->gameObject().SetActive(false);
+}
+
+void BuildVersusPanel(eng::Scene& scene, eng::GameObject* root) {
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_VS_mode", kCentre, {0, -40}, {960, 1200}, kit::kCream, 60);
+  eng::GameObject* p = &panel->gameObject();
+  auto* vs = p->AddComponent<Main_VS_mode>();
+  PanelTitle(scene, p, "VersusTitle", "Versus");
+  kit::Label(scene, p, "VersusHint", kTop, {0, -150}, {860, 70}, "Choose your opponent", 46,
+             kit::kInk.WithAlpha(0.7f), false);
+  const char* names[] = {"EasyButton", "NormalButton", "HardButton", "LunaticButton"};
+  const char* captions[] = {"Easy", "Normal", "Hard", "Lunatic"};
+  const eng::Color colours[] = {eng::Color::Hex(0x5CC36F), kit::kCalm, kit::kAccent, eng::Color::Hex(0xD9485F)};
+  for (int i = 0; i < 4; ++i) {
+    const int lv = i + 1;
+    kit::TextButton(scene, p, names[i], kTop, {0, -300.0f - 210.0f * static_cast<float>(i)}, {680, 170},
+                    captions[i], colours[i], [vs, lv] { vs->SetVsLv(lv); }, 70);
+  }
+  panel->gameObject().SetActive(false);
+}
+
+void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Lo_Shop", kCentre, {0, -60}, {980, 1640}, kit::kCream, 60);
+  eng::GameObject* p = &panel->gameObject();
+  auto* shop = p->AddComponent<Main_Lo_Shop>();
+  PanelTitle(scene, p, "ShopTitle", "Profile pictures");
+  kit::Label(scene, p, "ShopHint", kTop, {0, -135}, {900, 60}, "25 gold each. Pick one to wear.", 40,
+             kit::kInk.WithAlpha(0.7f), false);
+
+  // Character tabs: browse all nine.
+  const auto& sprites = CharacterSprites();
+  for (int c = 0; c < 9; ++c) {
+    eng::RoundedImage* tab = kit::Panel(scene, p, fmt::format("ShopCharacter{}", c), kTop,
+                                        {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96},
+                                        eng::Color::Hex(0xFFE7C2), 48);
+    tab->outlineWidth = 4.0f;
+    PictureImage(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 80,
+                 sprites[static_cast<std::size_t>(c * 9)]);
+    auto* b = tab->gameObject().AddComponent<eng::Button>();
+    b->AddListener([shop, c] { shop->ButtonSetup(c); });
+  }
+
+  // Nine entries, one per variant.
+  for (int i = 0; i < 9; ++i) {
+    const int col = i % 3;
+    const int row = i / 3;
+    eng::RoundedImage* cell = kit::Panel(scene, p, fmt::format("ShopEntry{}", i), kTop,
+                                         {-300.0f + 300.0f * static_cast<float>(col), -360.0f - 400.0f * row},
+                                         {270, 370}, eng::Color::White(), 40);
+    cell->raycastTarget = false;
+    eng::GameObject* c = &cell->gameObject();
+    auto* item = c->AddComponent<Plitme>();
+    item->Image = PictureImage(scene, c, fmt::format("ShopEntryPicture{}", i), kTop, {0, -20}, 220, nullptr);
+
+    eng::Button* buy = kit::TextButton(scene, c, fmt::format("ShopEntryButton{}", i), kBottom, {0, 20}, {230, 100},
+                                       "25", kit::kAccent, nullptr, 48);
+    eng::Text* label = buy->gameObject().GetComponentInChildren<eng::Text>();
+    auto* bti = buy->gameObject().GetComponent<Button_Text_Image>();
+    eng::RoundedImage* priceMark = kit::Panel(scene, &buy->gameObject(), fmt::format("ShopEntryCoin{}", i),
+                                              {0.0f, 0.5f}, {-20, 0}, {56, 56}, eng::Color::Hex(0xFFD447), 28);
+    priceMark->raycastTarget = false;
+    bti->image = priceMark;
+    item->Text = label;
+    item->Button = bti;
+    shop->Plitmes.push_back(item);
+  }
+  panel->gameObject().SetActive(false);
+}
+
+void BuildResourcesAndBack(eng::Scene& scene, eng::GameObject* root) {
+  eng::RoundedImage* res = kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {300, 120},
+                                      kit::kInk.WithAlpha(0.75f), 50);
+  res->raycastTarget = false;
+  PictureImage(scene, &res->gameObject(), "ResourceCoin", {0.0f, 0.5f}, {20, 0}, 72, board::Coin());
+  eng::Text* gold = kit::Label(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {180, 100}, "0", 56,
+                               kit::kCream);
+  gold->alignment = eng::TextAnchor::MiddleRight;
+  res->gameObject().AddComponent<Main_Lo_Resource>()->GoldText = gold;
+  res->gameObject().SetActive(false);
+
+  eng::Button* back = kit::TextButton(scene, root, "Main_Lo_Exit", {0.0f, 1.0f}, {36, -40}, {220, 120}, "Back",
+                                      kit::kInk.WithAlpha(0.85f), [] {
+                                        if (Popup* p = Popup::Instance()) p->ClosePopup_Lo(false);
+                                      }, 52);
+  back->gameObject().SetActive(false);
+}
+
+}  // namespace
+
+void BuildLobbyScene(eng::Scene& scene) {
+  BuildSceneBasics(scene);
+  eng::GameObject* managers = scene.Find("Managers", true);
+  managers->AddComponent<DataManager>();
+  FillArt(*managers->AddComponent<UIManager>());
+  managers->AddComponent<ScenePlaylist>();
+
+  eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
+  BuildMainScreen(scene, canvas);
+
+  eng::GameObject* popupCanvas = kit::Canvas(scene, "PopupCanvas", 10);
+  eng::GameObject* popupObject = &kit::Fill(scene, popupCanvas, "Popup")->gameObject();
+  popupObject->AddComponent<Popup>();
+  popupObject->AddComponent<PanelKeys>();
+  eng::GameObject* root = &kit::Fill(scene, popupObject, "Main_Popup")->gameObject();
+  eng::RectTransform* backdrop = kit::Fill(scene, root, "Main_Panel");
+  backdrop->gameObject().AddComponent<eng::Image>()->color = eng::Color(0.08f, 0.05f, 0.15f, 0.55f);
+  backdrop->gameObject().SetActive(false);
+  BuildOptionsPanel(scene, root);
+  BuildSoloPanel(scene, root);
+  BuildVersusPanel(scene, root);
+  BuildShopPanel(scene, root);
+  BuildResourcesAndBack(scene, root);
+}
+
+}  // namespace mergeduel

@@ -1,0 +1,21 @@
+#include "game/ui/HighScore.hpp"
+
+#include "engine/core/Time.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/art/UIManager.hpp"
+#include "game/match/LogicManager.hpp"
+#include "game/shell/DataManager.hpp"
+
+void HighScore::Update() {
+  time -= eng::Time::deltaTime();
+  if (time > 0.0f) return;
+  time = Ttime;
+
+  if (UIManager* ui = UIManager::Instance(); ui && Image) Image->sprite = ui->GetPlayerImage();
+  // The lobby has no match controller: there the text stays as it is.
+  const LogicManager* lm = LogicManager::Instance();
+  const DataManager* data = DataManager::Instance();
+  if (!lm || !data || !HighScoreText) return;
+  HighScoreText->text = FormatN0(data->GetHighScore(lm->IsCPU ? "C" : "N"));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The player's picture and the high score of the current mode, refreshed twice a second.
+
+#include "engine/core/Object.hpp"
+
+namespace eng {
+class Image;
+class Text;
+}  // namespace eng
+
+class HighScore : public eng::Component {
+ public:
+  void Update() override;
+
+  eng::Image* Image = nullptr;
+  eng::Text* HighScoreText = nullptr;
+
+ private:
+  float time = 0.1f;
+  float Ttime = 0.5f;
+};

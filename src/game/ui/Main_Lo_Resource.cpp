@@ -1,0 +1,14 @@
+#include "game/ui/Main_Lo_Resource.hpp"
+
+#include <string>
+
+#include "engine/core/Time.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/ui/Text.hpp"
+
+void Main_Lo_Resource::Update() {
+  time -= eng::Time::deltaTime();
+  if (time > 0.0f) return;
+  time = Ttime;
+  if (GoldText) GoldText->text = std::to_string(eng::Stores::Save().GetInt("Gold", 0));
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The versus panel: each level control stores the opponent's level and starts a versus match.
+
+#include "engine/core/Object.hpp"
+
+class Main_VS_mode : public eng::Component {
+ public:
+  void SetVsLv(int lv);
+};
+
+// The solo panel: opened together with the options; its start control is scene data.
+class Main_N_mode : public eng::Component {};

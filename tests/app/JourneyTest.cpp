@@ -1,0 +1,136 @@
+// Whole journeys through the game as a player takes them, driven by input files of taps and drags, and read
+// back through the trace and the stores.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.hpp"
+#include "engine/store/KeyValueStore.hpp"
+#include "support/GameFixture.hpp"
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The values of one field of one kind of trace event, in order.
+std::vector<std::string> Field(const std::string& trace, const std::string& event, const std::string& field) {
+  std::vector<std::string> out;
+  const std::regex re("\"event\":\"" + event + "\".*\"" + field + "\":(\"[^\"]*\"|[^,}]*)");
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, re)) {
+      std::string v = m[1].str();
+      if (v.size() >= 2 && v.front() == '"') v = v.substr(1, v.size() - 2);
+      out.push_back(v);
+    }
+  }
+  return out;
+}
+
+class JourneyTest : public ::testing::Test {
+ protected:
+  int Run(const std::string& script, const std::string& args) {
+    std::ofstream(dir.path() / "input.txt") << script;
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" + MERGEDUEL_BINARY +
+                            "' --headless --seed 5 --data-dir data --input input.txt --trace trace.jsonl " + args +
+                            " >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    trace = Slurp(dir.path() / "trace.jsonl");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  // Opens a store file the way the game does, outside any engine.
+  std::unique_ptr<eng::KeyValueStore> Store(const char* file) {
+    return eng::KeyValueStore::Open(dir.path() / "data" / file, file);
+  }
+  test::TempDir dir;
+  std::string trace;
+};
+
+// Drops across the container every 14 frames from `from` to `to`.
+std::string Flood(int from, int to) {
+  const int xs[] = {150, 930, 540, 300, 780, 420, 660, 200, 880};
+  std::string out;
+  for (int f = from, i = 0; f < to; f += 14, ++i) {
+    const int x = xs[i % 9];
+    out += std::to_string(f) + " down " + std::to_string(x) + " 300\n" + std::to_string(f + 1) + " move " +
+           std::to_string(x) + " 300\n" + std::to_string(f + 3) + " up\n";
+  }
+  return out;
+}
+
+TEST_F(JourneyTest, OptionsSoloLeaveAgainOverflowScoreBoardAndBack) {
+  const std::string script =
+      "5 tap OptionsButton\n"
+      "20 tap Merge3Button\n"
+      "30 tap SpeedSlider\n"
+      "40 tap Main_Lo_Exit\n"
+      "50 tap SoloButton\n"
+      "60 tap StartSoloButton\n"
+      "100 tap ExitButton\n"
+      "160 tap StayButton\n"
+      "220 tap ExitButton\n"
+      "280 tap LeaveButton\n"
+      "320 tap SoloButton\n"
+      "330 tap StartSoloButton\n" +
+      Flood(400, 27500) + "27700 tap ReturnButton\n";
+  ASSERT_EQ(Run(script, "--frames 27800"), 0) << Slurp(dir.path() / "err.txt");
+
+  EXPECT_EQ(Field(trace, "scene", "name"),
+            (std::vector<std::string>{"LobbyScene", "NormalGameScene", "LobbyScene", "NormalGameScene", "LobbyScene"}));
+  EXPECT_EQ(Field(trace, "popup", "name"), (std::vector<std::string>{"Main_Option", "Main_N_mode", "Main_Exit",
+                                                                     "Main_Exit", "Main_N_mode", "Main_ScoreBoard"}));
+  EXPECT_EQ(Field(trace, "music", "name"), (std::vector<std::string>{"ST", "ST", "Shop", "ST", "Shop", "ST", "ST", "ST"}))
+      << "each scene starts its tune; the dialog switches to the shop tune and staying switches back";
+  EXPECT_NE(trace.find("\"text\":\"PlayerOver\""), std::string::npos);
+  const auto wins = Field(trace, "gameover", "playerWins");
+  ASSERT_EQ(wins.size(), 1u);
+  EXPECT_EQ(wins[0], "false");
+  const auto keys = Field(trace, "highscore", "key");
+  ASSERT_EQ(keys, (std::vector<std::string>{"HighScore_N_0_2"})) << "the 3 Merge setting picks the key";
+  const float score = std::stof(Field(trace, "gameover", "score")[0]);
+  EXPECT_GT(score, 0.0f);
+
+  auto settings = Store("settings.db");
+  EXPECT_EQ(settings->GetInt("Merge", 0), 2);
+  EXPECT_EQ(settings->GetFloat("Speed", 0.0f), 0.5f) << "a tap on a slider's middle";
+  auto save = Store("save.db");
+  EXPECT_EQ(save->GetFloat("HighScore_N_0_2", 0.0f), score);
+}
+
+TEST_F(JourneyTest, BuyingAPictureTakesExactly25Gold) {
+  {
+    auto save = Store("save.db");
+    save->SetInt("Gold", 24);
+  }
+  const std::string script = "5 tap ShopButton\n40 tap ShopEntryButton1\n";
+  ASSERT_EQ(Run(script, "--frames 80"), 0) << Slurp(dir.path() / "err.txt");
+  {
+    auto save = Store("save.db");
+    EXPECT_EQ(save->GetInt("Gold", 0), 24) << "24 gold buys nothing";
+    EXPECT_EQ(save->GetInt("P_0_1", 0), 0);
+    save->SetInt("Gold", 25);
+  }
+  EXPECT_EQ(Field(trace, "sound", "name").back(), "UI_Error_Double_Note_Down_Deep_stereo");
+
+  ASSERT_EQ(Run(script, "--frames 80"), 0) << Slurp(dir.path() / "err.txt");
+  auto save = Store("save.db");
+  EXPECT_EQ(save->GetInt("Gold", -1), 0);
+  EXPECT_EQ(save->GetInt("P_0_1", 0), 1);
+  EXPECT_EQ(Field(trace, "sound", "name").back(), "Cash register 2");
+  EXPECT_EQ(Field(trace, "gold", "balance"), (std::vector<std::string>{"0"}));
+}
+
+}  // namespace

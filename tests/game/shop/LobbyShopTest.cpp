@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioManager.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/art/UIManager.hpp"
+#include "game/shell/DataManager.hpp"
+#include "game/shop/Main_Lo_Shop.hpp"
+#include "game/shop/Plitme.hpp"
+#include "game/ui/Button_Text_Image.hpp"
+#include "support/GameFixture.hpp"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct ShopSetup {
+  int entries = 4;
+  bool shopFirst = true;  // the panel starts before the data manager
+  Strings art;            // picture keys; empty: the game's own art
+};
+
+class LobbyShopTest : public test::GameFixture {
+ protected:
+  Main_Lo_Shop& Open(const ShopSetup& setup = {}) {
+    LoadScene([setup](eng::Scene& s) {
+      auto managers = [&] {
+        eng::GameObject* m = s.CreateObject("Managers");
+        m->AddComponent<DataManager>();
+        auto* ui = m->AddComponent<UIManager>();
+        if (setup.art.empty()) {
+          FillArt(*ui);
+        } else {
+          const std::uint8_t pixel[4] = {255, 255, 255, 255};
+          for (const auto& key : setup.art)
+            ui->AllImages.push_back(eng::MakeSprite(key, eng::Texture::FromRGBA(1, 1, pixel)));
+        }
+      };
+      if (!setup.shopFirst) managers();
+      eng::GameObject* panel = s.CreateObject("Main_Lo_Shop");
+      panel->AddComponent<eng::RectTransform>();
+      auto* shop = panel->AddComponent<Main_Lo_Shop>();
+      for (int i = 0; i < setup.entries; ++i) {
+        eng::GameObject* e = s.CreateObject("Plitme" + std::to_string(i), panel);
+        e->AddComponent<eng::RectTransform>();
+        auto* entry = e->AddComponent<Plitme>();
+        eng::GameObject* picture = s.CreateObject("Picture", e);
+        picture->AddComponent<eng::RectTransform>();
+        entry->Image = picture->AddComponent<eng::Image>();
+
+        eng::GameObject* b = s.CreateObject("Button", e);
+        b->AddComponent<eng::RectTransform>();
+        auto* outline = b->AddComponent<eng::RoundedImage>();
+        auto* button = b->AddComponent<eng::Button>();
+        auto* bti = b->AddComponent<Button_Text_Image>();
+        bti->button = button;
+        bti->Outline = outline;
+        bti->Color32s = {mergeduel::kPanelOutline, mergeduel::kAccent};
+        eng::GameObject* label = s.CreateObject("Label", b);
+        label->AddComponent<eng::RectTransform>();
+        entry->Text = label->AddComponent<eng::Text>();
+        eng::GameObject* coin = s.CreateObject("Coin", b);
+        coin->AddComponent<eng::RectTransform>();
+        bti->image = coin->AddComponent<eng::RoundedImage>();
+        entry->Button = bti;
+        shop->Plitmes.push_back(entry);
+      }
+      if (setup.shopFirst) managers();
+    });
+    eng::AudioManager::Get().ClearPlayed();
+    return *scene().FindObjectOfType<Main_Lo_Shop>(true);
+  }
+
+  // One word per entry: "hidden", or its label, " locked" when it cannot be clicked, " $" with the price mark.
+  static Strings States(const Main_Lo_Shop& shop) {
+    Strings out;
+    for (const Plitme* p : shop.Plitmes) {
+      if (!p->gameObject().activeSelf()) {
+        out.push_back("hidden");
+        continue;
+      }
+      std::string s = p->Text->text;
+      if (!p->Button->button->interactable) s += " locked";
+      if (p->Button->image->gameObject().activeSelf()) s += " $";
+      out.push_back(s);
+    }
+    return out;
+  }
+  static Strings Pictures(const Main_Lo_Shop& shop) {
+    Strings out;
+    for (const Plitme* p : shop.Plitmes) {
+      if (p->gameObject().activeSelf()) out.push_back(p->Image->sprite ? p->Image->sprite->name : "none");
+    }
+    return out;
+  }
+  static Strings Played() {
+    Strings out;
+    for (const auto& p : eng::AudioManager::Get().played()) out.push_back(p.name);
+    eng::AudioManager::Get().ClearPlayed();
+    return out;
+  }
+  static void Click(Main_Lo_Shop& shop, int i) { shop.Plitmes[static_cast<std::size_t>(i)]->Button->button->Click(); }
+  static eng::KeyValueStore& save() { return eng::Stores::Save(); }
+};
+
+const Strings kFresh = {"Used locked", "25 $", "25 $", "25 $"};
+
+TEST_F(LobbyShopTest, FreshInstallWhicheverStartsFirst) {
+  for (bool shopFirst : {true, false}) {
+    SCOPED_TRACE(shopFirst ? "panel first" : "data manager first");
+    Main_Lo_Shop& shop = Open({4, shopFirst, {}});
+    EXPECT_EQ(States(shop), kFresh);
+    EXPECT_EQ(Pictures(shop), (Strings{"000", "001", "002", "003"}));
+    for (const Plitme* p : shop.Plitmes) EXPECT_EQ(p->MainLoShop, &shop);
+    Click(shop, 0);
+    EXPECT_TRUE(Played().empty()) << "the entry in use does not click";
+  }
+}
+
+TEST_F(LobbyShopTest, BuyingNeedsTheFullPrice) {
+  const Strings kPaid = {"Pop sound 1", "Cash register 2"};
+  const Strings kRefused = {"Pop sound 1", "UI_Error_Double_Note_Down_Deep_stereo"};
+  struct Case {
+    int gold, left;
+    Strings states, sounds;
+  };
+  const Case cases[] = {
+      {25, 0, {"Used locked", "25 $", "Select", "25 $"}, kPaid},
+      {24, 24, kFresh, kRefused},
+      {0, 0, kFresh, kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gold);
+    save().DeleteKey("P_0_2");
+    save().SetInt("Gold", c.gold);
+    Main_Lo_Shop& shop = Open();
+    Click(shop, 2);
+    EXPECT_EQ(Played(), c.sounds) << "one pop only: the button's own sound gave way to the entry's";
+    EXPECT_EQ(save().GetInt("Gold", -1), c.left);
+    EXPECT_EQ(save().GetInt("P_0_2", 0), c.left == c.gold ? 0 : 1);
+    EXPECT_EQ(States(shop), c.states);
+    EXPECT_EQ(DataManager::Instance()->ProfileImageNb, 0) << "buying does not select";
+  }
+}
+
+TEST_F(LobbyShopTest, SelectingMovesUsedAndSurvivesARestart) {
+  save().SetInt("Gold", 60);
+  Main_Lo_Shop& shop = Open();
+  Click(shop, 1);
+  Click(shop, 3);
+  ASSERT_EQ(States(shop), (Strings{"Used locked", "Select", "25 $", "Select"}));
+  EXPECT_EQ(save().GetInt("Gold", -1), 10);
+  Played();
+
+  Click(shop, 3);
+  EXPECT_EQ(Played(), Strings{"Pop sound 1"});
+  EXPECT_EQ(States(shop), (Strings{"Select", "Select", "25 $", "Used locked"}));
+  EXPECT_EQ(DataManager::Instance()->ProfileImageName, 0);
+  EXPECT_EQ(DataManager::Instance()->ProfileImageNb, 3);
+
+  const Strings kAfter = {"Select", "Select", "25 $", "Used locked"};
+  for (bool shopFirst : {true, false}) {
+    SCOPED_TRACE(shopFirst ? "panel first" : "data manager first");
+    StartEngine();
+    Main_Lo_Shop& again = Open({4, shopFirst, {}});
+    EXPECT_EQ(States(again), kAfter) << "owned pictures never ask for gold again";
+    EXPECT_EQ(save().GetInt("Gold", -1), 10);
+  }
+
+  Main_Lo_Shop& last = Open();
+  Click(last, 0);
+  EXPECT_EQ(States(last), (Strings{"Used locked", "Select", "25 $", "Select"}));
+  EXPECT_EQ(save().GetInt("ProfileImageNb", -1), 0);
+}
+
+TEST_F(LobbyShopTest, SurplusEntriesHideAndComeBack) {
+  Main_Lo_Shop& shop = Open({4, true, {"000", "001", "010", "011", "012"}});
+  EXPECT_EQ(States(shop), (Strings{"Used locked", "25 $", "hidden", "hidden"}));
+
+  shop.ButtonSetup(1);
+  EXPECT_EQ(States(shop), (Strings{"25 $", "25 $", "25 $", "hidden"}));
+  EXPECT_EQ(Pictures(shop), (Strings{"010", "011", "012"}));
+
+  save().SetInt("Gold", 25);
+  Click(shop, 2);
+  EXPECT_EQ(save().GetInt("P_1_2", 0), 1);
+  Played();
+  EXPECT_EQ(States(shop), (Strings{"25 $", "25 $", "Select", "hidden"}));
+
+  shop.ButtonSetup(0);
+  EXPECT_EQ(States(shop), (Strings{"Used locked", "25 $", "hidden", "hidden"}));
+  EXPECT_EQ(Pictures(shop), (Strings{"000", "001"}));
+  Click(shop, 2);  // switched off with its entry
+  EXPECT_TRUE(Played().empty());
+  EXPECT_EQ(save().GetInt("Gold", -1), 0);
+}
+
+}  // namespace
