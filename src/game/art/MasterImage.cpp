@@ -5,8 +5,12 @@
 #include "engine/ui/Image.hpp"
 #include "game/art/UIManager.hpp"
 
-void MasterImage::Awake() {
-  if (ShopMasterImage) ShopMasterMaterial = ShopMasterImage->material;
+void MasterImage::Awake() { EnsureMaterial(); }
+
+// A portrait inside a panel may be opened by the panel's own activation step before its own creation step
+// has run; it then takes its material on first use.
+void MasterImage::EnsureMaterial() {
+  if (!ShopMasterMaterial && ShopMasterImage) ShopMasterMaterial = ShopMasterImage->material;
 }
 
 void MasterImage::FadeTo(float from, float to, float duration, bool opening) {
@@ -34,6 +38,7 @@ void MasterImage::FadeTo(float from, float to, float duration, bool opening) {
 }
 
 void MasterImage::OpenMasterMaterial() {
+  EnsureMaterial();
   if (ShopMasterMaterial) eng::Tweens::KillTweensOf(ShopMasterMaterial.get());
   UIManager* ui = UIManager::Instance();
   if (AddEf && ui) {
@@ -47,6 +52,7 @@ void MasterImage::OpenMasterMaterial() {
 }
 
 void MasterImage::CloseMasterMaterial() {
+  EnsureMaterial();
   if (ShopMasterMaterial) eng::Tweens::KillTweensOf(ShopMasterMaterial.get());
   UIManager* ui = UIManager::Instance();
   if (AddEf && ui) {

@@ -30,5 +30,6 @@ class MasterImage : public eng::Component {
   float EfRt = 1.3f;
 
  private:
+  void EnsureMaterial();
   void FadeTo(float from, float to, float duration, bool opening);
 };

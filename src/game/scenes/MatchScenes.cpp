@@ -210,16 +210,16 @@ void BuildStartEffect(eng::Scene& scene) {
 void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::RectTransform* dialogRect = kit::Fill(scene, root, "Main_Exit");
   eng::GameObject* dialog = &dialogRect->gameObject();
-  eng::RoundedImage* card = kit::Panel(scene, dialog, "ExitCard", {0.5f, 0.5f}, {0, -40}, {900, 1040}, kit::kCream, 60);
+  eng::RoundedImage* card = kit::Panel(scene, dialog, "ExitCard", {0.5f, 0.5f}, {0, -40}, {900, 1100}, kit::kCream, 60);
   card->raycastTarget = false;
-  eng::Text* best = kit::Label(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -440}, {800, 70}, "0", 50,
+  eng::Text* best = kit::Label(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -470}, {800, 70}, "0", 50,
                                kit::kInk.WithAlpha(0.75f));
-  MasterImage* portrait = Portrait(scene, &card->gameObject(), "ExitPortrait", {0.5f, 1.0f}, {0, -60}, 320, ui, best);
-  kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -395}, {800, 50}, "BEST", 38,
+  MasterImage* portrait = Portrait(scene, &card->gameObject(), "ExitPortrait", {0.5f, 1.0f}, {0, -50}, 320, ui, best);
+  kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -425}, {800, 50}, "BEST", 38,
              kit::kInk.WithAlpha(0.55f));
-  eng::Text* title = kit::Label(scene, dialog, "ExitTitle", {0.5f, 0.5f}, {0, -20}, {860, 130}, "Leave the match?", 74,
+  eng::Text* title = kit::Label(scene, dialog, "ExitTitle", {0.5f, 0.5f}, {0, -110}, {860, 130}, "Leave the match?", 74,
                                 kit::kInk);
-  kit::Label(scene, &card->gameObject(), "ExitHint", {0.5f, 0.0f}, {0, 250}, {800, 70}, "This board will be lost.", 42,
+  kit::Label(scene, dialog, "ExitHint", {0.5f, 0.5f}, {0, -220}, {800, 70}, "This board will be lost.", 42,
              kit::kInk.WithAlpha(0.7f), false);
   eng::Button* stay = kit::TextButton(scene, dialog, "StayButton", {0.5f, 0.5f}, {-200, -420}, {360, 170}, "Stay",
                                       kit::kCalm, nullptr);

@@ -45,8 +45,8 @@ class HighScoreTest : public GameFixture {
       display->Image = kit::Rect(s, &r->gameObject(), "Picture", {0, 0.5f}, {0, 0}, {150, 150})
                            ->gameObject()
                            .AddComponent<eng::Image>();
-      display->HighScoreText = kit::Label(s, &r->gameObject(), "Best", {1, 0.5f}, {0, 0}, {250, 100}, "keep", 50,
-                                          kit::kInk);
+      display->HighScoreText =
+          kit::Label(s, &r->gameObject(), "Best", {1, 0.5f}, {0, 0}, {250, 100}, "keep", 50, kit::kInk);
     });
   }
   DataManager* data = nullptr;

@@ -20,8 +20,8 @@ class RelationshipTest : public results::ResultsFixture {
 TEST_F(RelationshipTest, ChainShowsThePlayableLevelsAndTheirCounts) {
   struct Case {
     int expansion;
-    std::vector<int> tiers;  // by cell
-    int lastCell;            // the top level: no arrow
+    std::vector<int> tiers;                   // by cell
+    int lastCell;                             // the top level: no arrow
     std::vector<std::pair<int, int>> pieces;  // level, count
     std::vector<std::string> amounts;         // by cell
   };

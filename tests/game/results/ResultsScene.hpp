@@ -24,7 +24,6 @@
 #include "game/shell/DataManager.hpp"
 #include "game/ui/FinalScoreCharacter.hpp"
 #include "game/ui/Main_ScoreBoard.hpp"
-#include "game/ui/Popup.hpp"
 #include "game/ui/Relationship.hpp"
 #include "support/GameFixture.hpp"
 
@@ -44,8 +43,9 @@ inline Relationship* MakeCell(eng::Scene& s, eng::GameObject* parent, int id, bo
                       ->gameObject()
                       .AddComponent<CharacterImage>();
   picture->BgImage = picture->gameObject().AddComponent<eng::Image>();
-  picture->Image =
-      kit::Rect(s, &picture->gameObject(), "Face", {0.5f, 0.5f}, {0, 0}, {90, 90})->gameObject().AddComponent<eng::Image>();
+  picture->Image = kit::Rect(s, &picture->gameObject(), "Face", {0.5f, 0.5f}, {0, 0}, {90, 90})
+                       ->gameObject()
+                       .AddComponent<eng::Image>();
   cell->CharacterImage = picture;
   cell->ArrowImage =
       kit::Rect(s, &r->gameObject(), "Arrow", {1.0f, 0.5f}, {30, 0}, {40, 40})->gameObject().AddComponent<eng::Image>();
@@ -55,12 +55,11 @@ inline Relationship* MakeCell(eng::Scene& s, eng::GameObject* parent, int id, bo
 
 class ResultsFixture : public test::GameFixture {
  protected:
-  // `withPopup`: the board sits under the popup navigator, as in the solo scene.
-  void Build(bool withPopup = false) {
+  void Build() {
     rows.clear();
     chain.clear();
     placed_ = 0;
-    LoadScene([this, withPopup](eng::Scene& s) {
+    LoadScene([this](eng::Scene& s) {
       mergeduel::BuildSceneBasics(s);
       eng::GameObject* managers = s.Find("Managers", true);
       data = managers->AddComponent<DataManager>();
@@ -75,14 +74,7 @@ class ResultsFixture : public test::GameFixture {
       eng::GameObject* chainRow = &kit::Rect(s, canvas, "Chain", {0.5f, 1.0f}, {0, -200}, {1000, 150})->gameObject();
       for (int k = 0; k < kCells; ++k) chain.push_back(MakeCell(s, chainRow, k, true));
 
-      eng::GameObject* boardParent = canvas;
-      if (withPopup) {
-        eng::GameObject* popup = &kit::Fill(s, canvas, "Popup")->gameObject();
-        popup->AddComponent<Popup>();
-        boardParent = &kit::Fill(s, popup, "Main_Popup")->gameObject();
-        kit::Fill(s, boardParent, "Main_Panel");
-      }
-      eng::RectTransform* boardRect = kit::Fill(s, boardParent, "Main_ScoreBoard");
+      eng::RectTransform* boardRect = kit::Fill(s, canvas, "Main_ScoreBoard");
       board = boardRect->gameObject().AddComponent<Main_ScoreBoard>();
       eng::GameObject* b = &boardRect->gameObject();
       board->ScoreText = kit::Label(s, b, "Total", {0.5f, 1.0f}, {0, -100}, {600, 120}, "-", 90, kit::kInk);
@@ -96,8 +88,7 @@ class ResultsFixture : public test::GameFixture {
         board->ScoreCharacters.push_back(row);
         rows.push_back(character);
       }
-      eng::Button* back =
-          kit::TextButton(s, b, "Back", {0.0f, 1.0f}, {0, 0}, {400, 160}, "Lobby", kit::kCalm, nullptr);
+      eng::Button* back = kit::TextButton(s, b, "Back", {0.0f, 1.0f}, {0, 0}, {400, 160}, "Lobby", kit::kCalm, nullptr);
       back->gameObject().SetActive(false);
       board->Button = back->GetComponent<eng::RectTransform>();
       button = back;

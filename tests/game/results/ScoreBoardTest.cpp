@@ -165,18 +165,31 @@ TEST_F(ScoreBoardTest, CountersRoundHalfToEven) {
   }
 }
 
-TEST_F(ScoreBoardTest, EndOfSoloMatchOpensTheBoardThroughThePopup) {
-  Build(true);
-  Drop(7, 2);
-  Step();
-  EXPECT_FALSE(board->gameObject().activeInHierarchy());
+// The solo scene as the game builds it: the end of the match leads to a board that counts the pieces left.
+TEST_F(ScoreBoardTest, SoloSceneBoardCountsThePiecesLeft) {
+  LoadScene("NormalGameScene");
+  lm = LogicManager::Instance();
+  ASSERT_NE(lm, nullptr);
+  lm->IsPause = true;  // no new piece and no merges while the test lays out the board
+  for (int i = 0; i < 3; ++i) {
+    auto* c = lm->circlePool->Spawn("Circle")->GetComponent<Circle>();
+    c->NewCircle(5, true);
+    c->transform().SetPosition({-1.6f + 1.6f * static_cast<float>(i), 4.0f});
+    c->rb->SetSimulated(true);
+  }
+  Step(30);
+  auto* solo = scene().FindObjectOfType<Main_ScoreBoard>(true);
+  ASSERT_NE(solo, nullptr);
   lm->GameOver(true);
-  EXPECT_TRUE(board->gameObject().activeInHierarchy());
+  ASSERT_TRUE(solo->gameObject().activeInHierarchy());
   Step(240);
-  EXPECT_EQ(RowText(7), "42");
-  EXPECT_EQ(board->ScoreText->text, "42");
-  EXPECT_TRUE(button->interactable);
-  EXPECT_EQ(ButtonRect().anchoredPosition, kButtonHome);
+  EXPECT_EQ(solo->ScoreText->text, "27");
+  const std::size_t rowOfLevel5 = 5;
+  auto* row = solo->ScoreCharacters[rowOfLevel5]->GetComponent<FinalScoreCharacter>();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->ScoreText->text, "27");
+  EXPECT_EQ(row->Relationship->AmountText->text, "3");
+  EXPECT_TRUE(solo->Button->GetComponent<eng::Button>()->interactable);
 }
 
 }  // namespace
