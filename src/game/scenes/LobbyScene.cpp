@@ -10,7 +10,6 @@
 #include "game/art/BoardArt.hpp"
 #include "game/art/MasterImage.hpp"
 #include "game/art/UIManager.hpp"
-#include "game/match/GoldLabel.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -18,13 +17,12 @@
 #include "game/shell/GameManager.hpp"
 #include "game/shop/Main_Lo_Shop.hpp"
 #include "game/shop/Plitme.hpp"
-#include "game/ui/BestScoreLabel.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/HighScore.hpp"
 #include "game/ui/Main_Lo_Resource.hpp"
 #include "game/ui/Main_Option.hpp"
 #include "game/ui/Main_VS_mode.hpp"
-#include "game/ui/PanelKeys.hpp"
+#include "game/ui/PolledLabel.hpp"
 #include "game/ui/Popup.hpp"
 #include "game/ui/VellisText_Box.hpp"
 
@@ -104,13 +102,17 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   eng::Text* best = kit::Label(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, "0",
                                96, kit::kInk);
   best->alignment = eng::TextAnchor::MiddleLeft;
-  card->gameObject().AddComponent<BestScoreLabel>()->label = best;
+  auto* bestPoll = card->gameObject().AddComponent<PolledLabel>();
+  bestPoll->label = best;
+  bestPoll->source = PolledLabel::BestSolo;
 
   PictureImage(scene, &card->gameObject(), "GoldCoin", {0.0f, 0.0f}, {330, 40}, 70, board::Coin());
   eng::Text* gold = kit::Label(scene, &card->gameObject(), "GoldAmount", {0.0f, 0.0f}, {420, 45}, {400, 70}, "0", 56,
                                eng::Color::Hex(0xB7791F));
   gold->alignment = eng::TextAnchor::MiddleLeft;
-  card->gameObject().AddComponent<GoldLabel>()->label = gold;
+  auto* goldPoll = scene.CreateObject("GoldPoll", &card->gameObject())->AddComponent<PolledLabel>();
+  goldPoll->label = gold;
+  goldPoll->source = PolledLabel::Gold;
 
   // Mode choice.
   kit::TextButton(scene, canvas, "SoloButton", kTop, {0, -1030}, {760, 200}, "Solo", kit::kAccent,
@@ -291,14 +293,7 @@ void BuildLobbyScene(eng::Scene& scene) {
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
   BuildMainScreen(scene, canvas);
 
-  eng::GameObject* popupCanvas = kit::Canvas(scene, "PopupCanvas", 10);
-  eng::GameObject* popupObject = &kit::Fill(scene, popupCanvas, "Popup")->gameObject();
-  popupObject->AddComponent<Popup>();
-  popupObject->AddComponent<PanelKeys>();
-  eng::GameObject* root = &kit::Fill(scene, popupObject, "Main_Popup")->gameObject();
-  eng::RectTransform* backdrop = kit::Fill(scene, root, "Main_Panel");
-  backdrop->gameObject().AddComponent<eng::Image>()->color = eng::Color(0.08f, 0.05f, 0.15f, 0.55f);
-  backdrop->gameObject().SetActive(false);
+  eng::GameObject* root = kit::PopupRoot(scene);
   BuildOptionsPanel(scene, root);
   BuildSoloPanel(scene, root);
   BuildVersusPanel(scene, root);

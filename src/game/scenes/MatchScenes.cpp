@@ -19,7 +19,6 @@
 #include "game/match/Circle.hpp"
 #include "game/match/Circle_Col_Ea.hpp"
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
-#include "game/match/GoldLabel.hpp"
 #include "game/match/IceP.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/match/OverTimerText.hpp"
@@ -29,6 +28,7 @@
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
+#include "game/ui/PolledLabel.hpp"
 #include "game/ui/Popup.hpp"
 #include "game/art/CharacterImage.hpp"
 #include "game/art/MasterImage.hpp"
@@ -330,7 +330,9 @@ void BuildNormalGameScene(eng::Scene& scene) {
   eng::Text* gold = kit::Label(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-20, 0}, {130, 100}, "0",
                                54, kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
-  scene.CreateObject("GoldLabel", &goldPanel->gameObject())->AddComponent<GoldLabel>()->label = gold;
+  auto* goldPoll = scene.CreateObject("GoldPoll", &goldPanel->gameObject())->AddComponent<PolledLabel>();
+  goldPoll->label = gold;
+  goldPoll->source = PolledLabel::Gold;
   // The best score of this mode, with the player's picture.
   eng::RoundedImage* bestPanel =
       kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {230, 90}, kit::kInk.WithAlpha(0.4f), 45);
@@ -365,14 +367,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   BuildStartEffect(scene);
 
   // ---- overlay panels ----
-  eng::GameObject* popupCanvas = kit::Canvas(scene, "PopupCanvas", 10);
-  eng::GameObject* popupObject = &kit::Fill(scene, popupCanvas, "Popup")->gameObject();
-  popupObject->AddComponent<Popup>();
-  popupObject->AddComponent<PanelKeys>();
-  eng::GameObject* root = &kit::Fill(scene, popupObject, "Main_Popup")->gameObject();
-  eng::RectTransform* backdrop = kit::Fill(scene, root, "Main_Panel");
-  backdrop->gameObject().AddComponent<eng::Image>()->color = eng::Color(0.05f, 0.04f, 0.10f, 0.6f);
-  backdrop->gameObject().SetActive(false);
+  eng::GameObject* root = kit::PopupRoot(scene);
   UIManager* ui = scene.FindObjectOfType<UIManager>(true);
   BuildLeaveDialog(scene, root, *ui);
   BuildScoreBoard(scene, root, *ui);

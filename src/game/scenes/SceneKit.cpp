@@ -2,6 +2,8 @@
 
 #include "game/art/Palette.hpp"
 #include "game/ui/Button_Text_Image.hpp"
+#include "game/ui/PanelKeys.hpp"
+#include "game/ui/Popup.hpp"
 
 namespace mergeduel::kit {
 
@@ -72,6 +74,18 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
   look->text = label;
   look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
   return button;
+}
+
+eng::GameObject* PopupRoot(eng::Scene& scene) {
+  eng::GameObject* canvas = Canvas(scene, "PopupCanvas", 10);
+  eng::GameObject* navigator = &Fill(scene, canvas, "Popup")->gameObject();
+  navigator->AddComponent<Popup>();
+  navigator->AddComponent<PanelKeys>();
+  eng::GameObject* root = &Fill(scene, navigator, "Main_Popup")->gameObject();
+  eng::RectTransform* backdrop = Fill(scene, root, "Main_Panel");
+  backdrop->gameObject().AddComponent<eng::Image>()->color = eng::Color(0.06f, 0.04f, 0.12f, 0.58f);
+  backdrop->gameObject().SetActive(false);
+  return root;
 }
 
 }  // namespace mergeduel::kit

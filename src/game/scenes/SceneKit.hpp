@@ -29,6 +29,10 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
                         eng::Vec2 pos, eng::Vec2 size, const std::string& caption, eng::Color fill,
                         std::function<void()> onClick, float fontSize = 56.0f);
 
+// The overlay panels' canvas with its navigator (and Escape for it), the root "Main_Popup" and the dimmed
+// backdrop "Main_Panel"; returns the root, under which the panels go.
+eng::GameObject* PopupRoot(eng::Scene& scene);
+
 // Interface colours that go with the characters.
 inline constexpr eng::Color kInk = eng::Color(0.16f, 0.13f, 0.22f, 1.0f);
 inline constexpr eng::Color kCream = eng::Color(1.0f, 0.97f, 0.90f, 1.0f);

@@ -1,0 +1,30 @@
+#include "game/ui/PolledLabel.hpp"
+
+#include "engine/core/Time.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/match/LogicManager.hpp"
+#include "game/shell/DataManager.hpp"
+
+void PolledLabel::OnEnable() {
+  wait_ = period;
+  Refresh();
+}
+
+void PolledLabel::Update() {
+  wait_ -= eng::Time::unscaledDeltaTime();
+  if (wait_ > 0.0f) return;
+  wait_ = period;
+  Refresh();
+}
+
+void PolledLabel::Refresh() {
+  if (label && source) label->text = source();
+}
+
+std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(eng::Stores::Save().GetInt("Gold", 0))); }
+
+std::string PolledLabel::BestSolo() {
+  const DataManager* data = DataManager::Instance();
+  return FormatN0(data ? data->GetHighScore("N") : 0.0f);
+}
