@@ -110,6 +110,25 @@ TEST_F(JourneyTest, OptionsSoloLeaveAgainOverflowScoreBoardAndBack) {
   EXPECT_EQ(save->GetFloat("HighScore_N_0_2", 0.0f), score);
 }
 
+TEST_F(JourneyTest, EveryMergeRulePlaysAWholeMatchToTheOverflow) {
+  for (const int merge : {1, 2, 3}) {
+    SCOPED_TRACE("Merge " + std::to_string(merge));
+    std::filesystem::remove_all(dir.path() / "data");
+    Store("settings.db")->SetInt("Merge", merge);
+    ASSERT_EQ(Run(Flood(20, 40000), "--scene NormalGameScene --frames 40000"), 0) << Slurp(dir.path() / "err.txt");
+    EXPECT_EQ(Field(trace, "gameover", "playerWins"), (std::vector<std::string>{"false"}));
+    EXPECT_EQ(Field(trace, "highscore", "key"),
+              (std::vector<std::string>{"HighScore_N_0_" + std::to_string(merge)}));
+    EXPECT_EQ(Field(trace, "log", "text"), (std::vector<std::string>{"PlayerOver"})) << "and nothing went wrong";
+    // Levels only ever rise by one, and a removed piece was on the board.
+    const auto from = Field(trace, "levelup", "from");
+    const auto to = Field(trace, "levelup", "to");
+    ASSERT_EQ(from.size(), to.size());
+    ASSERT_FALSE(from.empty());
+    for (std::size_t i = 0; i < from.size(); ++i) EXPECT_EQ(std::stoi(to[i]), std::stoi(from[i]) + 1);
+  }
+}
+
 TEST_F(JourneyTest, BuyingAPictureTakesExactly25Gold) {
   {
     auto save = Store("save.db");

@@ -98,6 +98,19 @@ TEST_F(CircleTest, GrowthPopsFromNothingAndFreesThePieceAfterAFiftiethOfASecond)
   EXPECT_EQ(p->size, lm->GetCircleSize(4, true));
 }
 
+TEST_F(CircleTest, PieceLeftUnsimulatedLeavesTheBoardUnlessItIsTheCurrentOne) {
+  LoadSolo();
+  ASSERT_TRUE(StepUntil([&] { return lm->LastCircle.get() != nullptr; }));
+  Circle* current = lm->LastCircle.get();
+  Circle* stray = Piece(2, {20.0f, 0.0f});
+  stray->rb->SetSimulated(false);
+  const int burstsBefore = ActiveBursts();
+  Step();
+  EXPECT_FALSE(Active(stray));
+  EXPECT_EQ(ActiveBursts(), burstsBefore) << "removed without the burst";
+  EXPECT_TRUE(Active(current));
+}
+
 TEST_F(CircleTest, SizeCheckFollowsTheSideRecord) {
   LoadSolo();
   std::vector<Circle*> p = Grown({3, 3});

@@ -63,6 +63,8 @@ TEST_F(MergeTest, TwoMergeDeeperPieceSurvivesThenTheOneFurtherLeft) {
     int grown = 0;
     for (eng::GameObject* b : bursts) grown += b->transform().localScale().x == sizeBefore + 1.0f;
     EXPECT_EQ(grown, 1);
+    Step(80);
+    EXPECT_EQ(ActiveBursts(), burstsBefore) << "bursts last a second";
   }
 }
 
@@ -109,27 +111,40 @@ TEST_F(MergeTest, ThreeMergeLeavesAPairAlone) {
 }
 
 TEST_F(MergeTest, NonDestroyingMergeRaisesTheDeepestAndWeakensTheOthers) {
-  LoadSolo(3);
-  std::vector<Circle*> p = Grown({kLevel, kLevel, kLevel});
-  for (const Circle* c : p) ASSERT_EQ(c->InteractionCount, 3);
-  const int burstsBefore = ActiveBursts();
-  eng::AudioManager::Get().ClearPlayed();
-  Place(p[0], {-0.8f, 3.0f});
-  Place(p[1], {0.0f, 3.0f});
-  Place(p[2], {0.8f, 3.2f});
-  ASSERT_TRUE(StepUntil([&] { return AnyGone(p); }));
-  Step(30);
+  struct Case {
+    int before[3];  // interactions left; the chain's right end is the deepest
+    bool merges;
+    int after[3];
+  };
+  const Case cases[] = {
+      {{3, 3, 3}, true, {2, 2, 3}},
+      {{2, 1, 3}, true, {1, 0, 3}},
+      {{3, 3, 0}, false, {3, 3, 0}},  // an exhausted piece no longer joins three
+      {{0, 3, 3}, false, {0, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before[0] << c.before[1] << c.before[2]);
+    LoadSolo(3);
+    std::vector<Circle*> p = Grown({kLevel, kLevel, kLevel});
+    for (const Circle* piece : p) ASSERT_EQ(piece->InteractionCount, 3);
+    for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)]->InteractionCount = c.before[i];
+    const int burstsBefore = ActiveBursts();
+    eng::AudioManager::Get().ClearPlayed();
+    Place(p[0], {-0.8f, 3.0f});
+    Place(p[1], {0.0f, 3.0f});
+    Place(p[2], {0.8f, 3.2f});
+    EXPECT_EQ(StepUntil([&] { return AnyGone(p); }, 60), c.merges);
+    Step(30);
 
-  EXPECT_EQ(p[2]->GetLv(), kLevel + 1);
-  EXPECT_EQ(p[2]->InteractionCount, 3);
-  for (const Circle* c : {p[0], p[1]}) {
-    EXPECT_TRUE(Active(c));
-    EXPECT_EQ(c->GetLv(), kLevel);
-    EXPECT_EQ(c->InteractionCount, 2);
+    for (int i = 0; i < 3; ++i) {
+      const Circle* piece = p[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(Active(piece)) << "piece " << i;
+      EXPECT_EQ(piece->GetLv(), c.merges && i == 2 ? kLevel + 1 : kLevel) << "piece " << i;
+      EXPECT_EQ(piece->InteractionCount, c.after[i]) << "piece " << i;
+    }
+    EXPECT_EQ(Played("Pop sound 1"), c.merges ? 1 : 0);
+    EXPECT_EQ(ActiveBursts() - burstsBefore, c.merges ? 1 : 0) << "only the rise shows a burst";
   }
-  EXPECT_EQ(BoardPieces(), 3);
-  EXPECT_EQ(Played("Pop sound 1"), 1);
-  EXPECT_EQ(ActiveBursts() - burstsBefore, 1) << "only the rise shows a burst";
 }
 
 TEST_F(MergeTest, NonDestroyingPairVanishesOnlyWhenBothAreExhausted) {

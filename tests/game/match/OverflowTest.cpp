@@ -123,9 +123,11 @@ TEST_F(OverflowTest, RestingPieceFeedsTimerAndEndsTheMatchAtSixSeconds) {
   LoadSolo();
   LogCapture log;
   Circle* p = InZone();
+  std::string lastText;
   for (int frame = 0; frame < 600 && !lm->IsEndGame; ++frame) {
     Step();
     if (lm->IsEndGame) break;
+    lastText = lm->OverTimerText->TimerText->text;
     const bool watched = p->overTime > 1.0f;
     int beeps = 0;
     for (int t = 1; t <= 5; ++t) beeps += p->overTime > static_cast<float>(t);
@@ -139,13 +141,15 @@ TEST_F(OverflowTest, RestingPieceFeedsTimerAndEndsTheMatchAtSixSeconds) {
   EXPECT_FALSE(lm->playerWins);
   EXPECT_EQ(Played("Lost sound 1"), 1);
   EXPECT_EQ(eng::Stores::Save().GetFloat("HighScore_N_0_1", -1.0f), 1.0f);
+  EXPECT_FALSE(lm->effectPool->Spawn("IceP")->activeInHierarchy()) << "bursts after the end vanish at once";
 
   const float endedAt = p->overTime;
-  const std::string lastText = lm->OverTimerText->TimerText->text;
   Step(30);
   EXPECT_EQ(log.Count("PlayerOver"), 1) << "ended once";
   EXPECT_EQ(p->overTime, endedAt) << "nothing counts after the end";
-  EXPECT_EQ(lm->OverTimerText->TimerText->text, lastText) << "the countdown stops where it was";
+  p->overTime = 2.5f;
+  Step(3);
+  EXPECT_EQ(lm->OverTimerText->TimerText->text, lastText) << "the countdown is no longer run after the end";
 }
 
 TEST_F(OverflowTest, StayMustPassOneSecondToFeedAndReachSixToEnd) {
