@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "MatchFixture.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/Circle_Col_Ea.hpp"
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
+#include "game/shell/GameModeManager.hpp"
 
 namespace {
 
@@ -60,8 +62,18 @@ TEST_F(CircleTest, MergeSettingPicksTheMergeComponent) {
   }
 }
 
-TEST_F(CircleTest, MassFollowsWeight) {
+TEST_F(CircleTest, BodyTakesFrictionBounceAndWeightSettings) {
   LoadSolo();
+  eng::Stores::Settings().SetFloat("Friction", 0.3f);
+  eng::Stores::Settings().SetFloat("Bounce", 0.2f);
+  Circle* first = Piece(1, {20.0f, 0.0f});
+  const auto& material = first->rb->sharedMaterial();
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->friction, 0.3f);
+  EXPECT_EQ(material->bounciness, 0.2f);
+  EXPECT_EQ(material->name, "NewMaterial");
+  first->Desponse(false);
+
   struct Case {
     float weight;
     float factor;  // times size² × 10
@@ -135,6 +147,7 @@ TEST_F(CircleTest, CurrentPieceIsTakenOnlyWhenGrownAndDroppedOnlyWhenHeld) {
   Circle* c = lm->LastCircle.get();
   EXPECT_TRUE(lm->interactable());
   EXPECT_FALSE(c->rb->simulated());
+  EXPECT_EQ(c->transform().position(), eng::Vec2(0.0f, -0.5f * c->size - 3.0f)) << "hangs above the drop line";
   eng::AudioManager::Get().ClearPlayed();
 
   ASSERT_FALSE(c->IsSetup);
@@ -162,6 +175,11 @@ TEST_F(CircleTest, CurrentPieceIsTakenOnlyWhenGrownAndDroppedOnlyWhenHeld) {
   lm->Drop();
   EXPECT_FALSE(c->IsDrag);
   EXPECT_TRUE(c->rb->simulated());
+  // Pushed once as a force over one step (not as an impulse), on top of gravity.
+  const float mass = c->rb->mass();
+  ASSERT_TRUE(StepUntil([&] { return c->rb->velocity().y != 0.0f; }, 3));
+  const float expectedSpeed = (GameModeManager::Instance()->DropRate / mass + 9.8f) * eng::Time::fixedDeltaTime();
+  EXPECT_NEAR(c->rb->velocity().y, expectedSpeed, expectedSpeed * 1e-3f);
   EXPECT_FALSE(lm->interactable());
   EXPECT_EQ(Played("Notification sound 16"), 1);
   lm->Drag();
@@ -213,6 +231,19 @@ TEST_F(CircleTest, SpinIsClampedDecaysAndStopsBelowTwo) {
   p->accumulatedForce = -1.9f;
   Step();
   EXPECT_EQ(p->accumulatedForce, 0.0f);
+}
+
+TEST_F(CircleTest, ImpactsSpinOnlyOnceArmedASecondAfterTheFirstContact) {
+  LoadSolo();
+  Circle* p = Piece(2, {1.0f, 3.0f});
+  p->rb->SetGravityScale(1.0f);
+  ASSERT_TRUE(StepUntil([&] { return p->rb->velocity().y > 1.0f; }));
+  ASSERT_TRUE(StepUntil([&] { return std::fabs(p->rb->velocity().y) < 0.01f; }));  // on the floor
+  EXPECT_EQ(p->accumulatedForce, 0.0f) << "the first contact only arms the spin";
+  Step(80);
+  Place(p, {1.0f, 3.0f});
+  ASSERT_TRUE(StepUntil([&] { return p->accumulatedForce != 0.0f; }));
+  EXPECT_LT(p->accumulatedForce, -10.0f) << "the floor meets the falling piece from below";
 }
 
 TEST_F(CircleTest, LevelUpStopsAtTheTopAndPaysGoldOnlyToThePlayer) {

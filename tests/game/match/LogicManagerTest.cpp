@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 #include "MatchFixture.hpp"
@@ -13,6 +14,13 @@ namespace {
 using matchtest::MatchFixture;
 
 class LogicManagerTest : public MatchFixture {};
+
+// Counts the result requests the match core makes of the versus controller.
+class CountingVersus : public LogicManager_CPU {
+ public:
+  void GameOver() override { ++overs; }
+  int overs = 0;
+};
 
 TEST_F(LogicManagerTest, CircleSizeFollowsLevelUpgradesPenaltiesAndMode) {
   LoadSolo();
@@ -169,6 +177,47 @@ TEST_F(LogicManagerTest, RemovedCurrentPieceIsReplacedByTheNextPeriodicStep) {
   EXPECT_EQ(ActivePieces(), 1);
 }
 
+TEST_F(LogicManagerTest, GameOverRecordsTheScoreByModeAndHandsOverTheResult) {
+  struct Case {
+    const char* what;
+    bool cpu, streaming;
+    const char* key;  // null: nothing recorded
+    int versusOvers;
+  };
+  const Case cases[] = {
+      {"solo", false, false, "HighScore_N_0_1", 0},
+      {"versus", true, false, "HighScore_C_1_1", 1},
+      {"auto-play", true, true, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadSolo();
+    auto* versus = scene().CreateObject("Versus")->AddComponent<CountingVersus>();
+    lm->IsCPU = c.cpu;
+    lm->StreamingMode = c.streaming;
+    Piece(4, {20.0f, 0.0f});
+    eng::AudioManager::Get().ClearPlayed();
+    eng::Time::SetTimeScale(0.5f);
+    lm->GameOver(false);
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(lm->IsEndGame);
+    EXPECT_TRUE(lm->playerWins);
+    EXPECT_EQ(Played("Lost sound 1"), 1);
+    EXPECT_EQ(versus->overs, c.versusOvers);
+    for (const char* key : {"HighScore_N_0_1", "HighScore_C_1_1"}) {
+      const bool written = c.key && std::string(key) == c.key;
+      EXPECT_EQ(eng::Stores::Save().GetFloat(key, -1.0f), written ? 6.0f : -1.0f) << key;
+      eng::Stores::Save().DeleteKey(key);
+    }
+    if (c.streaming) {
+      Step(220);  // just under 3 s
+      EXPECT_EQ(scene().name(), "NormalGameScene");
+      StepUntil([&] { return scene().name() == "StreamingScene"; }, 30);
+      EXPECT_EQ(scene().name(), "StreamingScene") << "auto-play starts again";
+    }
+  }
+}
+
 TEST_F(LogicManagerTest, PauseHoldsCreationMergesAndOverflowTime) {
   eng::Stores::Settings().SetInt("Merge", 1);
   LoadScene("NormalGameScene");
@@ -178,6 +227,10 @@ TEST_F(LogicManagerTest, PauseHoldsCreationMergesAndOverflowTime) {
   Step(30);
   EXPECT_FALSE(lm->LastCircle);
   EXPECT_EQ(ActivePieces(), 0) << "the periodic step creates nothing";
+  eng::AudioManager::Get().ClearPlayed();
+  lm->Drag();
+  lm->Drop();
+  EXPECT_TRUE(eng::AudioManager::Get().played().empty()) << "nothing to take or drop";
 
   std::vector<Circle*> pair = Grown({2, 2});
   Circle* inZone = Piece(0, {-1.5f, -2.6f});
