@@ -10,6 +10,7 @@
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "game/sound/GameSounds.hpp"
 
 namespace mergeduel {
 
@@ -24,7 +25,8 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   eng::InstallStores(engine, options.dataDir);
   eng::InstallRoutines(engine);
   eng::InstallTweens(engine);
-  eng::InstallAudio(engine, options.headless || options.mute);
+  const bool silent = options.headless || options.mute;
+  eng::InstallAudio(engine, silent, GameSoundBank(/*withSamples=*/!silent));
   eng::InstallEventSystem(engine);
   RegisterScenes(engine);
   return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Log.hpp"
 
@@ -26,8 +27,6 @@ class DeviceLock {
   std::uint32_t device_;
 };
 }  // namespace
-
-AudioManager::AudioManager(bool silent) : AudioManager(silent, GameSoundBank(!silent)) {}
 
 AudioManager::AudioManager(bool silent, SoundBank bank) : bank_(std::move(bank)) {
   if (!silent) OpenDevice();
@@ -149,6 +148,8 @@ void AudioManager::SetDevicePaused(bool paused) {
   if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
-void InstallAudio(Engine& engine, bool silent) { engine.AddSystem<AudioManager>(Phase::Late, silent); }
+void InstallAudio(Engine& engine, bool silent, SoundBank bank) {
+  engine.AddSystem<AudioManager>(Phase::Late, silent, std::move(bank));
+}
 
 }  // namespace eng

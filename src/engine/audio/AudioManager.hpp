@@ -1,7 +1,7 @@
 #pragma once
-// Plays the game's sound groups by name and one looping playlist at a time. With a device, an SDL callback
-// mixes on the audio thread; silent (headless, --mute, or no device) nothing is opened, but every play is
-// still recorded and reported to listeners so tests and the trace can see it.
+// Plays sound groups by name and one looping playlist at a time, from a bank it is given. With a device, an
+// SDL callback mixes on the audio thread; silent (headless, --mute, or no device) nothing is opened, but every
+// play is still recorded and reported to listeners so tests and the trace can see it.
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +29,7 @@ class AudioManager : public System {
  public:
   using PlayListener = std::function<void(std::string_view name, float volume)>;
 
-  // Synthesizes the game's sounds, unless silent (names only).
-  explicit AudioManager(bool silent);
-  // Plays from the given bank instead of the game's.
+  // Silent, the bank needs only its names: plays are checked against them and recorded, never mixed.
   AudioManager(bool silent, SoundBank bank);
   ~AudioManager() override;
   AudioManager(const AudioManager&) = delete;
@@ -83,6 +81,6 @@ class AudioManager : public System {
   std::set<std::string, std::less<>> warned_;
 };
 
-void InstallAudio(Engine& engine, bool silent);
+void InstallAudio(Engine& engine, bool silent, SoundBank bank);
 
 }  // namespace eng

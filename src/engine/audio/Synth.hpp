@@ -1,14 +1,12 @@
 #pragma once
-// A small deterministic synthesizer. Every sound of the game is made here at start-up from oscillators,
-// envelopes, sweeps and filters, so the same build always produces the same samples.
+// A small deterministic synthesizer: oscillators, envelopes, sweeps and filters. Sounds are designed on top
+// of it and made at start-up, so the same build always produces the same samples.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -32,6 +30,18 @@ bool WriteWav(const std::filesystem::path& path, const SoundBuffer& buffer);
 namespace synth {
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
+
+// The noise source, also for designs that scatter their own details the same way on every run.
+struct Xorshift {
+  std::uint32_t s;
+  explicit Xorshift(std::uint32_t seed) : s(seed ? seed : 0x9E3779B9u) {}
+  float Next() {  // -1 .. 1
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return static_cast<float>(s) / 2147483648.0f - 1.0f;
+  }
+};
 
 // Attack and release are linear-ish ramps; decay approaches the sustain level exponentially.
 struct Envelope {
@@ -85,19 +95,10 @@ void Echo(SoundBuffer& buffer, float delaySeconds, float feedback, float wet, bo
 
 }  // namespace synth
 
-// The game's sound groups and playlists.
-std::span<const std::string_view> SoundGroupNames();
-std::span<const std::string_view> PlaylistNames();
-// Empty buffer for a name that is not ours.
-SoundBuffer SynthesizeSound(std::string_view group);
-// A loop: its last sample runs straight into its first.
-SoundBuffer SynthesizePlaylist(std::string_view playlist);
-
+// What an audio manager plays from, by name. Buffers may be left empty when only the names are needed.
 struct SoundBank {
   std::map<std::string, SoundBuffer, std::less<>> groups;
   std::map<std::string, SoundBuffer, std::less<>> playlists;
 };
-// Every group and playlist; with withSamples false only the names (buffers left empty), for silent runs.
-SoundBank GameSoundBank(bool withSamples = true);
 
 }  // namespace eng

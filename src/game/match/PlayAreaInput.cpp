@@ -27,7 +27,9 @@ void PlayAreaInput::Update() {
     }
   }
 
-  // Keys move the pointer itself, so the held piece follows it the same way.
+  // Keys move the pointer itself, so the held piece follows it the same way. While a panel covers the
+  // board (or the match is over) the keys belong to the panel.
+  if (lm->IsPause || lm->IsEndGame) return;
   const bool left = input->GetKey(SDLK_LEFT) || input->GetKey(SDLK_a);
   const bool right = input->GetKey(SDLK_RIGHT) || input->GetKey(SDLK_d);
   const bool dropKeyDown = input->GetKeyDown(SDLK_SPACE) || input->GetKeyDown(SDLK_RETURN);

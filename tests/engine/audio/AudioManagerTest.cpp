@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +18,19 @@ using eng::SoundBuffer;
 
 // ---- Silent: what the headless game and its trace rely on ------------------------------------------------
 
+// Names only, as a silent run is given them: nothing synthesized, nothing to mix.
+eng::SoundBank NamesOnly() {
+  eng::SoundBank bank;
+  for (const char* g : {"click", "chime", "thud"}) bank.groups[g] = SoundBuffer{};
+  for (const char* p : {"calm", "busy"}) bank.playlists[p] = SoundBuffer{};
+  return bank;
+}
+
 class SilentAudio : public test::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    eng::InstallAudio(*engine, true);
+    eng::InstallAudio(*engine, true, NamesOnly());
     LoadScene([](eng::Scene&) {});
     logId = eng::Log::AddListener([this](eng::LogLevel level, std::string_view text) {
       if (level == eng::LogLevel::Warn) warnings.emplace_back(text);
@@ -43,48 +50,45 @@ class SilentAudio : public test::EngineFixture {
   int listenerId = 0;
 };
 
-TEST_F(SilentAudio, KnowsEveryNameWithoutSynthesizing) {
+TEST_F(SilentAudio, KnowsTheBanksNamesAndKeepsGroupsApartFromPlaylists) {
   EXPECT_TRUE(audio().silent());
-  for (std::string_view g : eng::SoundGroupNames()) {
-    EXPECT_TRUE(audio().HasGroup(g)) << g;
-    EXPECT_TRUE(audio().bank().groups.at(std::string(g)).samples.empty()) << g;
-  }
-  EXPECT_TRUE(audio().HasPlaylist("Shop"));
-  EXPECT_TRUE(audio().HasPlaylist("ST"));
-  EXPECT_FALSE(audio().HasGroup("Shop"));
-  EXPECT_FALSE(audio().HasPlaylist("Pop sound 1"));
+  for (const char* g : {"click", "chime", "thud"}) EXPECT_TRUE(audio().HasGroup(g)) << g;
+  EXPECT_TRUE(audio().HasPlaylist("calm"));
+  EXPECT_TRUE(audio().HasPlaylist("busy"));
+  EXPECT_FALSE(audio().HasGroup("calm"));
+  EXPECT_FALSE(audio().HasPlaylist("click"));
+  EXPECT_FALSE(audio().HasGroup("Click"));  // names are exact
 }
 
 TEST_F(SilentAudio, RecordsPlaysWithVolumeAndFrameAndTellsListeners) {
   Step(3);
-  audio().Play("Pop sound 1", 0.5f);
+  audio().Play("click", 0.5f);
   Step(2);
-  audio().PlayPlaylist("ST");
-  audio().Play("Cash register 2");
+  audio().PlayPlaylist("calm");
+  audio().Play("chime");
 
   const auto& p = audio().played();
   ASSERT_EQ(p.size(), 3u);
-  EXPECT_EQ(p[0].name, "Pop sound 1");
+  EXPECT_EQ(p[0].name, "click");
   EXPECT_FLOAT_EQ(p[0].volume, 0.5f);
   EXPECT_EQ(p[0].frame, 3u);
   EXPECT_FALSE(p[0].playlist);
-  EXPECT_EQ(p[1].name, "ST");
+  EXPECT_EQ(p[1].name, "calm");
   EXPECT_TRUE(p[1].playlist);
   EXPECT_EQ(p[1].frame, 5u);
   EXPECT_FLOAT_EQ(p[2].volume, 1.0f);
-  EXPECT_EQ(heard, (std::vector<std::pair<std::string, float>>{
-                       {"Pop sound 1", 0.5f}, {"ST", 1.0f}, {"Cash register 2", 1.0f}}));
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, float>>{{"click", 0.5f}, {"calm", 1.0f}, {"chime", 1.0f}}));
 
   audio().RemovePlayListener(listenerId);
-  audio().Play("Pop sound 1");
+  audio().Play("click");
   EXPECT_EQ(heard.size(), 3u);
   EXPECT_EQ(p.size(), 4u);
 }
 
 TEST_F(SilentAudio, UnknownNamesWarnOnceAndAreNotRecorded) {
   for (int i = 0; i < 3; ++i) {
-    audio().Play("Pop sound 2");
-    audio().PlayPlaylist("Lobby");
+    audio().Play("click2");
+    audio().PlayPlaylist("lobby");
   }
   audio().Play("");  // an empty name means "no sound" to the game
   EXPECT_EQ(warnings.size(), 2u);
@@ -99,8 +103,8 @@ TEST_F(SilentAudio, OnePlaylistAtATime) {
     const char* name;
     const char* current;
   } steps[] = {
-      {"play", "ST", "ST"}, {"play", "Shop", "Shop"}, {"play", "Shop", "Shop"}, {"play", "nope", "Shop"},
-      {"stop", "", ""},     {"stop", "", ""},         {"play", "ST", "ST"},
+      {"play", "calm", "calm"}, {"play", "busy", "busy"}, {"play", "busy", "busy"}, {"play", "nope", "busy"},
+      {"stop", "", ""},         {"stop", "", ""},         {"play", "calm", "calm"},
   };
   for (const auto& s : steps) {
     if (std::string_view(s.action) == "play") {
@@ -118,7 +122,7 @@ TEST(AudioManagerGet, ThrowsWithoutAnInstalledManager) {
   EXPECT_THROW(AudioManager::Get(), std::logic_error);
   eng::Engine engine;
   EXPECT_THROW(AudioManager::Get(), std::logic_error);
-  eng::InstallAudio(engine, true);
+  eng::InstallAudio(engine, true, {});
   EXPECT_NO_THROW(AudioManager::Get());
 }
 
@@ -214,23 +218,6 @@ TEST_F(DeviceAudio, PlaylistFadesInLoopsSwitchesAndStops) {
   out = Mix(kFade + 10);
   EXPECT_GT(L(out, 0), 0.0f);
   EXPECT_EQ(L(out, kFade + 5), 0.0f);
-}
-
-TEST(DeviceAudioGame, TheGameSoundsMixAudibly) {
-  AudioManager audio(false);
-  if (audio.silent()) GTEST_SKIP() << "no audio device";
-  audio.SetDevicePaused(true);
-  audio.Play("Big_Hammer_Impact_01", 0.8f);
-  audio.PlayPlaylist("ST");
-  std::vector<float> out(eng::kAudioRate);  // half a second of stereo
-  audio.Mix(out);
-  const float peak = std::fabs(
-      *std::max_element(out.begin(), out.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
-  EXPECT_GT(peak, 0.1f);
-  EXPECT_LE(peak, 1.0f);
-  audio.SetDevicePaused(false);  // and the device thread can take over
-  audio.Play("Pop sound 1");
-  SDL_Delay(30);
 }
 
 }  // namespace

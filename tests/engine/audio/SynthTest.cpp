@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,138 +13,124 @@ namespace {
 
 using eng::SoundBuffer;
 
-// Synthesized once for the whole program: every test below reads the same bank.
-const eng::SoundBank& Bank() {
-  static const eng::SoundBank bank = eng::GameSoundBank();
-  return bank;
-}
+using eng::synth::Note;
+using eng::synth::Wave;
 
-std::vector<float> MonoMix(const SoundBuffer& b, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-  to = std::min(to, b.frames());
-  std::vector<float> out;
-  for (std::size_t i = from; i < to; ++i) {
-    float s = 0.0f;
-    for (int c = 0; c < b.channels; ++c)
-      s += b.samples[i * static_cast<std::size_t>(b.channels) + static_cast<std::size_t>(c)];
-    out.push_back(s / static_cast<float>(b.channels));
+int ZeroCrossings(const SoundBuffer& b, int channel, std::size_t from, std::size_t to) {
+  const auto ch = static_cast<std::size_t>(b.channels);
+  int n = 0;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if ((b.samples[i * ch + static_cast<std::size_t>(channel)] >= 0.0f) !=
+        (b.samples[(i - 1) * ch + static_cast<std::size_t>(channel)] >= 0.0f))
+      ++n;
   }
-  return out;
+  return n;
 }
 
-// Zero crossings a second of the louder part of the signal: a rough measure of where its energy sits.
-float CrossingRate(const std::vector<float>& x) {
-  float peak = 0.0f;
-  for (float s : x) peak = std::max(peak, std::fabs(s));
-  const float gate = 0.02f * peak;
-  int crossings = 0;
-  std::size_t counted = 0;
-  for (std::size_t i = 1; i < x.size(); ++i) {
-    if (std::fabs(x[i]) < gate && std::fabs(x[i - 1]) < gate) continue;
-    ++counted;
-    if ((x[i] >= 0.0f) != (x[i - 1] >= 0.0f)) ++crossings;
+TEST(Synth, EnvelopeRisesHoldsAndEndsAtZeroWithoutAJump) {
+  eng::synth::Envelope env;
+  env.attack = 0.01f;
+  env.decay = 0.05f;
+  env.sustain = 0.5f;
+  env.release = 0.04f;
+  const float hold = 0.1f;
+  EXPECT_EQ(eng::synth::EnvelopeLevel(env, -0.001f, hold), 0.0f);
+  EXPECT_FLOAT_EQ(eng::synth::EnvelopeLevel(env, env.attack, hold), 1.0f);
+  EXPECT_NEAR(eng::synth::EnvelopeLevel(env, hold - 1e-6f, hold), eng::synth::EnvelopeLevel(env, hold, hold), 1e-3f);
+  EXPECT_GT(eng::synth::EnvelopeLevel(env, hold + 0.5f * env.release, hold), 0.0f);
+  // It fades into zero rather than dropping to it at the end: no click.
+  EXPECT_LT(eng::synth::EnvelopeLevel(env, hold + 0.999f * env.release, hold), 1e-4f);
+  EXPECT_EQ(eng::synth::EnvelopeLevel(env, hold + env.release, hold), 0.0f);
+}
+
+TEST(Synth, OscillatorsPlayTheirPitch) {
+  // Two zero crossings a period: a tenth of a second of 440 Hz crosses 88 times, whatever the wave.
+  for (Wave wave : {Wave::Sine, Wave::Square, Wave::Triangle, Wave::Saw}) {
+    SCOPED_TRACE(static_cast<int>(wave));
+    Note n;
+    n.wave = wave;
+    n.hold = 0.2f;
+    n.freq = 440.0f;
+    SoundBuffer b = SoundBuffer::Silence(1, 0);
+    eng::synth::AddNote(b, n);
+    EXPECT_NEAR(ZeroCrossings(b, 0, 2400, 7200), 88, 2);
   }
-  return counted ? static_cast<float>(crossings) * eng::kAudioRate / static_cast<float>(counted) : 0.0f;
+  // A glide ends near its target.
+  Note glide;
+  glide.hold = 0.2f;
+  glide.freq = 220.0f;
+  glide.freqEnd = 880.0f;
+  glide.sweep = 0.1f;
+  SoundBuffer b = SoundBuffer::Silence(1, 0);
+  eng::synth::AddNote(b, glide);
+  EXPECT_NEAR(ZeroCrossings(b, 0, 4800, 9600), 176, 3);
+  EXPECT_NEAR(eng::synth::MidiToHz(57.0f), 220.0f, 1e-3f);
 }
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-TEST(Synth, EveryGroupIsShortAudibleAndInRange) {
-  ASSERT_EQ(eng::SoundGroupNames().size(), 12u);
-  for (std::string_view name : eng::SoundGroupNames()) {
-    SCOPED_TRACE(std::string(name));
-    const auto it = Bank().groups.find(name);
-    ASSERT_NE(it, Bank().groups.end());
-    const SoundBuffer& b = it->second;
-    EXPECT_GT(b.peak(), 0.1f);
-    EXPECT_LE(b.peak(), 1.0f);
-    EXPECT_GT(b.seconds(), 0.03f);
-    EXPECT_LT(b.seconds(), name == "alarm_beep_clock_timer_01" ? 0.5f : 2.0f);
-    // The names say which are stereo; those must really differ between the sides.
-    const bool stereo = EndsWith(name, "_stereo");
-    ASSERT_EQ(b.channels, stereo ? 2 : 1);
-    if (stereo) {
-      float diff = 0.0f;
-      for (std::size_t i = 0; i < b.frames(); ++i)
-        diff = std::max(diff, std::fabs(b.samples[2 * i] - b.samples[2 * i + 1]));
-      EXPECT_GT(diff, 0.05f);
-    }
-  }
-}
-
-TEST(Synth, GroupsDifferPairwiseInLengthOrSpectrum) {
-  struct Print {
-    std::string name;
-    float seconds, rate;
-    int channels;
-  };
-  std::vector<Print> prints;
-  for (const auto& [name, b] : Bank().groups)
-    prints.push_back({name, b.seconds(), CrossingRate(MonoMix(b)), b.channels});
-  for (std::size_t i = 0; i < prints.size(); ++i) {
-    for (std::size_t j = i + 1; j < prints.size(); ++j) {
-      const Print& a = prints[i];
-      const Print& b = prints[j];
-      const bool length = std::fabs(a.seconds - b.seconds) > 0.1f * std::max(a.seconds, b.seconds);
-      const bool spectrum = std::fabs(a.rate - b.rate) > 0.1f * std::max(a.rate, b.rate);
-      EXPECT_TRUE(length || spectrum || a.channels != b.channels)
-          << a.name << " (" << a.seconds << " s, " << a.rate << "/s) vs " << b.name << " (" << b.seconds << " s, "
-          << b.rate << "/s)";
-    }
-  }
-}
-
-TEST(Synth, ZoomsSweepOppositeWays) {
-  // 02 opens a panel (rising), 01 closes it (falling).
+TEST(Synth, PanMovesANoteBetweenTheSides) {
   const struct {
-    const char* name;
-    bool rising;
-  } cases[] = {{"UI_SCI-FI_Zoom_02_stereo", true}, {"UI_SCI-FI_Zoom_01_stereo", false}};
+    float pan;
+    bool left, right;
+  } cases[] = {{-1.0f, true, false}, {0.0f, true, true}, {1.0f, false, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const SoundBuffer& b = Bank().groups.find(c.name)->second;
-    const std::size_t quarter = b.frames() / 4;
-    const float early = CrossingRate(MonoMix(b, 0, quarter));
-    const float late = CrossingRate(MonoMix(b, quarter * 2, quarter * 3));
-    if (c.rising) {
-      EXPECT_GT(late, 1.5f * early);
-    } else {
-      EXPECT_GT(early, 1.5f * late);
+    SCOPED_TRACE(c.pan);
+    Note n;
+    n.pan = c.pan;
+    SoundBuffer b = SoundBuffer::Silence(2, 0);
+    eng::synth::AddNote(b, n);
+    float l = 0.0f, r = 0.0f;
+    for (std::size_t i = 0; i < b.frames(); ++i) {
+      l = std::max(l, std::fabs(b.samples[2 * i]));
+      r = std::max(r, std::fabs(b.samples[2 * i + 1]));
+    }
+    EXPECT_EQ(l > 0.01f, c.left);
+    EXPECT_EQ(r > 0.01f, c.right);
+    if (c.left && c.right) {
+      EXPECT_FLOAT_EQ(l, r);
     }
   }
 }
 
-TEST(Synth, PlaylistsAreStereoLoopsThatJoinSeamlessly) {
-  for (std::string_view name : eng::PlaylistNames()) {
-    SCOPED_TRACE(std::string(name));
-    const auto it = Bank().playlists.find(name);
-    ASSERT_NE(it, Bank().playlists.end());
-    const SoundBuffer& b = it->second;
-    EXPECT_EQ(b.channels, 2);
-    EXPECT_GE(b.seconds(), 8.0f);
-    EXPECT_LE(b.seconds(), 16.0f);
-    EXPECT_GT(b.peak(), 0.1f);
-    EXPECT_LE(b.peak(), 1.0f);
-    // The step from the last frame back to the first is no bigger than the steps just around it: the tails
-    // of the last bar carry on into the first.
-    const std::size_t n = b.frames();
-    for (std::size_t c = 0; c < 2; ++c) {
-      const auto at = [&](std::size_t i) { return b.samples[(i % n) * 2 + c]; };
-      float around = 0.0f;
-      for (std::size_t i = 1; i < 256; ++i) {
-        around = std::max({around, std::fabs(at(i + 1) - at(i)), std::fabs(at(n - i) - at(n - i - 1))});
-      }
-      EXPECT_LE(std::fabs(at(0) - at(n - 1)), around) << "channel " << c;
-    }
-  }
-  EXPECT_NE(Bank().playlists.at("Shop").frames(), Bank().playlists.at("ST").frames());
+TEST(Synth, LevelToolsSetOrKeepThePeak) {
+  SoundBuffer b = SoundBuffer::Silence(1, 3);
+  b.samples = {0.25f, -0.5f, 0.1f};
+  eng::synth::Normalize(b, 0.8f);
+  EXPECT_FLOAT_EQ(b.peak(), 0.8f);
+  EXPECT_FLOAT_EQ(b.samples[0], 0.4f);
+
+  // Saturation leaves full scale where it is and lifts the quieter parts toward it.
+  b.samples = {1.0f, -0.5f, 0.0f};
+  eng::synth::Saturate(b, 2.0f);
+  EXPECT_FLOAT_EQ(b.samples[0], 1.0f);
+  EXPECT_LT(b.samples[1], -0.5f);
+  EXPECT_EQ(b.samples[2], 0.0f);
+
+  SoundBuffer silent = SoundBuffer::Silence(1, 4);
+  eng::synth::Normalize(silent, 0.8f);  // nothing to scale, and no division by zero
+  EXPECT_EQ(silent.peak(), 0.0f);
 }
 
-TEST(Synth, SynthesisIsDeterministic) {
-  for (const auto& [name, b] : Bank().groups) EXPECT_EQ(eng::SynthesizeSound(name).samples, b.samples) << name;
-  for (const auto& [name, b] : Bank().playlists) EXPECT_EQ(eng::SynthesizePlaylist(name).samples, b.samples) << name;
-  EXPECT_TRUE(eng::SynthesizeSound("no such sound").samples.empty());
+TEST(Synth, EchoRepeatsAndPingPongAlternatesSides) {
+  const std::size_t d = 480;  // 10 ms
+  SoundBuffer mono = SoundBuffer::Silence(1, 4 * d);
+  mono.samples[0] = 1.0f;
+  eng::synth::Echo(mono, 0.01f, 0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(mono.samples[0], 1.0f);
+  EXPECT_FLOAT_EQ(mono.samples[d], 0.5f);
+  EXPECT_FLOAT_EQ(mono.samples[2 * d], 0.25f);
+  EXPECT_FLOAT_EQ(mono.samples[3 * d], 0.125f);
+  EXPECT_EQ(mono.samples[d / 2], 0.0f);
+
+  SoundBuffer stereo = SoundBuffer::Silence(2, 4 * d);
+  stereo.samples[0] = 1.0f;  // left only
+  eng::synth::Echo(stereo, 0.01f, 0.5f, 1.0f, true);
+  const auto L = [&](std::size_t i) { return stereo.samples[2 * i]; };
+  const auto R = [&](std::size_t i) { return stereo.samples[2 * i + 1]; };
+  EXPECT_FLOAT_EQ(L(d), 0.5f);
+  EXPECT_EQ(R(d), 0.0f);
+  EXPECT_EQ(L(2 * d), 0.0f);
+  EXPECT_FLOAT_EQ(R(2 * d), 0.25f);
+  EXPECT_FLOAT_EQ(L(3 * d), 0.125f);
 }
 
 TEST(Synth, WrappedNoteTailLandsAtTheStart) {
@@ -170,16 +157,25 @@ TEST(Synth, WrappedNoteTailLandsAtTheStart) {
 }
 
 TEST(Synth, WavRoundTripsThroughSdl) {
-  const SoundBuffer& b = Bank().groups.at("UI_Error_Double_Note_Down_Deep_stereo");
+  // Two notes panned apart, so a swapped or dropped channel shows.
+  SoundBuffer b = SoundBuffer::Silence(2, 0);
+  for (float pan : {-0.8f, 0.8f}) {
+    eng::synth::Note n;
+    n.wave = pan < 0.0f ? eng::synth::Wave::Square : eng::synth::Wave::Saw;
+    n.freq = pan < 0.0f ? 220.0f : 330.0f;
+    n.pan = pan;
+    eng::synth::AddNote(b, n);
+  }
+  eng::synth::Normalize(b, 0.7f);
   const auto path = std::filesystem::temp_directory_path() / "mergeduel_synth_test.wav";
   ASSERT_TRUE(eng::WriteWav(path, b));
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  ASSERT_NE(SDL_LoadWAV(path.string().c_str(), &spec, &data, &length), nullptr) << SDL_GetError();
-  EXPECT_EQ(spec.freq, eng::kAudioRate);
-  EXPECT_EQ(spec.channels, 2);
-  EXPECT_EQ(spec.format, AUDIO_S16LSB);
+  ASSERT_NE(SDL_LoadWAV(path.string().c_str(), &wav, &data, &length), nullptr) << SDL_GetError();
+  EXPECT_EQ(wav.freq, eng::kAudioRate);
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.format, AUDIO_S16LSB);
   ASSERT_EQ(length, b.samples.size() * 2);
   // Spot-check a loud sample.
   const auto loudest =
