@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -206,7 +207,7 @@ void Circle::Lvup(bool objNoScore) {
   if (Isplayer && next >= lm->GetCircleMaxLv(true)) {
     const int n = eng::Random::Range(1, 4);
     if (eng::Camera::main() && lm->GoldAdd) {
-      eng::FloatingNumbers::Spawn(*lm->GoldAdd, lm->bas, {0.0f, 0.0f}, fmt::format("+{}", n));
+      eng::FloatingNumbers::Spawn(*lm->GoldAdd, lm->bas, {0.0f, 0.0f}, std::to_string(n));
     }
     if (DataManager* data = DataManager::Instance()) data->AddGold(n);
   }

@@ -350,6 +350,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   highScore->HighScoreText = bestText;
 
   auto* goldAdd = scene.CreateObject("GoldAdd")->AddComponent<eng::FloatingNumberTemplate>();
+  goldAdd->prefix = "+";
   lm->GoldAdd = goldAdd;
   lm->bas = goldPanel->rectTransform();
 
