@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target mergeduel
-exec ./build/release/mergeduel "$@"
+cmake --preset play >/dev/null
+cmake --build --preset play --target mergeduel
+exec ./build/play/mergeduel "$@"
