@@ -37,28 +37,27 @@ void MasterImage::FadeTo(float from, float to, float duration, bool opening) {
       });
 }
 
-void MasterImage::OpenMasterMaterial() {
+// Both directions first stop the running fade and, with AddEf, the breathing: it writes the same material
+// every frame (after an open it comes back when the fade-in completes).
+void MasterImage::StopFades() {
   EnsureMaterial();
   if (ShopMasterMaterial) eng::Tweens::KillTweensOf(ShopMasterMaterial.get());
   UIManager* ui = UIManager::Instance();
   if (AddEf && ui) {
     if (ui->ShopMasterMaterial) eng::Tweens::KillTweensOf(ui->ShopMasterMaterial.get());
-    // The breathing writes the same material every frame; it comes back when this fade-in completes.
     ui->ShopMasterMaterialAction = false;
   }
+}
+
+void MasterImage::OpenMasterMaterial() {
+  StopFades();
   if (ShopMasterImage) ShopMasterImage->gameObject().SetActive(true);
   if (!FadeInAudio.empty()) eng::AudioManager::Get().Play(FadeInAudio, 1.0f);
   FadeTo(MaxFadeAmount, MinFadeAmount, FadeInDuration, true);
 }
 
 void MasterImage::CloseMasterMaterial() {
-  EnsureMaterial();
-  if (ShopMasterMaterial) eng::Tweens::KillTweensOf(ShopMasterMaterial.get());
-  UIManager* ui = UIManager::Instance();
-  if (AddEf && ui) {
-    if (ui->ShopMasterMaterial) eng::Tweens::KillTweensOf(ui->ShopMasterMaterial.get());
-    ui->ShopMasterMaterialAction = false;
-  }
+  StopFades();
   if (!FadeOutAudio.empty()) eng::AudioManager::Get().Play(FadeOutAudio, 1.0f);
   FadeTo(MinFadeAmount, MaxFadeAmount, FadeOutDuration, false);
 }

@@ -31,5 +31,6 @@ class MasterImage : public eng::Component {
 
  private:
   void EnsureMaterial();
+  void StopFades();
   void FadeTo(float from, float to, float duration, bool opening);
 };

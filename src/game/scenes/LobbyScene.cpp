@@ -38,15 +38,6 @@ void OpenPanel(const char* name) {
   if (Popup* p = Popup::Instance()) p->OpenPopup(name);
 }
 
-eng::Image* PictureImage(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
-                         eng::Vec2 pos, float size, std::shared_ptr<eng::Sprite> sprite) {
-  eng::RectTransform* r = kit::Rect(scene, parent, name, anchor, pos, {size, size});
-  auto* img = r->gameObject().AddComponent<eng::Image>();
-  img->sprite = std::move(sprite);
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
 
 // A panel's title bar text.
 eng::Text* PanelTitle(eng::Scene& scene, eng::GameObject* panel, const std::string& name, const std::string& text) {
@@ -82,7 +73,7 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   const auto& sprites = CharacterSprites();
   for (int c = 0; c < 9; ++c) {
     const float size = 70.0f + 6.0f * static_cast<float>(c);
-    PictureImage(scene, canvas, fmt::format("Parade{}", c), kTop, {-460.0f + 115.0f * static_cast<float>(c), -470},
+    kit::Picture(scene, canvas, fmt::format("Parade{}", c), kTop, {-460.0f + 115.0f * static_cast<float>(c), -470},
                  size, sprites[static_cast<std::size_t>(c * 9)]);
   }
 
@@ -92,7 +83,7 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   eng::RoundedImage* frame = kit::Panel(scene, &card->gameObject(), "PictureFrame", {0.0f, 0.5f}, {40, 0},
                                         {250, 250}, eng::Color::Hex(0xFFE7C2), 125);
   frame->raycastTarget = false;
-  eng::Image* picture = PictureImage(scene, &frame->gameObject(), "PlayerPicture", kCentre, {0, 0}, 220, nullptr);
+  eng::Image* picture = kit::Picture(scene, &frame->gameObject(), "PlayerPicture", kCentre, {0, 0}, 220, nullptr);
   // Without a match controller HighScore only refreshes the picture; the best score has its own label.
   card->gameObject().AddComponent<HighScore>()->Image = picture;
 
@@ -106,7 +97,7 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   bestPoll->label = best;
   bestPoll->source = PolledLabel::BestSolo;
 
-  PictureImage(scene, &card->gameObject(), "GoldCoin", {0.0f, 0.0f}, {330, 40}, 70, board::Coin());
+  kit::Picture(scene, &card->gameObject(), "GoldCoin", {0.0f, 0.0f}, {330, 40}, 70, board::Coin());
   eng::Text* gold = kit::Label(scene, &card->gameObject(), "GoldAmount", {0.0f, 0.0f}, {420, 45}, {400, 70}, "0", 56,
                                eng::Color::Hex(0xB7791F));
   gold->alignment = eng::TextAnchor::MiddleLeft;
@@ -230,7 +221,7 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
                                         {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96},
                                         eng::Color::Hex(0xFFE7C2), 48);
     tab->outlineWidth = 4.0f;
-    PictureImage(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 80,
+    kit::Picture(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 80,
                  sprites[static_cast<std::size_t>(c * 9)]);
     auto* b = tab->gameObject().AddComponent<eng::Button>();
     b->AddListener([shop, c] { shop->ButtonSetup(c); });
@@ -246,7 +237,7 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
     cell->raycastTarget = false;
     eng::GameObject* c = &cell->gameObject();
     auto* item = c->AddComponent<Plitme>();
-    item->Image = PictureImage(scene, c, fmt::format("ShopEntryPicture{}", i), kTop, {0, -20}, 220, nullptr);
+    item->Image = kit::Picture(scene, c, fmt::format("ShopEntryPicture{}", i), kTop, {0, -20}, 220, nullptr);
 
     eng::Button* buy = kit::TextButton(scene, c, fmt::format("ShopEntryButton{}", i), kBottom, {0, 20}, {230, 100},
                                        "25", kit::kAccent, nullptr, 48);
@@ -267,7 +258,7 @@ void BuildResourcesAndBack(eng::Scene& scene, eng::GameObject* root) {
   eng::RoundedImage* res = kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {300, 120},
                                       kit::kInk.WithAlpha(0.75f), 50);
   res->raycastTarget = false;
-  PictureImage(scene, &res->gameObject(), "ResourceCoin", {0.0f, 0.5f}, {20, 0}, 72, board::Coin());
+  kit::Picture(scene, &res->gameObject(), "ResourceCoin", {0.0f, 0.5f}, {20, 0}, 72, board::Coin());
   eng::Text* gold = kit::Label(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {180, 100}, "0", 56,
                                kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;

@@ -133,12 +133,9 @@ MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::str
   eng::RoundedImage* frame = kit::Panel(scene, parent, name + "Frame", anchor, pos, {size + 30, size + 30},
                                         eng::Color::Hex(0xFFE7C2), (size + 30) / 2);
   frame->raycastTarget = false;
-  eng::RectTransform* r = kit::Rect(scene, &frame->gameObject(), name, {0.5f, 0.5f}, {0, 0}, {size, size});
-  auto* img = r->gameObject().AddComponent<eng::Image>();
+  eng::Image* img = kit::Picture(scene, &frame->gameObject(), name, {0.5f, 0.5f}, {0, 0}, size, nullptr);
   img->material = ui.ShopMasterMaterial;
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  auto* hs = r->gameObject().AddComponent<HighScore>();
+  auto* hs = img->gameObject().AddComponent<HighScore>();
   hs->Image = img;
   hs->HighScoreText = bestLabel;
   auto* master = frame->gameObject().AddComponent<MasterImage>();
@@ -156,11 +153,8 @@ Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::s
   bg->outlineWidth = 4.0f;
   bg->shadowColor = eng::Color::Clear();
   bg->raycastTarget = false;
-  eng::RectTransform* picRect = kit::Rect(scene, &bg->gameObject(), name + "Picture", {0.5f, 0.5f}, {0, 0},
-                                          {size * 0.86f, size * 0.86f});
-  auto* pic = picRect->gameObject().AddComponent<eng::Image>();
-  pic->preserveAspect = true;
-  pic->raycastTarget = false;
+  eng::Image* pic = kit::Picture(scene, &bg->gameObject(), name + "Picture", {0.5f, 0.5f}, {0, 0}, size * 0.86f,
+                                 nullptr);
   auto* character = cell->AddComponent<CharacterImage>();
   character->BgImage = bg;
   character->Image = pic;
@@ -338,10 +332,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
       kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {230, 90}, kit::kInk.WithAlpha(0.4f), 45);
   bestPanel->raycastTarget = false;
   bestPanel->outlineWidth = 0.0f;
-  eng::RectTransform* face = kit::Rect(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {10, 0}, {72, 72});
-  auto* faceImage = face->gameObject().AddComponent<eng::Image>();
-  faceImage->preserveAspect = true;
-  faceImage->raycastTarget = false;
+  eng::Image* faceImage = kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {10, 0}, 72, nullptr);
   eng::Text* bestText = kit::Label(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.5f}, {-18, 0}, {130, 80}, "0",
                                    44, kit::kCream);
   bestText->alignment = eng::TextAnchor::MiddleRight;

@@ -45,6 +45,16 @@ eng::Text* Label(eng::Scene& scene, eng::GameObject* parent, const std::string& 
   return t;
 }
 
+eng::Image* Picture(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                    eng::Vec2 pos, float size, std::shared_ptr<eng::Sprite> sprite) {
+  eng::RectTransform* r = Rect(scene, parent, name, anchor, pos, {size, size});
+  auto* img = r->gameObject().AddComponent<eng::Image>();
+  img->sprite = std::move(sprite);
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
 eng::RoundedImage* Panel(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                          eng::Vec2 pos, eng::Vec2 size, eng::Color fill, float radius) {
   eng::RectTransform* r = Rect(scene, parent, name, anchor, pos, size);
