@@ -43,11 +43,11 @@
 namespace mergeduel {
 
 namespace {
-
 constexpr int kPieceLayer = 8;
+}  // namespace
 
 eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,
-                                  eng::Vec2 pos, eng::Vec2 scale, int order, eng::GameObject* parent = nullptr) {
+                                  eng::Vec2 pos, eng::Vec2 scale, int order, eng::GameObject* parent) {
   eng::GameObject* g = scene.CreateObject(name, parent);
   g->transform().SetLocalPosition(pos);
   g->transform().SetLocalScale(scale);
@@ -56,6 +56,8 @@ eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shar
   sr->sortingOrder = order;
   return sr;
 }
+
+namespace {
 
 eng::GameObject* Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
   eng::SpriteRenderer* sr = SpriteObject(scene, name, board::Bar(), centre, size, 5);
@@ -124,8 +126,6 @@ void BuildPools(eng::Scene& scene, LogicManager& lm) {
   lm.circlePool = pieces;
   lm.effectPool = bursts;
 }
-
-namespace {
 
 // A portrait of the player that fades in and out through the shared portrait material.
 MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
@@ -274,8 +274,6 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   sb->Button = homeRect;
   board->SetActive(false);
 }
-
-}  // namespace
 
 void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* cam = BuildSceneBasics(scene);
