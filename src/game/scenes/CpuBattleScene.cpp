@@ -16,6 +16,7 @@
 #include "game/art/UIManager.hpp"
 #include "game/art/VersusArt.hpp"
 #include "game/match/AimLine.hpp"
+#include "game/match/BoardGeometry.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/match/OverTimerText.hpp"
 #include "game/match/PlayAreaInput.hpp"
@@ -67,31 +68,38 @@ eng::Text* Outlined(eng::Text* t, float width = 4.0f) {
 // ---- the field ----
 
 // The ceiling of a board: it carries the board's overflow zone and slides down with ceiling points.
-eng::GameObject* BuildCeiling(eng::Scene& scene, bool isPlayer, const char* zoneName) {
-  const float x = isPlayer ? 0.0f : kCpuBoardX;
+eng::GameObject* BuildCeiling(eng::Scene& scene, const BoardGeometry& board, bool isPlayer, const char* zoneName) {
   // The versus controller puts the player's ceiling at its home and the computer's 2.5 below its home.
   eng::GameObject* home = scene.CreateObject(isPlayer ? "PlayerCeilingHome" : "CpuCeilingHome");
-  home->transform().SetLocalPosition({x, kDropLineY - (isPlayer ? 0.0f : 2.5f)});
+  home->transform().SetLocalPosition({board.originX, board.dropLineY - (isPlayer ? 0.0f : 2.5f)});
   eng::GameObject* ceiling = scene.CreateObject(isPlayer ? "PlayerCeiling" : "CpuCeiling", home);
   ceiling->transform().SetLocalPosition({0.0f, isPlayer ? 0.0f : 2.5f});
-  SpriteObject(scene, "CeilingBar", versusart::CeilingBar(), {0.0f, 0.06f}, {2.0f * kInnerHalfWidth, 1.0f}, 4, ceiling);
+  SpriteObject(scene, "CeilingBar", versusart::CeilingBar(), {0.0f, 0.06f}, {2.0f * board.innerHalfWidth, 1.0f}, 4,
+               ceiling);
   if (eng::GameObject* zone = scene.Find(zoneName, true)) {
     zone->SetParent(ceiling);
-    zone->transform().SetLocalPosition({0.0f, kOverZoneDepth / 2.0f});
+    zone->transform().SetLocalPosition({0.0f, board.overZoneDepth / 2.0f});
   }
   return ceiling;
 }
 
-void BuildField(eng::Scene& scene, LogicManager_CPU& cpu) {
-  BuildContainer(scene, 0.0f, "Over");
-  BuildContainer(scene, kCpuBoardX, "CpuOver");
+void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
+  // The boards stand 1.4 apart, so their walls' colliders stay thin enough not to reach into the other.
+  BoardGeometry player = lm.Board(true);
+  player.guardThickness = 0.6f;
+  lm.SetBoard(true, player);
+  BoardGeometry computer = player;
+  computer.originX = kCpuBoardX;
+  lm.SetBoard(false, computer);
+  BuildContainer(scene, lm.Board(true), "Over");
+  BuildContainer(scene, lm.Board(false), "CpuOver");
   // The computer's aim sees pieces and floors.
   for (const auto& g : scene.objects()) {
     if (g->name() == "Floor") g->SetLayer(kFloorLayer);
   }
   cpu.objectLayer = (1u << kPieceLayer) | (1u << kFloorLayer);
-  cpu.PlayerCeiling = BuildCeiling(scene, true, "Over");
-  cpu.CpuCeiling = BuildCeiling(scene, false, "CpuOver");
+  cpu.PlayerCeiling = BuildCeiling(scene, lm.Board(true), true, "Over");
+  cpu.CpuCeiling = BuildCeiling(scene, lm.Board(false), false, "CpuOver");
   cpu.plPos = scene.CreateObject("plPos");
   cpu.plPos->transform().SetLocalPosition({0.0f, kDropMarkerY});
   cpu.CpuPos = scene.CreateObject("CpuPos");
@@ -399,12 +407,11 @@ void BuildCpuBattleGameScene(eng::Scene& scene) {
   auto* cpu = versus->AddComponent<LogicManager_CPU>();
   versus->AddComponent<PlhakKey>();
 
-  BuildField(scene, *cpu);
+  BuildField(scene, *lm, *cpu);
   eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
   aim->color = eng::Color::White().WithAlpha(0.0f);
   auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
   aimLine->line = aim;
-  aimLine->floorY = kFloorY;
 
   BuildHud(scene, *lm, *cpu);
   BuildStartEffect(scene);

@@ -22,6 +22,7 @@
 #include "engine/ui/FloatingNumbers.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/art/UIManager.hpp"
+#include "game/match/BoardGeometry.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
@@ -282,7 +283,10 @@ bool LogicManager_CPU::ProcessCircles(float score, int MinLv, bool isPlayer) {
 eng::Vec2 LogicManager_CPU::GetPos(float Size, const eng::Transform& TrPos) const {
   const eng::Vec2 p = TrPos.position();
   const float h = 0.5f * Size;
-  const float x = p.x + eng::Random::Range(h - 2.5f, 2.5f - h);
+  // Within the walls of the marker's board.
+  const bool playerBoard = !(CpuPos && &TrPos == &CpuPos->transform());
+  const float w = Match().Board(playerBoard).innerHalfWidth;
+  const float x = p.x + eng::Random::Range(h - w, w - h);
   const float y = p.y - 3.0f - eng::Random::Range(0.0f, 10.0f) - h;
   return {x, y};
 }
