@@ -193,7 +193,9 @@ void BuildPenaltyRow(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CP
 // One effect panel with its own layer: portrait, background, label and the strip with the seven pictures.
 AttackAction* BuildEffectPanel(eng::Scene& scene, eng::GameObject* parent, const std::string& name, bool isPlayer,
                                float y, const char* caption) {
-  eng::RectTransform* rect = kit::Rect(scene, parent, name, kTop, {BoardX(isPlayer), y}, {500, 230});
+  // The computer's panels sit a little inwards, so that their pictures stay on screen.
+  eng::RectTransform* rect =
+      kit::Rect(scene, parent, name, kTop, {BoardX(isPlayer) + (isPlayer ? 0.0f : -40.0f), y}, {500, 230});
   eng::GameObject* p = &rect->gameObject();
   auto* canvas = p->AddComponent<eng::Canvas>();
   auto* aa = p->AddComponent<AttackAction>();
