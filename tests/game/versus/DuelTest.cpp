@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "VersusFixture.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiSpace.hpp"
 #include "game/art/MasterImage.hpp"
 #include "game/scenes/CpuBattleScene.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/ui/Popup.hpp"
 #include "game/versus/AttackAction.hpp"
+#include "game/versus/AutoLevel.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 #include "game/versus/ScoreBoard.hpp"
 #include "game/versus/UseItem.hpp"
@@ -332,6 +337,57 @@ TEST_F(DuelTest, TheLeaveDialogIsRefusedOnceTheMatchIsOver) {
   Popup::Instance()->OpenPopup("Main_Exit");
   EXPECT_FALSE(lm->IsPause);
   EXPECT_EQ(scene().Find("Main_Exit"), nullptr) << "not shown";
+}
+
+}  // namespace
+
+namespace {
+
+class VersusSceneTest : public versustest::VersusFixture {
+ protected:
+  void Tap(const char* name) {
+    eng::GameObject* g = eng::ui::FindActiveByName(scene(), name);
+    ASSERT_NE(g, nullptr) << name;
+    const eng::Vec2 at = g->GetComponent<eng::RectTransform>()->ScreenCenter();
+    auto& input = eng::InputSystem::Get();
+    input.InjectPointerMove(at);
+    input.InjectPointerDown(at);
+    Step();
+    input.InjectPointerUp();
+    Step();
+  }
+};
+
+TEST_F(VersusSceneTest, TheLobbysDifficultyChoiceStartsTheDuel) {
+  for (const auto& [button, level] : {std::pair{"EasyButton", 1}, std::pair{"LunaticButton", 4}}) {
+    lines.clear();
+    LoadScene("LobbyScene");
+    Step(5);
+    Tap("VersusButton");
+    Step(30);
+    Tap(button);
+    Step(2);
+    EXPECT_EQ(scene().name(), "CpuBattleGameScene");
+    const auto d = Events("difficulty");
+    ASSERT_EQ(d.size(), 1u) << button;
+    EXPECT_EQ(d[0].Num("level"), level);
+    EXPECT_EQ(scene().Find("DifficultyText")->GetComponent<eng::Text>()->text, AutoLevel::GetLabal(level));
+  }
+}
+
+TEST_F(VersusSceneTest, TheLeaveDialogPausesTheDuelClock) {
+  LoadVersus();
+  Step(10);
+  Tap("ExitButton");
+  ASSERT_TRUE(lm->IsPause);
+  const float clock = cpu->countdown();
+  Step(60);
+  EXPECT_EQ(cpu->countdown(), clock) << "no tick while paused";
+  Step(10);
+  Tap("StayButton");
+  Step(40);
+  EXPECT_FALSE(lm->IsPause);
+  EXPECT_LT(cpu->countdown(), clock);
 }
 
 }  // namespace
