@@ -5,7 +5,9 @@
 #include "VersusFixture.hpp"
 #include "engine/ui/FloatingNumbers.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/Image.hpp"
 #include "game/versus/AutoLevel.hpp"
+#include "game/versus/Exp_Gauge.hpp"
 #include "game/versus/ComboClass.hpp"
 #include "game/versus/ScoreBoard.hpp"
 
@@ -111,6 +113,28 @@ TEST_F(ScoringTest, ScoreBoardsWriteTheirOwnSidesDefence) {
   EXPECT_EQ(cpu->DScore_CPU, 1234.0f);
   EXPECT_EQ(cpu->ScoreBoard_CPU->D_ScoreText->text, "1,234");
   EXPECT_NE(cpu->DScore, 1234.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScoringTest, TheGaugeShowsItsShareAndEmptiesAtZero) {
+  LoadVersus();
+  eng::GameObject* g = scene().CreateObject("Gauge");
+  auto* bar = g->AddComponent<eng::Image>();
+  eng::Text* label = scene().CreateObject("GaugeText")->AddComponent<eng::Text>();
+  auto* gauge = g->AddComponent<Exp_Gauge>();
+  gauge->GaugeText = label;
+  Step();
+  EXPECT_EQ(gauge->Bar, bar) << "it takes the image on its own object";
+  gauge->SetExpGauge(30.0, 120.0);
+  EXPECT_FLOAT_EQ(bar->fillAmount, 0.25f);
+  EXPECT_EQ(label->text, "25.00%");
+  EXPECT_FALSE(gauge->SubExpGauge(10.0));
+  EXPECT_TRUE(gauge->SubExpGauge(50.0));
+  EXPECT_EQ(gauge->CurrentValue, 0.0);
+  EXPECT_EQ(label->text, "0.00%");
 }
 
 }  // namespace
