@@ -396,25 +396,13 @@ void BuildCpuBattleGameScene(eng::Scene& scene) {
   cam->GetComponent<eng::Camera>()->orthographicSize = kCameraHalfHeight;
   SpriteObject(scene, "Backdrop", board::Backdrop(), kCameraAt, {2.2f, 2.2f}, -10);
 
-  eng::GameObject* managers = scene.Find("Managers", true);
-  managers->AddComponent<DataManager>();
-  FillArt(*managers->AddComponent<UIManager>());
-  managers->AddComponent<ScenePlaylist>();
-
-  eng::GameObject* logic = scene.CreateObject("LogicManager");
-  auto* lm = logic->AddComponent<LogicManager>();
-  logic->AddComponent<PlayAreaInput>();
-  BuildPools(scene, *lm);
+  LogicManager* lm = BuildMatchManagers(scene);
+  BuildPlayerControls(scene, *lm);
   eng::GameObject* versus = scene.CreateObject("LogicManager_CPU");
   auto* cpu = versus->AddComponent<LogicManager_CPU>();
   versus->AddComponent<PlhakKey>();
 
   BuildField(scene, *lm, *cpu);
-  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
-  aim->color = eng::Color::White().WithAlpha(0.0f);
-  auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
-  aimLine->line = aim;
-
   BuildHud(scene, *lm, *cpu);
   BuildStartEffect(scene);
   scene.Find("StartCanvas", true)->GetComponent<eng::Canvas>()->sortingOrder = 4000;

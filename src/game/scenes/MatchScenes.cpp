@@ -279,26 +279,32 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   board->SetActive(false);
 }
 
+LogicManager* BuildMatchManagers(eng::Scene& scene) {
+  eng::GameObject* managers = scene.Find("Managers", true);
+  managers->AddComponent<DataManager>();
+  FillArt(*managers->AddComponent<UIManager>());
+  managers->AddComponent<ScenePlaylist>();
+  return scene.CreateObject("LogicManager")->AddComponent<LogicManager>();
+}
+
+void BuildPlayerControls(eng::Scene& scene, LogicManager& lm) {
+  lm.gameObject().AddComponent<PlayAreaInput>();
+  BuildPools(scene, lm);
+  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
+  aim->color = eng::Color::White().WithAlpha(0.0f);
+  auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
+  aimLine->line = aim;
+}
+
 void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* cam = BuildSceneBasics(scene);
   cam->transform().SetLocalPosition({0.0f, 0.6f});
   cam->GetComponent<eng::Camera>()->orthographicSize = 6.0f;
   SpriteObject(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, -10);
 
-  eng::GameObject* managers = scene.Find("Managers", true);
-  managers->AddComponent<DataManager>();
-  FillArt(*managers->AddComponent<UIManager>());
-  managers->AddComponent<ScenePlaylist>();
-
-  eng::GameObject* logic = scene.CreateObject("LogicManager");
-  auto* lm = logic->AddComponent<LogicManager>();
+  LogicManager* lm = BuildMatchManagers(scene);
   BuildContainer(scene, lm->Board(true), "Over");
-  logic->AddComponent<PlayAreaInput>();
-  BuildPools(scene, *lm);
-  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
-  aim->color = eng::Color::White().WithAlpha(0.0f);
-  auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
-  aimLine->line = aim;
+  BuildPlayerControls(scene, *lm);
 
   // ---- interface ----
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);

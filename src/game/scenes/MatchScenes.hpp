@@ -26,6 +26,10 @@ void BuildNormalGameScene(eng::Scene& scene);
 void BuildContainer(eng::Scene& scene, const BoardGeometry& board, const char* zoneName);
 // The two pools of the match controller: pieces ("Circle") and bursts ("IceP").
 void BuildPools(eng::Scene& scene, LogicManager& lm);
+// The managers of a play scene (save data, art, music) and its match controller, which it returns.
+LogicManager* BuildMatchManagers(eng::Scene& scene);
+// What the player plays with: pointer and keys on the match controller, the pools, the aiming line.
+void BuildPlayerControls(eng::Scene& scene, LogicManager& lm);
 
 // A world picture at `pos` (local to `parent` when given).
 eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,

@@ -343,20 +343,7 @@ TEST_F(DuelTest, TheLeaveDialogIsRefusedOnceTheMatchIsOver) {
 
 namespace {
 
-class VersusSceneTest : public versustest::VersusFixture {
- protected:
-  void Tap(const char* name) {
-    eng::GameObject* g = eng::ui::FindActiveByName(scene(), name);
-    ASSERT_NE(g, nullptr) << name;
-    const eng::Vec2 at = g->GetComponent<eng::RectTransform>()->ScreenCenter();
-    auto& input = eng::InputSystem::Get();
-    input.InjectPointerMove(at);
-    input.InjectPointerDown(at);
-    Step();
-    input.InjectPointerUp();
-    Step();
-  }
-};
+using VersusSceneTest = versustest::VersusFixture;
 
 TEST_F(VersusSceneTest, TheLobbysDifficultyChoiceStartsTheDuel) {
   for (const auto& [button, level] : {std::pair{"EasyButton", 1}, std::pair{"LunaticButton", 4}}) {

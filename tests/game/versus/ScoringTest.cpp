@@ -4,11 +4,11 @@
 
 #include "VersusFixture.hpp"
 #include "engine/ui/FloatingNumbers.hpp"
-#include "engine/ui/Text.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "game/versus/AutoLevel.hpp"
-#include "game/versus/Exp_Gauge.hpp"
 #include "game/versus/ComboClass.hpp"
+#include "game/versus/Exp_Gauge.hpp"
 #include "game/versus/ScoreBoard.hpp"
 
 namespace {
