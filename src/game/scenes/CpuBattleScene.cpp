@@ -59,9 +59,12 @@ eng::Vec2 FromTop(eng::Vec2 world) {
 
 float BoardX(bool isPlayer) { return FromTop({isPlayer ? 0.0f : kCpuBoardX, 0.0f}).x; }
 
+// An outlined label on one line that shrinks to fit, so that no number ever wraps.
 eng::Text* Outlined(eng::Text* t, float width = 4.0f) {
   t->outlineColor = kit::kInk;
   t->outlineWidth = width;
+  t->wrap = false;
+  t->bestFit = true;
   return t;
 }
 
@@ -307,15 +310,16 @@ void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cp
 
 // A result banner over a board: the emblem with "WIN" or "LOSE" under it, and a veil over the board.
 GameResultsPanel* BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const std::string& name, bool isPlayer) {
-  eng::RectTransform* holder = kit::Rect(scene, canvas, name + "Holder", kTop, {BoardX(isPlayer), -1290}, {500, 740});
-  eng::RoundedImage* veil = kit::Panel(scene, &holder->gameObject(), name + "Veil", kCentre, {0, 0}, {480, 720},
-                                       kit::kInk.WithAlpha(0.45f), 30);
+  // Over the whole container, from the top of its walls to its floor.
+  eng::RectTransform* holder = kit::Rect(scene, canvas, name + "Holder", kTop, {BoardX(isPlayer), -895}, {500, 770});
+  eng::RoundedImage* veil = kit::Panel(scene, &holder->gameObject(), name + "Veil", kCentre, {0, 0}, {490, 760},
+                                       kit::kInk.WithAlpha(0.5f), 30);
   veil->raycastTarget = false;
   veil->outlineWidth = 0.0f;
   eng::RoundedImage* banner =
-      kit::Panel(scene, &holder->gameObject(), name, kCentre, {0, 0}, {420, 420}, kit::kCream, 60);
+      kit::Panel(scene, &holder->gameObject(), name, kCentre, {0, 0}, {300, 300}, kit::kCream, 60);
   banner->raycastTarget = false;
-  Outlined(kit::Label(scene, &banner->gameObject(), name + "Label", {0.5f, 0.0f}, {0, -150}, {460, 170}, "WIN", 140,
+  Outlined(kit::Label(scene, &banner->gameObject(), name + "Label", {0.5f, 0.0f}, {0, -180}, {440, 160}, "WIN", 130,
                       isPlayer ? kit::kAccent : eng::Color::Hex(0xB9A7FF)),
            8.0f);
   auto* panel = banner->gameObject().AddComponent<GameResultsPanel>();
@@ -380,7 +384,7 @@ void BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
   cpu.GameResultsPanel = BuildBanner(scene, results, "GameResultsPanel", true);
   cpu.GameResultsPanel_CPU = BuildBanner(scene, results, "GameResultsPanel_CPU", false);
   eng::Button* lobby = kit::TextButton(
-      scene, results, "LobbyButton", kTop, {0, -1780}, {560, 180}, "Lobby", kit::kAccent,
+      scene, results, "LobbyButton", kTop, {0, -1700}, {560, 170}, "Lobby", kit::kAccent,
       [] {
         if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
       },
