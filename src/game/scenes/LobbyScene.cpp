@@ -90,16 +90,16 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   kit::Label(scene, &card->gameObject(), "BestCaption", {0.0f, 1.0f}, {330, -50}, {520, 70}, "BEST SOLO SCORE", 42,
              kit::kInk.WithAlpha(0.65f))
       ->alignment = eng::TextAnchor::MiddleLeft;
-  eng::Text* best = kit::Label(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, "0",
-                               96, kit::kInk);
+  eng::Text* best = kit::Number(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, 96,
+                                kit::kInk);
   best->alignment = eng::TextAnchor::MiddleLeft;
   auto* bestPoll = card->gameObject().AddComponent<PolledLabel>();
   bestPoll->label = best;
   bestPoll->source = PolledLabel::BestSolo;
 
   kit::Picture(scene, &card->gameObject(), "GoldCoin", {0.0f, 0.0f}, {330, 40}, 70, board::Coin());
-  eng::Text* gold = kit::Label(scene, &card->gameObject(), "GoldAmount", {0.0f, 0.0f}, {420, 45}, {400, 70}, "0", 56,
-                               eng::Color::Hex(0xB7791F));
+  eng::Text* gold = kit::Number(scene, &card->gameObject(), "GoldAmount", {0.0f, 0.0f}, {420, 45}, {400, 70}, 56,
+                                eng::Color::Hex(0xB7791F));
   gold->alignment = eng::TextAnchor::MiddleLeft;
   auto* goldPoll = scene.CreateObject("GoldPoll", &card->gameObject())->AddComponent<PolledLabel>();
   goldPoll->label = gold;
@@ -259,8 +259,8 @@ void BuildResourcesAndBack(eng::Scene& scene, eng::GameObject* root) {
                                       kit::kInk.WithAlpha(0.75f), 50);
   res->raycastTarget = false;
   kit::Picture(scene, &res->gameObject(), "ResourceCoin", {0.0f, 0.5f}, {20, 0}, 72, board::Coin());
-  eng::Text* gold = kit::Label(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {180, 100}, "0", 56,
-                               kit::kCream);
+  eng::Text* gold = kit::Number(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {180, 100}, 56,
+                                kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   res->gameObject().AddComponent<Main_Lo_Resource>()->GoldText = gold;
   res->gameObject().SetActive(false);

@@ -45,6 +45,13 @@ eng::Text* Label(eng::Scene& scene, eng::GameObject* parent, const std::string& 
   return t;
 }
 
+eng::Text* Number(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
+                  eng::Vec2 size, float fontSize, eng::Color color) {
+  eng::Text* t = Label(scene, parent, name, anchor, pos, size, "0", fontSize, color);
+  t->ShrinkToFitOneLine();
+  return t;
+}
+
 eng::Image* Picture(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                     eng::Vec2 pos, float size, std::shared_ptr<eng::Sprite> sprite) {
   eng::RectTransform* r = Rect(scene, parent, name, anchor, pos, {size, size});
@@ -77,12 +84,14 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
                            kCream);
   label->outlineColor = kInk.WithAlpha(0.9f);
   label->outlineWidth = 4.0f;
+  label->ShrinkToFitOneLine();  // a caption never breaks; prices and "Select" keep to their button
   // The click sound and the pressed outline.
   auto* look = img->gameObject().AddComponent<Button_Text_Image>();
   look->button = button;
   look->Outline = img;
   look->text = label;
   look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
+  img->outlineColor = look->Color32s[0].ToColor();
   return button;
 }
 

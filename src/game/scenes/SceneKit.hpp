@@ -22,6 +22,9 @@ eng::RectTransform* Rect(eng::Scene& scene, eng::GameObject* parent, const std::
 eng::RectTransform* Fill(eng::Scene& scene, eng::GameObject* parent, const std::string& name);
 eng::Text* Label(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
                  eng::Vec2 size, const std::string& text, float fontSize, eng::Color color, bool bold = true);
+// A label for numbers (scores, gold, counts): one line that shrinks to its rectangle for any value.
+eng::Text* Number(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
+                  eng::Vec2 size, float fontSize, eng::Color color);
 // A picture that keeps its aspect and lets presses through.
 eng::Image* Picture(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                     eng::Vec2 pos, float size, std::shared_ptr<eng::Sprite> sprite);

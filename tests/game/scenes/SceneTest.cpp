@@ -1,10 +1,13 @@
 // The real scenes as a player meets them: what is on screen after a few frames, what a tap or key does.
 
+#include <climits>
+
 #include <SDL_keycode.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Slider.hpp"
@@ -41,6 +44,16 @@ class SceneTest : public test::GameFixture {
   std::string TextOf(const char* name) {
     eng::GameObject* g = scene().Find(name, true);
     return g ? g->GetComponent<eng::Text>()->text : "<missing>";
+  }
+  void Render() { eng::Renderer::Get().RenderNow(); }
+  // The rendered colour at a point of an object's rectangle, given as fractions of it (0, 0 bottom left).
+  eng::Color PixelIn(const char* name, eng::Vec2 at) {
+    eng::GameObject* g = scene().Find(name, true);
+    if (!g) return eng::Color::Clear();
+    const eng::Rect r = g->GetComponent<eng::RectTransform>()->ReferenceRect();
+    const eng::Vec2 ref{r.x + r.width * at.x, eng::ui::kReferenceHeight - (r.y + r.height * at.y)};
+    const eng::Vec2 px = eng::ui::ReferenceToScreen(ref);
+    return eng::Renderer::Get().ReadPixel(static_cast<int>(px.x), static_cast<int>(px.y));
   }
   float Fade() { return UIManager::Instance()->ShopMasterMaterial->GetFloat(eng::kFadeAmount); }
 };
@@ -117,6 +130,58 @@ TEST_F(SceneTest, SoloMatchStartsWithItsFlashAndShowsTheChain) {
     EXPECT_NE(Active(("ChainCell" + std::to_string(k)).c_str()), nullptr);
   }
   EXPECT_EQ(TextOf("ScoreText"), "0");
+}
+
+// The largest balance and score the stores can hold still show on one line inside their badges.
+TEST_F(SceneTest, NumberLabelsFitTheLargestValuesOnOneLine) {
+  eng::Stores::Save().SetInt("Gold", INT_MAX);
+  eng::Stores::Save().SetFloat("HighScore_N_0_1", static_cast<float>(INT_MAX));
+  struct Case {
+    const char* scene;
+    const char* open;  // a button to tap first, or null
+    const char* label;
+  };
+  const Case cases[] = {
+      {"NormalGameScene", nullptr, "GoldText"},
+      {"NormalGameScene", nullptr, "BestText"},
+      {"LobbyScene", nullptr, "BestScore"},
+      {"LobbyScene", nullptr, "GoldAmount"},
+      {"LobbyScene", "ShopButton", "ResourceGold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LoadScene(c.scene);
+    Step(2);
+    if (c.open) Tap(c.open);
+    Step(60);
+    Render();
+    auto* label = scene().Find(c.label, true)->GetComponent<eng::Text>();
+    EXPECT_GE(label->text.size(), 10u) << label->text;
+    const eng::Vec2 room = label->rectTransform()->size();
+    const eng::Vec2 shown = label->renderedSize();
+    EXPECT_LE(shown.x, room.x + 1.0f) << label->text;
+    EXPECT_LE(shown.y, room.y + 1.0f);
+    EXPECT_LT(shown.y, shown.x / 2.5f) << label->text << " is on one line";
+  }
+}
+
+// The player's picture is there from the first frame, never a blank square before it.
+TEST_F(SceneTest, PlayerPictureShowsNoBlankSquareBeforeItArrives) {
+  const struct {
+    const char* scene;
+    const char* picture;
+  } cases[] = {{"LobbyScene", "PlayerPicture"}, {"NormalGameScene", "BestPicture"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    LoadScene(c.scene);
+    for (int frame = 0; frame < 12; ++frame) {
+      Step();
+      Render();
+      // A corner of the square lies outside the round picture: it shows what is behind it.
+      const eng::Color corner = PixelIn(c.picture, {0.08f, 0.08f});
+      EXPECT_FALSE(corner.r > 0.97f && corner.g > 0.97f && corner.b > 0.97f) << "frame " << frame;
+    }
+  }
 }
 
 }  // namespace
