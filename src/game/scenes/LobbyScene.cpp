@@ -132,58 +132,73 @@ void BuildSoloPanel(eng::Scene& scene, eng::GameObject* root) {
 }
 
 void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Option", kTop, {0, -300}, {960, 1300}, kit::kCream, 60);
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Option", kTop, {0, -300}, {960, 1340}, kit::kCream, 60);
   eng::GameObject* p = &panel->gameObject();
   auto* option = p->AddComponent<Main_Option>();
   PanelTitle(scene, p, "OptionsTitle", "Options");
 
-  // Merge rule.
-  kit::Label(scene, p, "MergeCaption", kTop, {-250, -190}, {400, 70}, "Merge rule", 46, kit::kInk)->alignment =
-      eng::TextAnchor::MiddleLeft;
-  eng::Text* mergeLv = kit::Label(scene, p, "MergeLv", kTop, {250, -190}, {400, 70}, "2 Merge", 50, kit::kAccent);
+  // Every row is a strip across the panel; what is in it sits on the strip's middle line.
+  auto row = [&](const std::string& name, float top, float height) {
+    return &kit::Rect(scene, p, name, kTop, {0, top}, {870, height})->gameObject();
+  };
+  auto caption = [&](eng::GameObject* strip, const std::string& name, const std::string& text, float width) {
+    kit::Label(scene, strip, name, {0.0f, 0.5f}, {0, 0}, {width, 70}, text, 46, kit::kInk)->alignment =
+        eng::TextAnchor::MiddleLeft;
+  };
+
+  // Merge rule: the chosen button is lit, and a line under the buttons says what it does.
+  eng::GameObject* mergeRow = row("MergeRow", -170, 80);
+  caption(mergeRow, "MergeCaption", "Merge rule", 420);
+  eng::Text* mergeLv = kit::Label(scene, mergeRow, "MergeLv", {1.0f, 0.5f}, {0, 0}, {420, 70}, "2 Merge", 50,
+                                  kit::kAccent);
   mergeLv->alignment = eng::TextAnchor::MiddleRight;
   option->MergeLv = mergeLv;
   const char* mergeNames[] = {"Merge2Button", "Merge3Button", "MergeXButton"};
   const char* mergeCaptions[] = {"2 Merge", "3 Merge", "???"};
   for (int i = 0; i < 3; ++i) {
     const int lv = i + 1;
-    kit::TextButton(scene, p, mergeNames[i], kTop, {-290.0f + 290.0f * static_cast<float>(i), -300}, {260, 120},
-                    mergeCaptions[i], kit::kCalm, [lv] {
-                      if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
-                    }, 48);
+    eng::Button* b = kit::TextButton(scene, p, mergeNames[i], kTop, {-295.0f + 295.0f * static_cast<float>(i), -270},
+                                     {270, 120}, mergeCaptions[i], kit::kCalm, [lv] {
+                                       if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
+                                     }, 48);
+    option->MergeButtons.push_back(b->GetComponent<eng::RoundedImage>());
   }
+  option->MergeChosenColor = kit::kAccent;
+  option->MergeOtherColor = kit::kCalm.WithAlpha(0.55f);
+  option->MergeHint = kit::Label(scene, p, "MergeHint", kTop, {0, -405}, {870, 60}, Main_Option::RuleHint(1), 36,
+                                 kit::kInk.WithAlpha(0.7f), false);
+  option->MergeHint->ShrinkToFitOneLine();
 
   // Computer sounds.
-  kit::Label(scene, p, "CpuSoundCaption", kTop, {-160, -440}, {580, 70}, "Opponent sounds", 46, kit::kInk)
-      ->alignment = eng::TextAnchor::MiddleLeft;
-  eng::Button* soundButton = kit::TextButton(scene, p, "CpuSoundButton", kTop, {290, -440}, {260, 110}, "ON",
+  eng::GameObject* soundRow = row("CpuSoundRow", -520, 120);
+  caption(soundRow, "CpuSoundCaption", "Opponent sounds", 560);
+  eng::Button* soundButton = kit::TextButton(scene, soundRow, "CpuSoundButton", {1.0f, 0.5f}, {0, 0}, {260, 110}, "ON",
                                              kit::kCalm, [] {
                                                if (DataManager* d = DataManager::Instance()) d->SetCpuSound();
                                              }, 50);
   option->CpuSound = soundButton->gameObject().GetComponentInChildren<eng::Text>();
 
-  // The four physics sliders.
+  // The four physics sliders, each with its value at the end of the row.
   struct Row {
     const char* caption;
     const char* name;
     eng::Slider* Main_Option::*field;
+    eng::Text* Main_Option::*value;
   };
-  const Row rows[] = {{"Friction", "FrictionSlider", &Main_Option::FrictionSlider},
-                      {"Bounce", "BounceSlider", &Main_Option::BounceSlider},
-                      {"Speed", "SpeedSlider", &Main_Option::SpeedSlider},
-                      {"Weight", "WeightSlider", &Main_Option::WeightSlider}};
+  const Row rows[] = {{"Friction", "FrictionSlider", &Main_Option::FrictionSlider, &Main_Option::FrictionValue},
+                      {"Bounce", "BounceSlider", &Main_Option::BounceSlider, &Main_Option::BounceValue},
+                      {"Speed", "SpeedSlider", &Main_Option::SpeedSlider, &Main_Option::SpeedValue},
+                      {"Weight", "WeightSlider", &Main_Option::WeightSlider, &Main_Option::WeightValue}};
   for (int i = 0; i < 4; ++i) {
-    const float y = -600.0f - 170.0f * static_cast<float>(i);
-    kit::Label(scene, p, std::string(rows[i].caption) + "Caption", kTop, {-310, y}, {280, 70}, rows[i].caption, 46,
-               kit::kInk)
-        ->alignment = eng::TextAnchor::MiddleLeft;
+    eng::GameObject* strip = row(std::string(rows[i].caption) + "Row", -700.0f - 155.0f * static_cast<float>(i), 110);
+    caption(strip, std::string(rows[i].caption) + "Caption", rows[i].caption, 240);
     eng::ui::SliderStyle style;
     style.fill = kit::kAccent;
-    eng::Slider* slider = eng::ui::BuildSlider(p, rows[i].name, {130, 0}, 560, 0.0f, 1.0f, style);
-    auto* rect = slider->gameObject().GetComponent<eng::RectTransform>();
-    rect->anchorMin = rect->anchorMax = kTop;
-    rect->anchoredPosition = {130, y};
-    option->*rows[i].field = slider;
+    option->*rows[i].field = eng::ui::BuildSlider(strip, rows[i].name, {35, 0}, 450, 0.0f, 1.0f, style);
+    eng::Text* value = kit::Number(scene, strip, std::string(rows[i].caption) + "Value", {1.0f, 0.5f}, {0, 0},
+                                   {125, 70}, 44, kit::kInk.WithAlpha(0.8f));
+    value->alignment = eng::TextAnchor::MiddleRight;
+    option->*rows[i].value = value;
   }
   panel->gameObject().SetActive(false);
 }

@@ -2,20 +2,33 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/store/Stores.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace {
 struct Binding {
   eng::Slider* Main_Option::*slider;
+  eng::Text* Main_Option::*value;
   const char* key;
 };
-constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, "Friction"},
-                                {&Main_Option::BounceSlider, "Bounce"},
-                                {&Main_Option::SpeedSlider, "Speed"},
-                                {&Main_Option::WeightSlider, "Weight"}};
+constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, &Main_Option::FrictionValue, "Friction"},
+                                {&Main_Option::BounceSlider, &Main_Option::BounceValue, "Bounce"},
+                                {&Main_Option::SpeedSlider, &Main_Option::SpeedValue, "Speed"},
+                                {&Main_Option::WeightSlider, &Main_Option::WeightValue, "Weight"}};
 }  // namespace
+
+const char* Main_Option::RuleHint(int merge) {
+  switch (merge) {
+    case 1: return "Two equal pieces that touch become one.";
+    case 2: return "Three equal pieces must touch to become one.";
+    case 3: return "As 3 Merge, but the two others stay and weaken.";
+    default: return "";
+  }
+}
 
 void Main_Option::Awake() {
   // Before the handlers exist, so these values are not written back.
@@ -36,8 +49,9 @@ void Main_Option::Start() {
 
 void Main_Option::Update() {
   auto& settings = eng::Stores::Settings();
+  const int merge = settings.GetInt("Merge", 1);
   if (MergeLv) {
-    switch (settings.GetInt("Merge", 1)) {
+    switch (merge) {
       case 1: MergeLv->text = "2 Merge"; break;
       case 2: MergeLv->text = "3 Merge"; break;
       case 3: MergeLv->text = "???"; break;
@@ -50,5 +64,15 @@ void Main_Option::Update() {
       case 2: CpuSound->text = "OFF"; break;
       default: break;
     }
+  }
+  for (std::size_t i = 0; i < MergeButtons.size(); ++i) {
+    if (MergeButtons[i]) {
+      MergeButtons[i]->color = static_cast<int>(i) + 1 == merge ? MergeChosenColor : MergeOtherColor;
+    }
+  }
+  if (MergeHint && *RuleHint(merge) != '\0') MergeHint->text = RuleHint(merge);
+  for (const Binding& b : kSliders) {
+    const eng::Slider* s = this->*b.slider;
+    if (eng::Text* t = this->*b.value; s && t) t->text = fmt::format("{:.2f}", s->value());
   }
 }

@@ -9,12 +9,14 @@
 #include "engine/input/Input.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/store/Stores.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSpace.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/ui/Main_Option.hpp"
 #include "game/ui/Popup.hpp"
 #include "support/GameFixture.hpp"
 
@@ -54,6 +56,14 @@ class SceneTest : public test::GameFixture {
     const eng::Vec2 ref{r.x + r.width * at.x, eng::ui::kReferenceHeight - (r.y + r.height * at.y)};
     const eng::Vec2 px = eng::ui::ReferenceToScreen(ref);
     return eng::Renderer::Get().ReadPixel(static_cast<int>(px.x), static_cast<int>(px.y));
+  }
+  eng::Rect RectOf(const char* name) {
+    eng::GameObject* g = scene().Find(name, true);
+    return g ? g->GetComponent<eng::RectTransform>()->ReferenceRect() : eng::Rect{};
+  }
+  static float MidY(const eng::Rect& r) { return r.y + r.height / 2.0f; }
+  static bool Overlap(const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
   }
   float Fade() { return UIManager::Instance()->ShopMasterMaterial->GetFloat(eng::kFadeAmount); }
 };
@@ -181,6 +191,38 @@ TEST_F(SceneTest, PlayerPictureShowsNoBlankSquareBeforeItArrives) {
       const eng::Color corner = PixelIn(c.picture, {0.08f, 0.08f});
       EXPECT_FALSE(corner.r > 0.97f && corner.g > 0.97f && corner.b > 0.97f) << "frame " << frame;
     }
+  }
+}
+
+TEST_F(SceneTest, OptionsLightTheChosenRuleExplainItAndShowSliderValuesBesideTheirCaptions) {
+  LoadScene("LobbyScene");
+  Tap("OptionsButton");
+  Step(2);
+  auto fill = [&](const char* name) { return scene().Find(name, true)->GetComponent<eng::RoundedImage>()->color; };
+  EXPECT_NE(fill("Merge2Button"), fill("Merge3Button")) << "the chosen rule is lit";
+  EXPECT_EQ(fill("Merge3Button"), fill("MergeXButton"));
+  EXPECT_EQ(TextOf("MergeHint"), Main_Option::RuleHint(1));
+  Tap("MergeXButton");
+  Step();
+  EXPECT_EQ(fill("Merge3Button"), fill("Merge2Button"));
+  EXPECT_NE(fill("MergeXButton"), fill("Merge2Button"));
+  EXPECT_EQ(TextOf("MergeHint"), Main_Option::RuleHint(3));
+  for (int m = 1; m <= 3; ++m) EXPECT_STRNE(Main_Option::RuleHint(m), "");
+
+  Tap("BounceSlider");  // the middle of the track
+  Step();
+  EXPECT_EQ(TextOf("BounceValue"), "0.50");
+  EXPECT_EQ(TextOf("FrictionValue"), "0.00");
+
+  for (const char* name : {"Friction", "Bounce", "Speed", "Weight"}) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    const float track = MidY(RectOf((n + "Slider").c_str()));
+    EXPECT_NEAR(MidY(RectOf((n + "Caption").c_str())), track, 2.0f) << "caption level with its track";
+    EXPECT_NEAR(MidY(RectOf((n + "Value").c_str())), track, 2.0f);
+  }
+  for (const char* crowd : {"Merge2Button", "Merge3Button", "MergeXButton", "MergeHint"}) {
+    EXPECT_FALSE(Overlap(RectOf("CpuSoundRow"), RectOf(crowd))) << crowd;
   }
 }
 
