@@ -229,18 +229,27 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
   kit::Label(scene, p, "ShopHint", kTop, {0, -135}, {900, 60}, "25 gold each. Pick one to wear.", 40,
              kit::kInk.WithAlpha(0.7f), false);
 
-  // Character tabs: browse all nine.
+  // Character tabs: browse all nine; the one on show is lit. They click and light up like every button.
   const auto& sprites = CharacterSprites();
+  shop->TabColor = eng::Color::Hex(0xFFE7C2);
+  shop->ShownTabColor = kit::kAccent;
   for (int c = 0; c < 9; ++c) {
     eng::RoundedImage* tab = kit::Panel(scene, p, fmt::format("ShopCharacter{}", c), kTop,
-                                        {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96},
-                                        eng::Color::Hex(0xFFE7C2), 48);
+                                        {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96}, shop->TabColor,
+                                        48);
     tab->outlineWidth = 4.0f;
-    kit::Picture(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 80,
+    kit::Picture(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 74,
                  sprites[static_cast<std::size_t>(c * 9)]);
     auto* b = tab->gameObject().AddComponent<eng::Button>();
     b->AddListener([shop, c] { shop->ButtonSetup(c); });
+    kit::ButtonLook(b, tab, nullptr);
+    shop->CharacterTabs.push_back(tab);
   }
+  eng::RoundedImage* marker = kit::Panel(scene, p, "ShopCharacterMarker", kTop, {-420, -334}, {64, 14}, kit::kAccent, 7);
+  marker->outlineWidth = 0.0f;
+  marker->shadowColor = eng::Color::Clear();
+  marker->raycastTarget = false;
+  shop->TabMarker = marker->rectTransform();
 
   // Nine entries, one per variant.
   for (int i = 0; i < 9; ++i) {
@@ -264,6 +273,8 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
     bti->image = priceMark;
     item->Text = label;
     item->Button = bti;
+    item->ButtonColor = kit::kAccent;
+    item->TooDearColor = eng::Color::Hex(0xB9B2C2);
     shop->Plitmes.push_back(item);
   }
   panel->gameObject().SetActive(false);

@@ -85,14 +85,18 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
   label->outlineColor = kInk.WithAlpha(0.9f);
   label->outlineWidth = 4.0f;
   label->ShrinkToFitOneLine();  // a caption never breaks; prices and "Select" keep to their button
-  // The click sound and the pressed outline.
-  auto* look = img->gameObject().AddComponent<Button_Text_Image>();
-  look->button = button;
-  look->Outline = img;
-  look->text = label;
-  look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
-  img->outlineColor = look->Color32s[0].ToColor();
+  ButtonLook(button, img, label);
   return button;
+}
+
+Button_Text_Image* ButtonLook(eng::Button* button, eng::RoundedImage* outline, eng::Text* caption) {
+  auto* look = button->gameObject().AddComponent<Button_Text_Image>();
+  look->button = button;
+  look->Outline = outline;
+  look->text = caption;
+  look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
+  outline->outlineColor = look->Color32s[0].ToColor();
+  return look;
 }
 
 eng::GameObject* PopupRoot(eng::Scene& scene) {

@@ -11,6 +11,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+class Button_Text_Image;
+
 namespace mergeduel::kit {
 
 // A root canvas covering the reference area.
@@ -34,6 +36,8 @@ eng::RoundedImage* Panel(eng::Scene& scene, eng::GameObject* parent, const std::
 eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                         eng::Vec2 pos, eng::Vec2 size, const std::string& caption, eng::Color fill,
                         std::function<void()> onClick, float fontSize = 56.0f);
+// The game's button look on a button: the click sound and the outline that lights while a touch holds it.
+Button_Text_Image* ButtonLook(eng::Button* button, eng::RoundedImage* outline, eng::Text* caption);
 
 // The overlay panels' canvas with its navigator (and Escape for it), the root "Main_Popup" and the dimmed
 // backdrop "Main_Panel"; returns the root, under which the panels go.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/store/Stores.hpp"
@@ -224,6 +225,31 @@ TEST_F(SceneTest, OptionsLightTheChosenRuleExplainItAndShowSliderValuesBesideThe
   for (const char* crowd : {"Merge2Button", "Merge3Button", "MergeXButton", "MergeHint"}) {
     EXPECT_FALSE(Overlap(RectOf("CpuSoundRow"), RectOf(crowd))) << crowd;
   }
+}
+
+TEST_F(SceneTest, ShopTabsClickAndShowWhichCharacterIsOnShow) {
+  LoadScene("LobbyScene");
+  Tap("ShopButton");
+  Step(30);
+  auto fill = [&](int c) {
+    return scene().Find(("ShopCharacter" + std::to_string(c)).c_str(), true)->GetComponent<eng::RoundedImage>()->color;
+  };
+  auto markerX = [&] { return RectOf("ShopCharacterMarker").x + RectOf("ShopCharacterMarker").width / 2.0f; };
+  auto tabX = [&](int c) {
+    const eng::Rect r = RectOf(("ShopCharacter" + std::to_string(c)).c_str());
+    return r.x + r.width / 2.0f;
+  };
+  EXPECT_NE(fill(0), fill(1));
+  EXPECT_NEAR(markerX(), tabX(0), 1.0f);
+
+  eng::AudioManager::Get().ClearPlayed();
+  Tap("ShopCharacter3");
+  int pops = 0;
+  for (const auto& p : eng::AudioManager::Get().played()) pops += p.name == "Pop sound 1";
+  EXPECT_EQ(pops, 1) << "a tab clicks like every other button";
+  EXPECT_EQ(fill(0), fill(1));
+  EXPECT_NE(fill(3), fill(0));
+  EXPECT_NEAR(markerX(), tabX(3), 1.0f);
 }
 
 }  // namespace
