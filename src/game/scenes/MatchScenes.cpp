@@ -143,13 +143,17 @@ MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::str
   return master;
 }
 
-// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level.
+// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level. In the
+// chain the count sits under the picture; in a list (`live` off: the score board) it sits beside it, so the
+// cell is no taller than its picture.
 Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                         eng::Vec2 pos, float size, int idNumber, bool live) {
-  eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, {size * 1.3f, size * 1.45f});
+  const eng::Vec2 cellSize = live ? eng::Vec2{size * 1.3f, size * 1.45f} : eng::Vec2{size * 2.6f, size};
+  eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, cellSize);
   eng::GameObject* cell = &cellRect->gameObject();
-  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", {0.5f, 1.0f}, {-size * 0.12f, 0}, {size, size},
-                                     eng::Color::White(), size * 0.5f);
+  const eng::Vec2 bgAnchor = live ? eng::Vec2{0.5f, 1.0f} : eng::Vec2{0.0f, 0.5f};
+  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", bgAnchor, {live ? -size * 0.12f : 0.0f, 0},
+                                     {size, size}, eng::Color::White(), size * 0.5f);
   bg->outlineWidth = 4.0f;
   bg->shadowColor = eng::Color::Clear();
   bg->raycastTarget = false;
@@ -163,8 +167,17 @@ Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::s
   auto* arrow = arrowRect->gameObject().AddComponent<eng::Image>();
   arrow->sprite = board::Arrow();
   arrow->raycastTarget = false;
-  eng::Text* amount = kit::Number(scene, cell, name + "Amount", {0.5f, 0.0f}, {-size * 0.12f, 0},
-                                  {size * 1.2f, size * 0.42f}, size * 0.36f, kit::kCream);
+  eng::Text* amount = nullptr;
+  if (live) {
+    amount = kit::Number(scene, cell, name + "Amount", {0.5f, 0.0f}, {-size * 0.12f, 0}, {size * 1.2f, size * 0.42f},
+                         size * 0.36f, kit::kCream);
+  } else {
+    kit::Label(scene, cell, name + "Times", {0.0f, 0.5f}, {size + 8.0f, 0}, {size * 0.4f, size * 0.6f}, "x",
+               size * 0.36f, kit::kInk.WithAlpha(0.6f));
+    amount = kit::Number(scene, cell, name + "Amount", {0.0f, 0.5f}, {size * 1.4f + 8.0f, 0},
+                         {size * 1.2f - 8.0f, size * 0.6f}, size * 0.46f, kit::kCream);
+    amount->alignment = eng::TextAnchor::MiddleLeft;
+  }
   amount->outlineColor = kit::kInk;
   amount->outlineWidth = 3.0f;
   auto* rel = cell->AddComponent<Relationship>();
@@ -232,17 +245,19 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::GameObject* board = &boardRect->gameObject();
   eng::RoundedImage* card = kit::Panel(scene, board, "BoardCard", {0.5f, 0.5f}, {0, 20}, {980, 2080}, kit::kCream, 70);
   card->raycastTarget = false;
-  eng::Text* best = kit::Number(scene, &card->gameObject(), "BoardBest", {1.0f, 1.0f}, {-60, -250}, {420, 70}, 48,
-                                kit::kInk.WithAlpha(0.75f));
-  best->alignment = eng::TextAnchor::MiddleRight;
-  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {1.0f, 1.0f}, {-60, -200}, {420, 50}, "BEST", 36,
-             kit::kInk.WithAlpha(0.55f))
+  // The portrait on the left; title, total and best in a column of their own beside it (x 350 to 930).
+  constexpr float kColumn = 150.0f;  // the column's centre, from the card's centre
+  eng::Text* best = kit::Number(scene, &card->gameObject(), "BoardBest", {0.5f, 1.0f}, {kColumn + 150, -290},
+                                {280, 60}, 46, kit::kInk.WithAlpha(0.75f));
+  best->alignment = eng::TextAnchor::MiddleLeft;
+  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {0.5f, 1.0f}, {kColumn - 110, -290}, {200, 60}, "BEST",
+             36, kit::kInk.WithAlpha(0.55f))
       ->alignment = eng::TextAnchor::MiddleRight;
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "BoardPortrait", {0.0f, 1.0f}, {50, -50}, 250, ui, best);
-  kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {0, -60}, {500, 80}, "FINAL SCORE", 50,
+  kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {kColumn, -55}, {560, 70}, "FINAL SCORE", 50,
              kit::kInk.WithAlpha(0.7f));
-  eng::Text* total = kit::Number(scene, &card->gameObject(), "BoardScore", {0.5f, 1.0f}, {0, -140}, {520, 160}, 130,
-                                 kit::kAccent);
+  eng::Text* total = kit::Number(scene, &card->gameObject(), "BoardScore", {0.5f, 1.0f}, {kColumn, -125}, {560, 160},
+                                 130, kit::kAccent);
   total->outlineColor = kit::kInk;
   total->outlineWidth = 6.0f;
 
@@ -257,7 +272,7 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
     row->outlineWidth = 3.0f;
     row->raycastTarget = false;
     Relationship* cell =
-        ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {24, 0}, 100, k, false);
+        ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {20, 0}, 108, k, false);
     cell->ArrowImage->gameObject().SetActive(false);  // a list, not a chain: no arrows between rows
     eng::Text* points = kit::Number(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f},
                                     {-40, 0}, {380, 110}, 72, kit::kInk);

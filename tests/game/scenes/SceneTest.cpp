@@ -63,6 +63,10 @@ class SceneTest : public test::GameFixture {
     return g ? g->GetComponent<eng::RectTransform>()->ReferenceRect() : eng::Rect{};
   }
   static float MidY(const eng::Rect& r) { return r.y + r.height / 2.0f; }
+  static bool Inside(const eng::Rect& in, const eng::Rect& out) {
+    return in.x >= out.x - 0.5f && in.y >= out.y - 0.5f && in.x + in.width <= out.x + out.width + 0.5f &&
+           in.y + in.height <= out.y + out.height + 0.5f;
+  }
   static bool Overlap(const eng::Rect& a, const eng::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
   }
@@ -250,6 +254,24 @@ TEST_F(SceneTest, ShopTabsClickAndShowWhichCharacterIsOnShow) {
   EXPECT_EQ(fill(0), fill(1));
   EXPECT_NE(fill(3), fill(0));
   EXPECT_NEAR(markerX(), tabX(3), 1.0f);
+}
+
+TEST_F(SceneTest, ScoreBoardRowsHoldTheirCellsAndTheHeaderKeepsClearOfThePortrait) {
+  LoadScene("NormalGameScene");
+  Step(2);
+  for (int k = 0; k < 9; ++k) {
+    SCOPED_TRACE(k);
+    const std::string cell = "BoardCell" + std::to_string(k);
+    const eng::Rect row = RectOf(("BoardRow" + std::to_string(k)).c_str());
+    for (const std::string& part : {cell, cell + "Bg", cell + "Amount", "BoardPoints" + std::to_string(k)}) {
+      EXPECT_TRUE(Inside(RectOf(part.c_str()), row)) << part;
+    }
+    EXPECT_NEAR(MidY(RectOf((cell + "Amount").c_str())), MidY(row), 1.0f) << "the count sits on the row's middle";
+  }
+  for (const char* header : {"BoardTitle", "BoardScore", "BoardBest", "BoardBestCaption"}) {
+    EXPECT_FALSE(Overlap(RectOf(header), RectOf("BoardPortraitFrame"))) << header;
+  }
+  EXPECT_FALSE(Overlap(RectOf("BoardBest"), RectOf("BoardRow0")));
 }
 
 }  // namespace
