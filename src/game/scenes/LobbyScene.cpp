@@ -69,12 +69,20 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   kit::Label(scene, canvas, "Tagline", kTop, {0, -335}, {1000, 70}, "drop, merge, don't overflow", 46,
              kit::kInk.WithAlpha(0.75f), false);
 
-  // The nine characters, smallest to largest.
+  // The nine characters, smallest to largest, standing on one line, with even gaps and equal margins.
   const auto& sprites = CharacterSprites();
+  auto paradeSize = [](int c) { return 70.0f + 6.0f * static_cast<float>(c); };
+  constexpr float kParadeWidth = 1000.0f;
+  constexpr float kParadeFloor = -585.0f;
+  float sizes = 0.0f;
+  for (int c = 0; c < 9; ++c) sizes += paradeSize(c);
+  const float gap = (kParadeWidth - sizes) / 8.0f;
+  float left = -kParadeWidth / 2.0f;
   for (int c = 0; c < 9; ++c) {
-    const float size = 70.0f + 6.0f * static_cast<float>(c);
-    kit::Picture(scene, canvas, fmt::format("Parade{}", c), kTop, {-460.0f + 115.0f * static_cast<float>(c), -470},
-                 size, sprites[static_cast<std::size_t>(c * 9)]);
+    const float size = paradeSize(c);
+    kit::Picture(scene, canvas, fmt::format("Parade{}", c), kTop, {left + size / 2.0f, kParadeFloor + size}, size,
+                 sprites[static_cast<std::size_t>(c * 9)]);
+    left += size + gap;
   }
 
   // The player's card: picture, best solo score, gold.
@@ -87,9 +95,14 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   // Without a match controller HighScore only refreshes the picture; the best score has its own label.
   card->gameObject().AddComponent<HighScore>()->Image = picture;
 
-  kit::Label(scene, &card->gameObject(), "BestCaption", {0.0f, 1.0f}, {330, -50}, {520, 70}, "BEST SOLO SCORE", 42,
-             kit::kInk.WithAlpha(0.65f))
-      ->alignment = eng::TextAnchor::MiddleLeft;
+  // The best score is kept per merge rule: the caption names the rule it belongs to.
+  eng::Text* bestCaption = kit::Label(scene, &card->gameObject(), "BestCaption", {0.0f, 1.0f}, {330, -50}, {540, 70},
+                                      "BEST SOLO SCORE", 42, kit::kInk.WithAlpha(0.65f));
+  bestCaption->alignment = eng::TextAnchor::MiddleLeft;
+  bestCaption->ShrinkToFitOneLine();
+  auto* captionPoll = scene.CreateObject("BestCaptionPoll", &card->gameObject())->AddComponent<PolledLabel>();
+  captionPoll->label = bestCaption;
+  captionPoll->source = PolledLabel::BestSoloCaption;
   eng::Text* best = kit::Number(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, 96,
                                 kit::kInk);
   best->alignment = eng::TextAnchor::MiddleLeft;
@@ -119,12 +132,13 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
 }
 
 void BuildSoloPanel(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_N_mode", kBottom, {0, 110}, {960, 430}, kit::kCream, 60);
+  // Above the tip line at the bottom of the lobby, which stays readable.
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_N_mode", kBottom, {0, 195}, {960, 420}, kit::kCream, 60);
   panel->gameObject().AddComponent<Main_N_mode>();
   PanelTitle(scene, &panel->gameObject(), "SoloTitle", "Solo match");
-  kit::Label(scene, &panel->gameObject(), "SoloHint", kTop, {0, -140}, {860, 70},
+  kit::Label(scene, &panel->gameObject(), "SoloHint", kTop, {0, -150}, {860, 60},
              "Set the rules above, then start.", 42, kit::kInk.WithAlpha(0.7f), false);
-  kit::TextButton(scene, &panel->gameObject(), "StartSoloButton", kBottom, {0, 50}, {620, 170}, "Start",
+  kit::TextButton(scene, &panel->gameObject(), "StartSoloButton", kBottom, {0, 35}, {620, 150}, "Start",
                   kit::kAccent, [] {
                     if (GameManager* gm = GameManager::Instance()) gm->LoadScene("NormalGameScene");
                   }, 76);
@@ -281,11 +295,11 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
 }
 
 void BuildResourcesAndBack(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* res = kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {300, 120},
+  eng::RoundedImage* res = kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {330, 120},
                                       kit::kInk.WithAlpha(0.75f), 50);
   res->raycastTarget = false;
   kit::Picture(scene, &res->gameObject(), "ResourceCoin", {0.0f, 0.5f}, {20, 0}, 72, board::Coin());
-  eng::Text* gold = kit::Number(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {180, 100}, 56,
+  eng::Text* gold = kit::Number(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {194, 100}, 56,
                                 kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   res->gameObject().AddComponent<Main_Lo_Resource>()->GoldText = gold;

@@ -320,7 +320,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   const eng::Vec2 top{0.5f, 1.0f};
   kit::Label(scene, canvas, "ScoreCaption", top, {0, -40}, {600, 70}, "SCORE", 44, kit::kCream.WithAlpha(0.8f));
   // Narrow enough to stay clear of the leave button and the gold and best badges.
-  eng::Text* score = kit::Number(scene, canvas, "ScoreText", top, {0, -100}, {500, 150}, 120, kit::kCream);
+  eng::Text* score = kit::Number(scene, canvas, "ScoreText", top, {0, -100}, {440, 150}, 120, kit::kCream);
   score->outlineColor = kit::kInk;
   score->outlineWidth = 7.0f;
   lm->ScoreText = score;
@@ -332,12 +332,12 @@ void BuildNormalGameScene(eng::Scene& scene) {
 
   // Gold, top right; gold earned rises from here.
   eng::RoundedImage* goldPanel =
-      kit::Panel(scene, canvas, "GoldPanel", {1.0f, 1.0f}, {-36, -44}, {280, 120}, kit::kInk.WithAlpha(0.55f), 40);
+      kit::Panel(scene, canvas, "GoldPanel", {1.0f, 1.0f}, {-36, -44}, {270, 120}, kit::kInk.WithAlpha(0.55f), 40);
   goldPanel->raycastTarget = false;
   eng::RoundedImage* coin = kit::Panel(scene, &goldPanel->gameObject(), "Coin", {0.0f, 0.5f}, {20, 0}, {64, 64},
                                        eng::Color::Hex(0xFFD447), 32);
   coin->raycastTarget = false;
-  eng::Text* gold = kit::Number(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-22, 0}, {170, 100}, 54,
+  eng::Text* gold = kit::Number(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-22, 0}, {160, 100}, 54,
                                 kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   auto* goldPoll = scene.CreateObject("GoldPoll", &goldPanel->gameObject())->AddComponent<PolledLabel>();
@@ -345,14 +345,14 @@ void BuildNormalGameScene(eng::Scene& scene) {
   goldPoll->source = PolledLabel::Gold;
   // The best score of this mode, with the player's picture.
   eng::RoundedImage* bestPanel =
-      kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {280, 110}, kit::kInk.WithAlpha(0.4f), 45);
+      kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {270, 110}, kit::kInk.WithAlpha(0.4f), 45);
   bestPanel->raycastTarget = false;
   bestPanel->outlineWidth = 0.0f;
   eng::Image* faceImage = kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {12, 0}, 80, nullptr);
-  kit::Label(scene, &bestPanel->gameObject(), "BestCaption", {1.0f, 1.0f}, {-22, -8}, {170, 36}, "BEST", 28,
+  kit::Label(scene, &bestPanel->gameObject(), "BestCaption", {1.0f, 1.0f}, {-22, -8}, {160, 36}, "BEST", 28,
              kit::kCream.WithAlpha(0.7f))
       ->alignment = eng::TextAnchor::MiddleRight;
-  eng::Text* bestText = kit::Number(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.0f}, {-22, 8}, {170, 62}, 44,
+  eng::Text* bestText = kit::Number(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.0f}, {-22, 8}, {160, 56}, 44,
                                     kit::kCream);
   bestText->alignment = eng::TextAnchor::MiddleRight;
   auto* highScore = bestPanel->gameObject().AddComponent<HighScore>();

@@ -21,6 +21,15 @@ constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, &Main_Option::Fri
                                 {&Main_Option::WeightSlider, &Main_Option::WeightValue, "Weight"}};
 }  // namespace
 
+const char* Main_Option::RuleName(int merge) {
+  switch (merge) {
+    case 1: return "2 Merge";
+    case 2: return "3 Merge";
+    case 3: return "???";
+    default: return "";
+  }
+}
+
 const char* Main_Option::RuleHint(int merge) {
   switch (merge) {
     case 1: return "Two equal pieces that touch become one.";
@@ -50,14 +59,7 @@ void Main_Option::Start() {
 void Main_Option::Update() {
   auto& settings = eng::Stores::Settings();
   const int merge = settings.GetInt("Merge", 1);
-  if (MergeLv) {
-    switch (merge) {
-      case 1: MergeLv->text = "2 Merge"; break;
-      case 2: MergeLv->text = "3 Merge"; break;
-      case 3: MergeLv->text = "???"; break;
-      default: break;
-    }
-  }
+  if (MergeLv && *RuleName(merge) != '\0') MergeLv->text = RuleName(merge);
   if (CpuSound) {
     switch (settings.GetInt("CpuSound", 1)) {
       case 1: CpuSound->text = "ON"; break;

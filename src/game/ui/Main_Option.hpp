@@ -36,6 +36,8 @@ class Main_Option : public eng::Component {
   eng::Text* SpeedValue = nullptr;
   eng::Text* WeightValue = nullptr;
 
-  // What each merge rule does, in one line; empty for values that have no rule.
+  // The name of each merge rule as the panel shows it ("2 Merge", "3 Merge", "???"), and in one line what it
+  // does; both empty for values that have no rule.
+  static const char* RuleName(int merge);
   static const char* RuleHint(int merge);
 };

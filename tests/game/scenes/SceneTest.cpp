@@ -17,6 +17,7 @@
 #include "engine/ui/UiSpace.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shell/DataManager.hpp"
 #include "game/ui/Main_Option.hpp"
 #include "game/ui/Popup.hpp"
 #include "support/GameFixture.hpp"
@@ -272,6 +273,49 @@ TEST_F(SceneTest, ScoreBoardRowsHoldTheirCellsAndTheHeaderKeepsClearOfThePortrai
     EXPECT_FALSE(Overlap(RectOf(header), RectOf("BoardPortraitFrame"))) << header;
   }
   EXPECT_FALSE(Overlap(RectOf("BoardBest"), RectOf("BoardRow0")));
+}
+
+TEST_F(SceneTest, MatchHudBadgesAreCaptionedAndKeepApart) {
+  LoadScene("NormalGameScene");
+  Step(2);
+  EXPECT_EQ(TextOf("BestCaption"), "BEST");
+  EXPECT_TRUE(Inside(RectOf("BestCaption"), RectOf("BestPanel")));
+  EXPECT_FALSE(Overlap(RectOf("BestCaption"), RectOf("BestText")));
+  const char* hud[] = {"ExitButton", "ScoreText", "GoldPanel", "BestPanel"};
+  for (const char* a : hud) {
+    for (const char* b : hud) {
+      if (a != b) {
+        EXPECT_FALSE(Overlap(RectOf(a), RectOf(b))) << a << " / " << b;
+      }
+    }
+  }
+}
+
+TEST_F(SceneTest, LobbyNamesTheRuleOfItsBestScoreAndLaysOutItsRowAndPanels) {
+  eng::Stores::Settings().SetInt("Merge", 2);
+  LoadScene("LobbyScene");
+  Step(40);
+  EXPECT_EQ(TextOf("BestCaption"), "BEST SOLO SCORE \u00b7 3 Merge");
+  DataManager::Instance()->SetMerge(3);
+  Step(40);
+  EXPECT_EQ(TextOf("BestCaption"), "BEST SOLO SCORE \u00b7 ???") << "follows a change of rule";
+
+  // The character row: centred, even gaps, no two pictures overlapping.
+  std::vector<eng::Rect> parade;
+  for (int c = 0; c < 9; ++c) parade.push_back(RectOf(("Parade" + std::to_string(c)).c_str()));
+  const float leftMargin = parade.front().x;
+  const float rightMargin = eng::ui::kReferenceWidth - (parade.back().x + parade.back().width);
+  EXPECT_NEAR(leftMargin, rightMargin, 1.0f);
+  for (int c = 1; c < 9; ++c) {
+    const float gap = parade[c].x - (parade[c - 1].x + parade[c - 1].width);
+    EXPECT_GT(gap, 10.0f) << c;
+    EXPECT_NEAR(parade[c].y, parade[0].y, 0.5f) << "they stand on one line";
+  }
+
+  Tap("SoloButton");
+  EXPECT_FALSE(Overlap(RectOf("Main_N_mode"), RectOf("Hint"))) << "the tip stays readable";
+  EXPECT_FALSE(Overlap(RectOf("Main_N_mode"), RectOf("Main_Option")));
+  EXPECT_FALSE(Overlap(RectOf("SoloHint"), RectOf("StartSoloButton")));
 }
 
 }  // namespace
