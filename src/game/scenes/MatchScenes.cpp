@@ -16,6 +16,7 @@
 #include "game/art/BoardArt.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/AimLine.hpp"
+#include "game/match/BoardGeometry.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/Circle_Col_Ea.hpp"
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
@@ -94,24 +95,27 @@ eng::GameObject* MakeBurst(eng::Scene& scene) {
 
 }  // namespace
 
-void BuildContainer(eng::Scene& scene, float x, const char* zoneName) {
-  const float depth = kFloorY - kDropLineY;
-  SpriteObject(scene, "Container", board::ContainerGlass(), {x, kDropLineY + depth / 2.0f},
-               {2.0f * kInnerHalfWidth / 5.0f, depth / 9.0f}, 0);
-  const float wallCentreY = kDropLineY - 0.4f + (depth + 0.4f + kWallThickness) / 2.0f;
-  const float wallHeight = depth + 0.4f + kWallThickness;
-  Solid(scene, "WallLeft", {x - kInnerHalfWidth - kWallThickness / 2.0f, wallCentreY}, {kWallThickness, wallHeight});
-  Solid(scene, "WallRight", {x + kInnerHalfWidth + kWallThickness / 2.0f, wallCentreY}, {kWallThickness, wallHeight});
-  Solid(scene, "Floor", {x, kFloorY + kWallThickness / 2.0f}, {2.0f * kInnerHalfWidth + 2.0f * kWallThickness, kWallThickness});
+void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char* zoneName) {
+  const float x = geometry.originX;
+  const float width = 2.0f * geometry.innerHalfWidth;
+  const float depth = geometry.depth();
+  const float t = geometry.wallThickness;
+  SpriteObject(scene, "Container", board::ContainerGlass(), {x, geometry.dropLineY + depth / 2.0f},
+               {width / 5.0f, depth / 9.0f}, 0);
+  const float wallHeight = depth + geometry.rimHeight + t;
+  const float wallCentreY = geometry.dropLineY - geometry.rimHeight + wallHeight / 2.0f;
+  Solid(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
+  Solid(scene, "WallRight", {geometry.right() + t / 2.0f, wallCentreY}, {t, wallHeight});
+  Solid(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
 
   // The overflow zone: a piece resting here for six seconds ends the match.
   eng::GameObject* zone = scene.CreateObject(zoneName);
   zone->SetTag("Over");
-  zone->transform().SetLocalPosition({x, kDropLineY + kOverZoneDepth / 2.0f});
-  zone->transform().SetLocalScale(eng::Vec2{2.0f * kInnerHalfWidth, kOverZoneDepth});
+  zone->transform().SetLocalPosition({x, geometry.dropLineY + geometry.overZoneDepth / 2.0f});
+  zone->transform().SetLocalScale(eng::Vec2{width, geometry.overZoneDepth});
   zone->AddComponent<eng::BoxCollider2D>()->SetIsTrigger(true);
   eng::SpriteRenderer* line =
-      SpriteObject(scene, "DropLine", board::DashedLine(), {x, kDropLineY}, {2.0f * kInnerHalfWidth, 1.5f}, 3);
+      SpriteObject(scene, "DropLine", board::DashedLine(), {x, geometry.dropLineY}, {width, 1.5f}, 3);
   line->color = eng::Color::White().WithAlpha(0.85f);
 }
 
@@ -303,17 +307,15 @@ void BuildNormalGameScene(eng::Scene& scene) {
   FillArt(*managers->AddComponent<UIManager>());
   managers->AddComponent<ScenePlaylist>();
 
-  BuildContainer(scene, 0.0f, "Over");
-
   eng::GameObject* logic = scene.CreateObject("LogicManager");
   auto* lm = logic->AddComponent<LogicManager>();
+  BuildContainer(scene, lm->Board(true), "Over");
   logic->AddComponent<PlayAreaInput>();
   BuildPools(scene, *lm);
   eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
   aim->color = eng::Color::White().WithAlpha(0.0f);
   auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
   aimLine->line = aim;
-  aimLine->floorY = kFloorY;
 
   // ---- interface ----
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
