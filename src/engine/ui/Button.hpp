@@ -50,7 +50,7 @@ class Button : public UiBehaviour {
   void ReportHeld();
   bool pressed_ = false;
   bool over_ = false;
-  bool held_ = false;  // what onPressedChanged last said
+  bool held_ = false;   // what onPressedChanged last said
   float shown_ = 0.0f;  // 0 normal, 1 pressed
 };
 

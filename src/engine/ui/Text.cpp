@@ -72,9 +72,7 @@ void Text::Draw(const UiDrawContext& ctx) {
       // The largest size that fits the rectangle.
       const int widthPx = static_cast<int>(std::floor(ctx.rect.width * s));
       // The outline reaches past the letters on both sides, so it takes its share of the room too.
-      auto outlineAt = [&](int px) {
-        return outlineWidth > 0.0f ? std::max(1, key.outlinePx * px / key.px) : 0;
-      };
+      auto outlineAt = [&](int px) { return outlineWidth > 0.0f ? std::max(1, key.outlinePx * px / key.px) : 0; };
       auto fits = [&](int px) {
         text::TextStyle t = style;
         t.pixelSize = px;

@@ -103,8 +103,8 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   auto* captionPoll = scene.CreateObject("BestCaptionPoll", &card->gameObject())->AddComponent<PolledLabel>();
   captionPoll->label = bestCaption;
   captionPoll->source = PolledLabel::BestSoloCaption;
-  eng::Text* best = kit::Number(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, 96,
-                                kit::kInk);
+  eng::Text* best =
+      kit::Number(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, 96, kit::kInk);
   best->alignment = eng::TextAnchor::MiddleLeft;
   auto* bestPoll = card->gameObject().AddComponent<PolledLabel>();
   bestPoll->label = best;
@@ -136,12 +136,14 @@ void BuildSoloPanel(eng::Scene& scene, eng::GameObject* root) {
   eng::RoundedImage* panel = kit::Panel(scene, root, "Main_N_mode", kBottom, {0, 195}, {960, 420}, kit::kCream, 60);
   panel->gameObject().AddComponent<Main_N_mode>();
   PanelTitle(scene, &panel->gameObject(), "SoloTitle", "Solo match");
-  kit::Label(scene, &panel->gameObject(), "SoloHint", kTop, {0, -150}, {860, 60},
-             "Set the rules above, then start.", 42, kit::kInk.WithAlpha(0.7f), false);
-  kit::TextButton(scene, &panel->gameObject(), "StartSoloButton", kBottom, {0, 35}, {620, 150}, "Start",
-                  kit::kAccent, [] {
-                    if (GameManager* gm = GameManager::Instance()) gm->LoadScene("NormalGameScene");
-                  }, 76);
+  kit::Label(scene, &panel->gameObject(), "SoloHint", kTop, {0, -150}, {860, 60}, "Set the rules above, then start.",
+             42, kit::kInk.WithAlpha(0.7f), false);
+  kit::TextButton(
+      scene, &panel->gameObject(), "StartSoloButton", kBottom, {0, 35}, {620, 150}, "Start", kit::kAccent,
+      [] {
+        if (GameManager* gm = GameManager::Instance()) gm->LoadScene("NormalGameScene");
+      },
+      76);
   panel->gameObject().SetActive(false);
 }
 
@@ -163,18 +165,21 @@ void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
   // Merge rule: the chosen button is lit, and a line under the buttons says what it does.
   eng::GameObject* mergeRow = row("MergeRow", -170, 80);
   caption(mergeRow, "MergeCaption", "Merge rule", 420);
-  eng::Text* mergeLv = kit::Label(scene, mergeRow, "MergeLv", {1.0f, 0.5f}, {0, 0}, {420, 70}, "2 Merge", 50,
-                                  kit::kAccent);
+  eng::Text* mergeLv =
+      kit::Label(scene, mergeRow, "MergeLv", {1.0f, 0.5f}, {0, 0}, {420, 70}, "2 Merge", 50, kit::kAccent);
   mergeLv->alignment = eng::TextAnchor::MiddleRight;
   option->MergeLv = mergeLv;
   const char* mergeNames[] = {"Merge2Button", "Merge3Button", "MergeXButton"};
   const char* mergeCaptions[] = {"2 Merge", "3 Merge", "???"};
   for (int i = 0; i < 3; ++i) {
     const int lv = i + 1;
-    eng::Button* b = kit::TextButton(scene, p, mergeNames[i], kTop, {-295.0f + 295.0f * static_cast<float>(i), -270},
-                                     {270, 120}, mergeCaptions[i], kit::kCalm, [lv] {
-                                       if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
-                                     }, 48);
+    eng::Button* b = kit::TextButton(
+        scene, p, mergeNames[i], kTop, {-295.0f + 295.0f * static_cast<float>(i), -270}, {270, 120}, mergeCaptions[i],
+        kit::kCalm,
+        [lv] {
+          if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
+        },
+        48);
     option->MergeButtons.push_back(b->GetComponent<eng::RoundedImage>());
   }
   option->MergeChosenColor = kit::kAccent;
@@ -186,10 +191,12 @@ void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
   // Computer sounds.
   eng::GameObject* soundRow = row("CpuSoundRow", -520, 120);
   caption(soundRow, "CpuSoundCaption", "Opponent sounds", 560);
-  eng::Button* soundButton = kit::TextButton(scene, soundRow, "CpuSoundButton", {1.0f, 0.5f}, {0, 0}, {260, 110}, "ON",
-                                             kit::kCalm, [] {
-                                               if (DataManager* d = DataManager::Instance()) d->SetCpuSound();
-                                             }, 50);
+  eng::Button* soundButton = kit::TextButton(
+      scene, soundRow, "CpuSoundButton", {1.0f, 0.5f}, {0, 0}, {260, 110}, "ON", kit::kCalm,
+      [] {
+        if (DataManager* d = DataManager::Instance()) d->SetCpuSound();
+      },
+      50);
   option->CpuSound = soundButton->gameObject().GetComponentInChildren<eng::Text>();
 
   // The four physics sliders, each with its value at the end of the row.
@@ -249,8 +256,7 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
   shop->ShownTabColor = kit::kAccent;
   for (int c = 0; c < 9; ++c) {
     eng::RoundedImage* tab = kit::Panel(scene, p, fmt::format("ShopCharacter{}", c), kTop,
-                                        {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96}, shop->TabColor,
-                                        48);
+                                        {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96}, shop->TabColor, 48);
     tab->outlineWidth = 4.0f;
     kit::Picture(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 74,
                  sprites[static_cast<std::size_t>(c * 9)]);
@@ -259,7 +265,8 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
     kit::ButtonLook(b, tab, nullptr);
     shop->CharacterTabs.push_back(tab);
   }
-  eng::RoundedImage* marker = kit::Panel(scene, p, "ShopCharacterMarker", kTop, {-420, -334}, {64, 14}, kit::kAccent, 7);
+  eng::RoundedImage* marker =
+      kit::Panel(scene, p, "ShopCharacterMarker", kTop, {-420, -334}, {64, 14}, kit::kAccent, 7);
   marker->outlineWidth = 0.0f;
   marker->shadowColor = eng::Color::Clear();
   marker->raycastTarget = false;
@@ -295,12 +302,12 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
 }
 
 void BuildResourcesAndBack(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* res = kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {330, 120},
-                                      kit::kInk.WithAlpha(0.75f), 50);
+  eng::RoundedImage* res =
+      kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {330, 120}, kit::kInk.WithAlpha(0.75f), 50);
   res->raycastTarget = false;
   kit::Picture(scene, &res->gameObject(), "ResourceCoin", {0.0f, 0.5f}, {20, 0}, 72, board::Coin());
-  eng::Text* gold = kit::Number(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {194, 100}, 56,
-                                kit::kCream);
+  eng::Text* gold =
+      kit::Number(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {194, 100}, 56, kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   res->gameObject().AddComponent<Main_Lo_Resource>()->GoldText = gold;
   res->gameObject().SetActive(false);

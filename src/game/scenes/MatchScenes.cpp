@@ -156,8 +156,8 @@ Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::s
   eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, cellSize);
   eng::GameObject* cell = &cellRect->gameObject();
   const eng::Vec2 bgAnchor = live ? eng::Vec2{0.5f, 1.0f} : eng::Vec2{0.0f, 0.5f};
-  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", bgAnchor, {live ? -size * 0.12f : 0.0f, 0},
-                                     {size, size}, eng::Color::White(), size * 0.5f);
+  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", bgAnchor, {live ? -size * 0.12f : 0.0f, 0}, {size, size},
+                                     eng::Color::White(), size * 0.5f);
   bg->outlineWidth = 4.0f;
   bg->shadowColor = eng::Color::Clear();
   bg->raycastTarget = false;
@@ -251,11 +251,11 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   card->raycastTarget = false;
   // The portrait on the left; title, total and best in a column of their own beside it (x 350 to 930).
   constexpr float kColumn = 150.0f;  // the column's centre, from the card's centre
-  eng::Text* best = kit::Number(scene, &card->gameObject(), "BoardBest", {0.5f, 1.0f}, {kColumn + 150, -290},
-                                {280, 60}, 46, kit::kInk.WithAlpha(0.75f));
+  eng::Text* best = kit::Number(scene, &card->gameObject(), "BoardBest", {0.5f, 1.0f}, {kColumn + 150, -290}, {280, 60},
+                                46, kit::kInk.WithAlpha(0.75f));
   best->alignment = eng::TextAnchor::MiddleLeft;
-  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {0.5f, 1.0f}, {kColumn - 110, -290}, {200, 60}, "BEST",
-             36, kit::kInk.WithAlpha(0.55f))
+  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {0.5f, 1.0f}, {kColumn - 110, -290}, {200, 60}, "BEST", 36,
+             kit::kInk.WithAlpha(0.55f))
       ->alignment = eng::TextAnchor::MiddleRight;
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "BoardPortrait", {0.0f, 1.0f}, {50, -50}, 250, ui, best);
   kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {kColumn, -55}, {560, 70}, "FINAL SCORE", 50,
@@ -278,8 +278,8 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
     Relationship* cell =
         ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {20, 0}, 108, k, false);
     cell->ArrowImage->gameObject().SetActive(false);  // a list, not a chain: no arrows between rows
-    eng::Text* points = kit::Number(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f},
-                                    {-40, 0}, {380, 110}, 72, kit::kInk);
+    eng::Text* points = kit::Number(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f}, {-40, 0},
+                                    {380, 110}, 72, kit::kInk);
     points->alignment = eng::TextAnchor::MiddleRight;
     auto* fsc = row->gameObject().AddComponent<FinalScoreCharacter>();
     fsc->Relationship = cell;
@@ -339,8 +339,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   eng::RoundedImage* coin = kit::Panel(scene, &goldPanel->gameObject(), "Coin", {0.0f, 0.5f}, {20, 0}, {64, 64},
                                        eng::Color::Hex(0xFFD447), 32);
   coin->raycastTarget = false;
-  eng::Text* gold = kit::Number(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-22, 0}, {160, 100}, 54,
-                                kit::kCream);
+  eng::Text* gold =
+      kit::Number(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-22, 0}, {160, 100}, 54, kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   auto* goldPoll = scene.CreateObject("GoldPoll", &goldPanel->gameObject())->AddComponent<PolledLabel>();
   goldPoll->label = gold;
@@ -350,12 +350,13 @@ void BuildNormalGameScene(eng::Scene& scene) {
       kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {270, 110}, kit::kInk.WithAlpha(0.4f), 45);
   bestPanel->raycastTarget = false;
   bestPanel->outlineWidth = 0.0f;
-  eng::Image* faceImage = kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {12, 0}, 80, nullptr);
+  eng::Image* faceImage =
+      kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {12, 0}, 80, nullptr);
   kit::Label(scene, &bestPanel->gameObject(), "BestCaption", {1.0f, 1.0f}, {-22, -8}, {160, 36}, "BEST", 28,
              kit::kCream.WithAlpha(0.7f))
       ->alignment = eng::TextAnchor::MiddleRight;
-  eng::Text* bestText = kit::Number(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.0f}, {-22, 8}, {160, 56}, 44,
-                                    kit::kCream);
+  eng::Text* bestText =
+      kit::Number(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.0f}, {-22, 8}, {160, 56}, 44, kit::kCream);
   bestText->alignment = eng::TextAnchor::MiddleRight;
   auto* highScore = bestPanel->gameObject().AddComponent<HighScore>();
   highScore->Image = faceImage;

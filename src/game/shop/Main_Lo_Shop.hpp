@@ -10,7 +10,7 @@
 namespace eng {
 class RoundedImage;
 class RectTransform;
-}
+}  // namespace eng
 
 class Plitme;
 

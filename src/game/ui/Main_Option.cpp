@@ -1,8 +1,8 @@
 #include "game/ui/Main_Option.hpp"
 
-#include <string>
-
 #include <fmt/format.h>
+
+#include <string>
 
 #include "engine/store/Stores.hpp"
 #include "engine/ui/Image.hpp"
@@ -23,19 +23,27 @@ constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, &Main_Option::Fri
 
 const char* Main_Option::RuleName(int merge) {
   switch (merge) {
-    case 1: return "2 Merge";
-    case 2: return "3 Merge";
-    case 3: return "???";
-    default: return "";
+    case 1:
+      return "2 Merge";
+    case 2:
+      return "3 Merge";
+    case 3:
+      return "???";
+    default:
+      return "";
   }
 }
 
 const char* Main_Option::RuleHint(int merge) {
   switch (merge) {
-    case 1: return "Two equal pieces that touch become one.";
-    case 2: return "Three equal pieces must touch to become one.";
-    case 3: return "As 3 Merge, but the two others stay and weaken.";
-    default: return "";
+    case 1:
+      return "Two equal pieces that touch become one.";
+    case 2:
+      return "Three equal pieces must touch to become one.";
+    case 3:
+      return "As 3 Merge, but the two others stay and weaken.";
+    default:
+      return "";
   }
 }
 

@@ -132,8 +132,8 @@ TEST_F(ButtonTextImageTest, ATouchShowsThePressedColoursWhileItHoldsTheButton) {
   eng::Button* b = nullptr;
   LoadScene([&](eng::Scene& s) {
     eng::GameObject* canvas = mergeduel::kit::Canvas(s, "Canvas", 0);
-    b = mergeduel::kit::TextButton(s, canvas, "Go", {0.5f, 0.5f}, {0, 0}, {400, 200}, "Go",
-                                   mergeduel::kit::kAccent, nullptr);
+    b = mergeduel::kit::TextButton(s, canvas, "Go", {0.5f, 0.5f}, {0, 0}, {400, 200}, "Go", mergeduel::kit::kAccent,
+                                   nullptr);
   });
   auto* look = b->GetComponent<Button_Text_Image>();
   auto* rim = b->GetComponent<eng::RoundedImage>();
@@ -152,7 +152,12 @@ TEST_F(ButtonTextImageTest, ATouchShowsThePressedColoursWhileItHoldsTheButton) {
     eng::Color outline;
   };
   const Move moves[] = {
-      {"press", [&] { input.InjectPointerMove(on); input.InjectPointerDown(on); }, pressed},
+      {"press",
+       [&] {
+         input.InjectPointerMove(on);
+         input.InjectPointerDown(on);
+       },
+       pressed},
       {"slide off", [&] { input.InjectPointerMove(off); }, normal},
       {"slide back", [&] { input.InjectPointerMove(on); }, pressed},
       {"release", [&] { input.InjectPointerUp(); }, normal},

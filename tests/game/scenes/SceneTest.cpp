@@ -1,10 +1,9 @@
 // The real scenes as a player meets them: what is on screen after a few frames, what a tap or key does.
 
-#include <climits>
-
 #include <SDL_keycode.h>
-
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
@@ -158,10 +157,8 @@ TEST_F(SceneTest, NumberLabelsFitTheLargestValuesOnOneLine) {
     const char* label;
   };
   const Case cases[] = {
-      {"NormalGameScene", nullptr, "GoldText"},
-      {"NormalGameScene", nullptr, "BestText"},
-      {"LobbyScene", nullptr, "BestScore"},
-      {"LobbyScene", nullptr, "GoldAmount"},
+      {"NormalGameScene", nullptr, "GoldText"},     {"NormalGameScene", nullptr, "BestText"},
+      {"LobbyScene", nullptr, "BestScore"},         {"LobbyScene", nullptr, "GoldAmount"},
       {"LobbyScene", "ShopButton", "ResourceGold"},
   };
   for (const Case& c : cases) {

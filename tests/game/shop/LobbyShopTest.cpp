@@ -230,7 +230,8 @@ TEST_F(LobbyShopTest, EntriesTheBalanceCannotPayForLookSoAndFollowIt) {
   EXPECT_EQ(looks(), (Strings{"usual", "usual", "dear", "dear"})) << "owned is never dear";
 
   Click(shop, 2);  // still clickable, and still refused with the error sound
-  EXPECT_EQ(Played(), (Strings{"Pop sound 1", "Cash register 2", "Pop sound 1", "UI_Error_Double_Note_Down_Deep_stereo"}));
+  EXPECT_EQ(Played(),
+            (Strings{"Pop sound 1", "Cash register 2", "Pop sound 1", "UI_Error_Double_Note_Down_Deep_stereo"}));
 }
 
 }  // namespace
