@@ -21,31 +21,22 @@ constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, &Main_Option::Fri
                                 {&Main_Option::WeightSlider, &Main_Option::WeightValue, "Weight"}};
 }  // namespace
 
-const char* Main_Option::RuleName(int merge) {
-  switch (merge) {
-    case 1:
-      return "2 Merge";
-    case 2:
-      return "3 Merge";
-    case 3:
-      return "???";
-    default:
-      return "";
-  }
-}
+namespace {
+struct Rule {
+  const char* name;
+  const char* hint;
+};
+// By the stored "Merge" value, 1 to 3.
+constexpr Rule kRules[] = {{"2 Merge", "Two equal pieces that touch become one."},
+                           {"3 Merge", "Three equal pieces must touch to become one."},
+                           {"???", "As 3 Merge, but the two others stay and weaken."}};
+constexpr Rule kNoRule = {"", ""};
+const Rule& RuleOf(int merge) { return merge >= 1 && merge <= 3 ? kRules[merge - 1] : kNoRule; }
+}  // namespace
 
-const char* Main_Option::RuleHint(int merge) {
-  switch (merge) {
-    case 1:
-      return "Two equal pieces that touch become one.";
-    case 2:
-      return "Three equal pieces must touch to become one.";
-    case 3:
-      return "As 3 Merge, but the two others stay and weaken.";
-    default:
-      return "";
-  }
-}
+const char* Main_Option::RuleName(int merge) { return RuleOf(merge).name; }
+
+const char* Main_Option::RuleHint(int merge) { return RuleOf(merge).hint; }
 
 void Main_Option::Awake() {
   // Before the handlers exist, so these values are not written back.
