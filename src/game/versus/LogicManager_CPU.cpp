@@ -96,7 +96,6 @@ eng::Routine LogicManager_CPU::_Timer() {
 }
 
 void LogicManager_CPU::Tick() {
-  LogicManager& lm = Match();
   currentCountdown -= 0.01f;
   AutoCpuCountdown -= 0.01f;
   up -= 0.01f;
@@ -106,7 +105,7 @@ void LogicManager_CPU::Tick() {
   MoveCeilings();
   if (up <= 0.0f) ExpansionStep();
   if (AutoCpuCountdown <= 0.0f) DropBatch();
-  if (currentCountdown <= 0.0f && !lm.IsEndGame) {
+  if (currentCountdown <= 0.0f) {
     ExchangeLockout();
     ExecuteFunction();
     currentCountdown = countdownTime;

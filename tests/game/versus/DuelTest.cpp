@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VersusFixture.hpp"
+#include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -375,6 +376,25 @@ TEST_F(VersusSceneTest, TheLeaveDialogPausesTheDuelClock) {
   Step(40);
   EXPECT_FALSE(lm->IsPause);
   EXPECT_LT(cpu->countdown(), clock);
+}
+
+}  // namespace
+
+namespace {
+
+class CpuSoundTest : public versustest::VersusFixture {};
+
+TEST_F(CpuSoundTest, TheComputersDropsAreHeardOnlyWithOpponentSoundsOn) {
+  for (const auto& [setting, heard] : {std::pair{1, true}, std::pair{2, false}}) {
+    eng::Stores::Settings().SetInt("CpuSound", setting);
+    LoadVersus();
+    EXPECT_EQ(cpu->CPU_Sound_On, heard);
+    eng::AudioManager::Get().ClearPlayed();
+    Step(300);  // the player drops nothing
+    int drops = 0;
+    for (const eng::PlayedSound& s : eng::AudioManager::Get().played()) drops += s.name == "Notification sound 16";
+    EXPECT_EQ(drops > 0, heard) << setting;
+  }
 }
 
 }  // namespace
