@@ -42,6 +42,17 @@ void AcrossTop(eng::RectTransform& r, float inset, float fromTop, float height) 
   r.sizeDelta = {-2.0f * inset, height};
 }
 
+// A flat rounded layer over the whole of its parent that lets presses through.
+eng::RoundedImage* Cover(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Color fill,
+                         float radius) {
+  eng::RoundedImage* cover = kit::Panel(scene, parent, name, kCentre, {0, 0}, {0, 0}, fill, radius);
+  cover->rectTransform()->Stretch();
+  cover->outlineWidth = 0.0f;
+  cover->shadowColor = eng::Color::Clear();
+  cover->raycastTarget = false;
+  return cover;
+}
+
 // A character picture on a round tier-coloured background.
 CharacterImage* Badge(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                       eng::Vec2 pos, float size) {
@@ -123,12 +134,7 @@ ShopItem* BuildEntry(eng::GameObject& parent, int index) {
 
   for (int row = 0; row < 3; ++row) item->Prices.push_back(PriceTag(scene, entry, fmt::format("Price{}", row), row));
 
-  eng::RoundedImage* cover =
-      kit::Panel(scene, entry, "SoldOut", kCentre, {0, 0}, {0, 0}, kit::kInk.WithAlpha(0.5f), 36);
-  cover->rectTransform()->Stretch();
-  cover->outlineWidth = 0.0f;
-  cover->shadowColor = eng::Color::Clear();
-  cover->raycastTarget = false;
+  eng::RoundedImage* cover = Cover(scene, entry, "SoldOut", kit::kInk.WithAlpha(0.5f), 36);
   eng::Text* stamp =
       kit::Label(scene, &cover->gameObject(), "SoldOutText", kCentre, {0, 0}, {0, 0}, "TAKEN", 54, kit::kCream);
   AcrossTop(*stamp->rectTransform(), 16.0f, 150.0f, 90.0f);
@@ -146,11 +152,7 @@ ShopItem* BuildEntry(eng::GameObject& parent, int index) {
   takeRect->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
   takeRect->sizeDelta = {-28.0f, 86.0f};
   auto* look = take->gameObject().GetComponent<Button_Text_Image>();
-  eng::RoundedImage* undo = kit::Panel(scene, &take->gameObject(), "Undo", kCentre, {0, 0}, {0, 0}, kShopGreen, 30);
-  undo->rectTransform()->Stretch();
-  undo->outlineWidth = 0.0f;
-  undo->shadowColor = eng::Color::Clear();
-  undo->raycastTarget = false;
+  eng::RoundedImage* undo = Cover(scene, &take->gameObject(), "Undo", kShopGreen, 30);
   eng::Text* undoText =
       kit::Label(scene, &undo->gameObject(), "UndoText", kCentre, {0, 0}, {170, 80}, "Undo", 46, kit::kCream);
   undoText->outlineColor = kit::kInk.WithAlpha(0.9f);
