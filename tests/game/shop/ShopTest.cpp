@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/art/CharacterImage.hpp"
+#include "game/art/MasterImage.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/MatchFixture.hpp"
 #include "game/shop/Price.hpp"
@@ -151,6 +152,29 @@ TEST_F(ShopTest, OpensPausedWithSixFreshEntriesForTheSidesLevels) {
     EXPECT_EQ(Entry(0).PricesGold.front(), (std::pair{3 * e + 8, 2}));
     Close();
   }
+}
+
+TEST_F(ShopTest, TheTitleDropsInTheBodyScalesInAndBothLeaveOnClosing) {
+  Open();
+  eng::RectTransform* title = shop->Title;
+  eng::Transform& body = shop->Contents->transform();
+  EXPECT_GT(title->anchoredPosition.y, Shop::kTitleShownY);  // still dropping
+  EXPECT_LT(body.localScale().x, 1.0f);
+  eng::Image* portrait = shop->MasterImage->ShopMasterImage;
+  EXPECT_TRUE(portrait->gameObject().activeInHierarchy());
+  Step(60);  // 0.8 s: both have arrived
+  EXPECT_FLOAT_EQ(title->anchoredPosition.y, Shop::kTitleShownY);
+  EXPECT_EQ(body.localScale(), (eng::Vec2{1.0f, 1.0f}));
+  EXPECT_LT(portrait->material->GetFloat(eng::kFadeAmount), 0.5f);  // faded in
+
+  shop->CloseShop();
+  Step(12);
+  EXPECT_TRUE(lm->IsPause) << "closed only once both halves have gone";
+  Step(18);
+  EXPECT_FALSE(title->gameObject().activeSelf());
+  EXPECT_FALSE(shop->Contents->gameObject().activeSelf());
+  EXPECT_FALSE(lm->IsPause);
+  EXPECT_GT(portrait->material->GetFloat(eng::kFadeAmount), 0.9f);  // faded out
 }
 
 TEST_F(ShopTest, ReopeningWithinTheSameUpgradeLevelsShowsTheSamePrices) {
