@@ -13,7 +13,6 @@ class Text;
 }  // namespace eng
 class LogicManager;
 class MasterImage;
-class Relationship;
 class UIManager;
 struct BoardGeometry;
 
@@ -35,19 +34,12 @@ void BuildPlayerControls(eng::Scene& scene, LogicManager& lm);
 eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,
                                   eng::Vec2 pos, eng::Vec2 scale, int order, eng::GameObject* parent = nullptr);
 // A portrait of the player in a round frame that fades in and out through the shared portrait material;
-// `bestLabel`, when given, shows the best score of the mode beside it.
+// `bestLabel`, if any, shows the mode's best score.
 MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                       eng::Vec2 pos, float size, UIManager& ui, eng::Text* bestLabel);
-// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level.
-Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
-                        eng::Vec2 pos, float size, int idNumber, bool live);
-// The nine levels the player can reach, with how many of each lie on the board, under the container.
-void BuildChain(eng::Scene& scene, eng::GameObject* canvas);
 // The "START!" flash over everything.
 void BuildStartEffect(eng::Scene& scene);
 // The leave dialog "Main_Exit" under the overlay root.
 void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui);
-// The solo score board "Main_ScoreBoard" under the overlay root.
-void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui);
 
 }  // namespace mergeduel
