@@ -35,6 +35,7 @@ class Texture {
   const std::string& name() const { return name_; }
   // Straight-alpha 0xAARRGGBB.
   std::uint32_t PixelAt(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  std::span<const std::uint32_t> pixels() const { return pixels_; }
 
   // The renderer's copy, made on first use. `owner` tells whether that renderer still lives.
   SDL_Texture* Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner);
