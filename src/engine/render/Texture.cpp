@@ -1,8 +1,10 @@
 #include "engine/render/Texture.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Parallel.hpp"
 
 namespace eng {
 
@@ -53,6 +55,34 @@ Texture::Texture(int width, int height, std::vector<std::uint32_t> argb, std::st
   }
 }
 
+Texture::Texture(int width, int height, Painter paint, std::string name)
+    : width_(width), height_(height), paint_(std::move(paint)), name_(std::move(name)) {
+  if (width_ <= 0 || height_ <= 0 || !paint_) {
+    throw std::invalid_argument("texture \"" + name_ + "\": a painted texture needs a size and a painter");
+  }
+}
+
+std::shared_ptr<Texture> Texture::Painted(int width, int height, Painter paint, std::string name) {
+  return std::make_shared<Texture>(width, height, std::move(paint), std::move(name));
+}
+
+std::span<const std::uint32_t> Texture::pixels() const {
+  if (pixels_.empty()) {
+    pixels_ = paint_();
+    if (pixels_.size() != static_cast<std::size_t>(width_) * height_) {
+      pixels_.clear();
+      throw std::logic_error("texture \"" + name_ + "\": its painter made the wrong number of pixels");
+    }
+  }
+  return pixels_;
+}
+
+void Texture::PaintAll(std::span<const std::shared_ptr<Texture>> textures) {
+  ParallelFor(textures.size(), [textures](std::size_t i) {
+    if (textures[i]) textures[i]->pixels();
+  });
+}
+
 Texture::~Texture() {
   // A renderer that is gone has freed its textures itself.
   if (sdl_ && !owner_.expired()) SDL_DestroyTexture(sdl_);
@@ -76,7 +106,7 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::span<cons
   return FromARGB(width, height, std::move(argb), std::move(name));
 }
 
-std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::string name) {
+std::vector<std::uint32_t> PixelsFromCairo(cairo_surface_t* surface, const std::string& name) {
   if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
     throw std::invalid_argument("texture \"" + name + "\": needs a cairo ARGB32 image surface");
   }
@@ -102,7 +132,15 @@ std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::strin
       argb[static_cast<std::size_t>(y) * w + x] = out;
     }
   }
-  return FromARGB(w, h, std::move(argb), std::move(name));
+  BleedTransparentEdges(w, h, argb);
+  return argb;
+}
+
+std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::string name) {
+  std::vector<std::uint32_t> argb = PixelsFromCairo(surface, name);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  return std::make_shared<Texture>(w, h, std::move(argb), std::move(name));
 }
 
 SDL_Texture* Texture::Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner) {
@@ -116,7 +154,8 @@ SDL_Texture* Texture::Upload(SDL_Renderer* renderer, const std::shared_ptr<const
     Log::Warn("texture \"{}\" ({}x{}): {}", name_, width_, height_, SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(t, nullptr, pixels_.data(), width_ * 4);
+  SDL_UpdateTexture(t, nullptr, pixels().data(), width_ * 4);
+  if (paint_) std::vector<std::uint32_t>().swap(pixels_);  // the renderer's copy is the one kept
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   sdl_ = t;

@@ -2,8 +2,11 @@
 // A picture in memory that the renderer uploads when it first draws it. Pixels are kept (straight alpha,
 // 0xAARRGGBB) so that a new renderer (a resize of the offscreen target, the next test's engine) can upload
 // them again; the GPU copy belongs to the renderer that made it.
+// A painted texture makes its pixels on first use instead, and lets them go once a renderer holds its copy:
+// they are painted again should another renderer or a pixel read need them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +28,14 @@ class Texture {
   static std::shared_ptr<Texture> FromARGB(int width, int height, std::vector<std::uint32_t> argb,
                                            std::string name = {});
 
+  // Makes width x height straight-alpha pixels; called on the thread that first needs them.
+  using Painter = std::function<std::vector<std::uint32_t>()>;
+  static std::shared_ptr<Texture> Painted(int width, int height, Painter paint, std::string name = {});
+  // Paints those of `textures` that have no pixels yet, on every core (nothing else may use them meanwhile).
+  static void PaintAll(std::span<const std::shared_ptr<Texture>> textures);
+
   Texture(int width, int height, std::vector<std::uint32_t> argb, std::string name);
+  Texture(int width, int height, Painter paint, std::string name);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -34,8 +44,11 @@ class Texture {
   int height() const { return height_; }
   const std::string& name() const { return name_; }
   // Straight-alpha 0xAARRGGBB.
-  std::uint32_t PixelAt(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  std::span<const std::uint32_t> pixels() const { return pixels_; }
+  std::uint32_t PixelAt(int x, int y) const { return pixels()[static_cast<std::size_t>(y) * width_ + x]; }
+  // Straight-alpha 0xAARRGGBB, row by row (a painted texture paints them here if it has none).
+  std::span<const std::uint32_t> pixels() const;
+  // False for a painted texture that has not been painted yet, or that let its pixels go.
+  bool hasPixels() const { return !pixels_.empty(); }
 
   // The renderer's copy, made on first use. `owner` tells whether that renderer still lives.
   SDL_Texture* Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner);
@@ -43,7 +56,8 @@ class Texture {
  private:
   int width_;
   int height_;
-  std::vector<std::uint32_t> pixels_;
+  mutable std::vector<std::uint32_t> pixels_;
+  Painter paint_;
   std::string name_;
   SDL_Texture* sdl_ = nullptr;
   SDL_Renderer* sdlOwner_ = nullptr;
@@ -53,5 +67,9 @@ class Texture {
 // Linear filtering smooths scaled pictures, but transparent pixels still carry a colour that the filter mixes
 // in; giving them their neighbours' colour keeps edges free of dark fringes.
 void BleedTransparentEdges(int width, int height, std::vector<std::uint32_t>& argb);
+
+// A cairo ARGB32 surface's pixels as a texture holds them: straight alpha, edges bled. Throws
+// std::invalid_argument for another kind of surface (`name` goes in the message).
+std::vector<std::uint32_t> PixelsFromCairo(cairo_surface_t* surface, const std::string& name);
 
 }  // namespace eng
