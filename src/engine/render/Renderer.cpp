@@ -9,6 +9,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
+#include "engine/render/KeyHasher.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace eng {
@@ -22,15 +23,27 @@ Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0
 
 SDL_BlendMode ToSdlBlend(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
+// The active ones of `all` into `out`, in a stable order.
 template <typename T>
-std::vector<T*> ActiveSorted(const std::vector<T*>& all, auto&& order) {
-  std::vector<T*> out;
-  out.reserve(all.size());
+void ActiveSorted(const std::vector<T*>& all, std::vector<T*>& out, auto&& order) {
+  out.clear();
   for (T* d : all) {
     if (d->isActiveAndEnabled()) out.push_back(d);
   }
-  std::stable_sort(out.begin(), out.end(), [&](T* a, T* b) { return order(a) < order(b); });
-  return out;
+  // Insertion sort: stable, needs no buffer (std::stable_sort takes one from the heap), and the lists are
+  // already in order but for the few drawables made since the last frame.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    T* item = out[i];
+    const auto key = order(item);
+    std::size_t j = i;
+    for (; j > 0 && key < order(out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = item;
+  }
+}
+
+bool DrawnBy(const WorldDrawable& d, const Camera& camera) {
+  const int layer = d.gameObject().layer();
+  return !(layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer)));
 }
 
 }  // namespace
@@ -128,6 +141,7 @@ void Renderer::CreateOffscreen(int width, int height) {
 }
 
 void Renderer::DestroyOutput() {
+  DropCaches();
   token_.reset();  // textures see their copies are gone with the renderer
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
@@ -151,6 +165,7 @@ void Renderer::Resize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   if (options_.headless) {
     if (width == width_ && height == height_) return;
+    DropCaches();
     token_.reset();
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -245,7 +260,8 @@ void Renderer::RenderNow() {
   SetClip(nullptr);
   ClearScreen(Color::Black());
 
-  for (Camera* cam : Camera::AllActive()) DrawCameraPass(*cam);
+  Camera::AllActive(cameras_);
+  for (Camera* cam : cameras_) DrawCameraPass(*cam);
 
   // Canvases go over every camera, kept inside the main camera's picture.
   SDL_Rect area{0, 0, width_, height_};
@@ -254,8 +270,8 @@ void Renderer::RenderNow() {
   SDL_Rect clipped;
   if (SDL_IntersectRect(&area, &full, &clipped)) {
     SetClip(&clipped);
-    const auto layers = ActiveSorted(ScreenLayer::All(), [](ScreenLayer* l) { return l->layerOrder(); });
-    for (ScreenLayer* layer : layers) {
+    ActiveSorted(ScreenLayer::All(), layers_, [](ScreenLayer* l) { return l->layerOrder(); });
+    for (ScreenLayer* layer : layers_) {
       if (layer->isActiveAndEnabled()) layer->DrawScreen(*this);
     }
   }
@@ -274,19 +290,114 @@ void Renderer::DrawCameraPass(Camera& camera) {
   SDL_Rect view;
   if (!SDL_IntersectRect(&area, &full, &view)) return;
   SetClip(&view);
-  const Color bg = camera.backgroundColor;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-  SDL_RenderFillRect(renderer_, &view);
-
-  const auto drawables = ActiveSorted(WorldDrawable::All(), [](WorldDrawable* d) { return d->sortingOrder; });
-  for (WorldDrawable* d : drawables) {
-    if (!d->isActiveAndEnabled()) continue;
-    const int layer = d->gameObject().layer();
-    if (layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer))) continue;
+  ActiveSorted(WorldDrawable::All(), drawables_, [](WorldDrawable* d) { return d->sortingOrder; });
+  // The leading run of static layers (drawables this camera skips do not break it).
+  std::size_t leading = 0;
+  std::size_t staticCount = 0;
+  for (; leading < drawables_.size(); ++leading) {
+    const WorldDrawable& d = *drawables_[leading];
+    if (!DrawnBy(d, camera)) continue;
+    if (!d.staticLayer) break;
+    staticCount = leading + 1;
+  }
+  std::size_t next = 0;
+  if (staticCount > 0 && staticLayerCache_ && SDL_RenderTargetSupported(renderer_) &&
+      DrawStaticLayers(camera, view, staticCount)) {
+    next = staticCount;
+  } else {
+    const Color bg = camera.backgroundColor;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, &view);
+    if (staticCount > 0) ++staticLayerDraws_;
+  }
+  for (std::size_t i = next; i < drawables_.size(); ++i) {
+    WorldDrawable* d = drawables_[i];
+    if (!d->isActiveAndEnabled() || !DrawnBy(*d, camera)) continue;
     d->DrawWorld(*this, camera);
   }
   SetClip(nullptr);
+}
+
+bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count) {
+  KeyHasher key;
+  key.Add(width_).Add(height_).Add(view.x).Add(view.y).Add(view.w).Add(view.h);
+  const Vec2 at = camera.transform().position();
+  const Color bg = camera.backgroundColor;
+  key.Add(at.x).Add(at.y).Add(camera.transform().rotation()).Add(camera.orthographicSize);
+  key.Add(bg.r).Add(bg.g).Add(bg.b).Add(static_cast<std::uint64_t>(camera.cullingMask));
+  for (std::size_t i = 0; i < count; ++i) {
+    const WorldDrawable& d = *drawables_[i];
+    if (!DrawnBy(d, camera)) continue;
+    const Transform& t = d.transform();
+    const Vec2 p = t.position();
+    const Vec2 s = t.lossyScale();
+    key.Add(d.serial()).Add(p.x).Add(p.y).Add(t.rotation()).Add(s.x).Add(s.y).Add(d.contentKey());
+  }
+
+  // One picture per camera; those of cameras that are gone are let go.
+  StaticPicture* picture = nullptr;
+  for (std::size_t i = 0; i < staticPictures_.size();) {
+    StaticPicture& p = staticPictures_[i];
+    if (!p.camera) {
+      if (p.texture) SDL_DestroyTexture(p.texture);
+      staticPictures_.erase(staticPictures_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (p.camera.get() == &camera) picture = &p;
+    ++i;
+  }
+  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera});
+
+  if (!picture->texture || picture->width != width_ || picture->height != height_ || picture->key != key.value()) {
+    if (picture->texture && (picture->width != width_ || picture->height != height_)) {
+      SDL_DestroyTexture(picture->texture);
+      picture->texture = nullptr;
+    }
+    if (!picture->texture) {
+      picture->texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+      picture->width = width_;
+      picture->height = height_;
+    }
+    if (!picture->texture || SDL_SetRenderTarget(renderer_, picture->texture) != 0) {
+      Log::Warn("static layers drawn every frame: {}", SDL_GetError());
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SetClip(&view);
+      SetStaticLayerCache(false);
+      return false;
+    }
+    SetClip(&view);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, &view);
+    for (std::size_t i = 0; i < count; ++i) {
+      WorldDrawable* d = drawables_[i];
+      if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SetClip(&view);
+    picture->key = key.value();
+    ++staticLayerDraws_;
+  }
+  SDL_SetTextureBlendMode(picture->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, picture->texture, &view, &view);
+  return true;
+}
+
+void Renderer::SetStaticLayerCache(bool on) {
+  staticLayerCache_ = on;
+  if (!on) DropCaches();
+}
+
+void Renderer::DropCaches() {
+  // With the renderer gone its textures are gone too; with it alive they are freed here.
+  if (renderer_) {
+    for (StaticPicture& p : staticPictures_) {
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    }
+  }
+  staticPictures_.clear();
 }
 
 void Renderer::ClearScreen(Color color) {

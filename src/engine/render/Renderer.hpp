@@ -20,6 +20,8 @@ namespace eng {
 
 class Camera;
 class Texture;
+class WorldDrawable;
+class ScreenLayer;
 
 struct RenderOptions {
   bool headless = true;
@@ -84,6 +86,14 @@ class Renderer : public System {
   const SDL_Rect* clip() const { return hasClip_ ? &clip_ : nullptr; }
   SDL_Texture* Upload(Texture& texture);
 
+  // On by default: the leading static layers of each camera are drawn once into a picture of its view (see
+  // WorldDrawable::staticLayer). Off draws everything every frame, which must give the same picture.
+  void SetStaticLayerCache(bool on);
+  bool staticLayerCache() const { return staticLayerCache_; }
+  // How many times a camera's static layers were drawn (into the cached picture or, with the cache off,
+  // onto the screen), for tests and benchmarks.
+  std::uint64_t staticLayerDraws() const { return staticLayerDraws_; }
+
   // A white pixel and a soft round dot, for plain rectangles and particles.
   static std::shared_ptr<Texture> WhiteTexture();
   static std::shared_ptr<Texture> SoftDotTexture();
@@ -94,6 +104,19 @@ class Renderer : public System {
   void DestroyOutput();
   bool Save(const std::filesystem::path& png);
   void DrawCameraPass(Camera& camera);
+  // Draws the camera's first `count` drawables into its cached picture if they changed, then copies it.
+  // False (and the cache switched off) when the renderer cannot draw into a texture.
+  bool DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count);
+  void DropCaches();
+
+  // The picture of a camera's static layers and what it was drawn from.
+  struct StaticPicture {
+    Weak<Camera> camera;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    std::uint64_t key = 0;
+  };
 
   RenderOptions options_;
   Renderer* previous_ = nullptr;
@@ -108,6 +131,13 @@ class Renderer : public System {
   std::uint64_t framesRendered_ = 0;
   bool hasClip_ = false;
   SDL_Rect clip_{};
+  bool staticLayerCache_ = true;
+  std::uint64_t staticLayerDraws_ = 0;
+  std::vector<StaticPicture> staticPictures_;
+  // Reused every frame so that drawing needs no heap.
+  std::vector<Camera*> cameras_;
+  std::vector<WorldDrawable*> drawables_;
+  std::vector<ScreenLayer*> layers_;
 };
 
 // False with a one-line reason when the output cannot be made.

@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/KeyHasher.hpp"
 
 namespace eng {
 
@@ -12,6 +13,16 @@ Vec2 SpriteRenderer::WorldSize() const {
   const Vec2 s = transform().lossyScale();
   return {static_cast<float>(sprite->texture->width()) / sprite->pixelsPerUnit * std::fabs(s.x),
           static_cast<float>(sprite->texture->height()) / sprite->pixelsPerUnit * std::fabs(s.y)};
+}
+
+std::uint64_t SpriteRenderer::contentKey() const {
+  KeyHasher h;
+  h.Add(sprite.get());
+  h.Add(sprite && sprite->texture ? sprite->texture->id() : 0);
+  h.Add(sprite ? sprite->pixelsPerUnit : 0.0f);
+  h.Add(color.r).Add(color.g).Add(color.b).Add(color.a);
+  h.Add(static_cast<std::uint64_t>(flipX) | static_cast<std::uint64_t>(flipY) << 1);
+  return h.value();
 }
 
 void SpriteRenderer::DrawWorld(Renderer& renderer, const Camera& camera) {

@@ -19,6 +19,7 @@ class SpriteRenderer : public WorldDrawable {
   // World size of the drawn sprite (zero without a sprite).
   Vec2 WorldSize() const;
   void DrawWorld(Renderer& renderer, const Camera& camera) override;
+  std::uint64_t contentKey() const override;
 };
 
 }  // namespace eng

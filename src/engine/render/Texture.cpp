@@ -1,6 +1,7 @@
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
@@ -12,6 +13,11 @@ namespace {
 
 constexpr std::uint32_t Pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+std::uint64_t NextId() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
 }
 
 }  // namespace
@@ -49,14 +55,14 @@ void BleedTransparentEdges(int width, int height, std::vector<std::uint32_t>& ar
 }
 
 Texture::Texture(int width, int height, std::vector<std::uint32_t> argb, std::string name)
-    : width_(width), height_(height), pixels_(std::move(argb)), name_(std::move(name)) {
+    : id_(NextId()), width_(width), height_(height), pixels_(std::move(argb)), name_(std::move(name)) {
   if (width_ <= 0 || height_ <= 0 || pixels_.size() != static_cast<std::size_t>(width_) * height_) {
     throw std::invalid_argument("texture \"" + name_ + "\": pixel count does not match its size");
   }
 }
 
 Texture::Texture(int width, int height, Painter paint, std::string name)
-    : width_(width), height_(height), paint_(std::move(paint)), name_(std::move(name)) {
+    : id_(NextId()), width_(width), height_(height), paint_(std::move(paint)), name_(std::move(name)) {
   if (width_ <= 0 || height_ <= 0 || !paint_) {
     throw std::invalid_argument("texture \"" + name_ + "\": a painted texture needs a size and a painter");
   }

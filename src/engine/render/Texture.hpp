@@ -43,6 +43,8 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::string& name() const { return name_; }
+  // Unique among all textures the process ever makes (an address can be reused, this cannot).
+  std::uint64_t id() const { return id_; }
   // Straight-alpha 0xAARRGGBB.
   std::uint32_t PixelAt(int x, int y) const { return pixels()[static_cast<std::size_t>(y) * width_ + x]; }
   // Straight-alpha 0xAARRGGBB, row by row (a painted texture paints them here if it has none).
@@ -54,6 +56,7 @@ class Texture {
   SDL_Texture* Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner);
 
  private:
+  std::uint64_t id_;
   int width_;
   int height_;
   mutable std::vector<std::uint32_t> pixels_;

@@ -57,8 +57,23 @@ eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shar
   return sr;
 }
 
+// Sorting orders of the world's pictures. The board's fixed parts come first and never change, so the
+// renderer draws them once per window size (their static layer); the aim line goes over them.
+constexpr int kBackdropOrder = -10;
+constexpr int kContainerOrder = 0;
+constexpr int kDropLineOrder = 3;
+constexpr int kWallOrder = 5;
+constexpr int kAimLineOrder = 6;
+
+eng::SpriteRenderer* StaticSprite(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,
+                                  eng::Vec2 pos, eng::Vec2 scale, int order) {
+  eng::SpriteRenderer* sr = SpriteObject(scene, name, std::move(sprite), pos, scale, order);
+  sr->staticLayer = true;
+  return sr;
+}
+
 eng::GameObject* Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
-  eng::SpriteRenderer* sr = SpriteObject(scene, name, board::Bar(), centre, size, 5);
+  eng::SpriteRenderer* sr = StaticSprite(scene, name, board::Bar(), centre, size, kWallOrder);
   sr->gameObject().AddComponent<eng::BoxCollider2D>();
   return &sr->gameObject();
 }
@@ -96,8 +111,8 @@ eng::GameObject* MakeBurst(eng::Scene& scene) {
 
 void BuildContainer(eng::Scene& scene, float x, const char* zoneName) {
   const float depth = kFloorY - kDropLineY;
-  SpriteObject(scene, "Container", board::ContainerGlass(), {x, kDropLineY + depth / 2.0f},
-               {2.0f * kInnerHalfWidth / 5.0f, depth / 9.0f}, 0);
+  StaticSprite(scene, "Container", board::ContainerGlass(), {x, kDropLineY + depth / 2.0f},
+               {2.0f * kInnerHalfWidth / 5.0f, depth / 9.0f}, kContainerOrder);
   const float wallCentreY = kDropLineY - 0.4f + (depth + 0.4f + kWallThickness) / 2.0f;
   const float wallHeight = depth + 0.4f + kWallThickness;
   Solid(scene, "WallLeft", {x - kInnerHalfWidth - kWallThickness / 2.0f, wallCentreY}, {kWallThickness, wallHeight});
@@ -111,7 +126,8 @@ void BuildContainer(eng::Scene& scene, float x, const char* zoneName) {
   zone->transform().SetLocalScale(eng::Vec2{2.0f * kInnerHalfWidth, kOverZoneDepth});
   zone->AddComponent<eng::BoxCollider2D>()->SetIsTrigger(true);
   eng::SpriteRenderer* line =
-      SpriteObject(scene, "DropLine", board::DashedLine(), {x, kDropLineY}, {2.0f * kInnerHalfWidth, 1.5f}, 3);
+      StaticSprite(scene, "DropLine", board::DashedLine(), {x, kDropLineY}, {2.0f * kInnerHalfWidth, 1.5f},
+                   kDropLineOrder);
   line->color = eng::Color::White().WithAlpha(0.85f);
 }
 
@@ -281,7 +297,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* cam = BuildSceneBasics(scene);
   cam->transform().SetLocalPosition({0.0f, 0.6f});
   cam->GetComponent<eng::Camera>()->orthographicSize = 6.0f;
-  SpriteObject(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, -10);
+  StaticSprite(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, kBackdropOrder);
 
   eng::GameObject* managers = scene.Find("Managers", true);
   managers->AddComponent<DataManager>();
@@ -294,7 +310,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   auto* lm = logic->AddComponent<LogicManager>();
   logic->AddComponent<PlayAreaInput>();
   BuildPools(scene, *lm);
-  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
+  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, kAimLineOrder);
   aim->color = eng::Color::White().WithAlpha(0.0f);
   auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
   aimLine->line = aim;
