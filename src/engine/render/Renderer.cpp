@@ -10,6 +10,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/KeyHasher.hpp"
+#include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace eng {
@@ -276,6 +277,7 @@ void Renderer::RenderNow() {
     }
   }
   SetClip(nullptr);
+  FlushClear();
   ++framesRendered_;
 }
 
@@ -306,6 +308,7 @@ void Renderer::DrawCameraPass(Camera& camera) {
     next = staticCount;
   } else {
     const Color bg = camera.backgroundColor;
+    CoverOrFlush(view);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
     SDL_RenderFillRect(renderer_, &view);
@@ -360,7 +363,11 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
       picture->width = width_;
       picture->height = height_;
     }
+    // A clear waiting for the screen must not land in the picture.
+    const bool clearWaits = clearPending_;
+    clearPending_ = false;
     if (!picture->texture || SDL_SetRenderTarget(renderer_, picture->texture) != 0) {
+      clearPending_ = clearWaits;
       Log::Warn("static layers drawn every frame: {}", SDL_GetError());
       SDL_SetRenderTarget(renderer_, nullptr);
       SetClip(&view);
@@ -376,13 +383,23 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
       if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
     }
     SDL_SetRenderTarget(renderer_, nullptr);
+    clearPending_ = clearWaits;
     SetClip(&view);
     picture->key = key.value();
     ++staticLayerDraws_;
   }
+  CoverOrFlush(view);
   SDL_SetTextureBlendMode(picture->texture, SDL_BLENDMODE_NONE);
   SDL_RenderCopy(renderer_, picture->texture, &view, &view);
   return true;
+}
+
+void Renderer::CoverOrFlush(const SDL_Rect& opaque) {
+  if (opaque.x <= 0 && opaque.y <= 0 && opaque.x + opaque.w >= width_ && opaque.y + opaque.h >= height_) {
+    clearPending_ = false;  // every pixel is about to be replaced
+  } else {
+    FlushClear();
+  }
 }
 
 void Renderer::SetStaticLayerCache(bool on) {
@@ -401,7 +418,15 @@ void Renderer::DropCaches() {
 }
 
 void Renderer::ClearScreen(Color color) {
-  if (!renderer_) return;
+  // Held until something draws: a copy that covers the whole output makes it moot.
+  clearColor_ = color;
+  clearPending_ = true;
+}
+
+void Renderer::FlushClear() {
+  if (!clearPending_ || !renderer_) return;
+  clearPending_ = false;
+  const Color color = clearColor_;
   const bool had = hasClip_;
   const SDL_Rect keep = clip_;
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -418,6 +443,7 @@ void Renderer::SetClip(const SDL_Rect* clip) {
 
 void Renderer::FillRect(const SDL_FRect& rect, Color color, BlendMode blend) {
   if (color.a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f) return;
+  FlushClear();
   SDL_SetRenderDrawBlendMode(renderer_, ToSdlBlend(blend));
   SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
   SDL_RenderFillRectF(renderer_, &rect);
@@ -428,6 +454,7 @@ SDL_Texture* Renderer::Upload(Texture& texture) { return texture.Upload(renderer
 void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees, const SDL_Rect* src,
                            SDL_RendererFlip flip, BlendMode blend) {
   if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f) return;
+  FlushClear();
   SDL_Texture* t = Upload(texture);
   if (!t) return;
   SDL_SetTextureColorMod(t, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
@@ -440,9 +467,109 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   }
 }
 
+void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRect& dst, Color tint,
+                           float angleDegrees, SDL_RendererFlip flip) {
+  if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f || !renderer_) return;
+  // Whole pixels, as SDL takes a destination rectangle.
+  const int w = static_cast<int>(dst.w);
+  const int h = static_cast<int>(dst.h);
+  if (w <= 0 || h <= 0) return;
+  FlushClear();
+  float angle = std::fmod(angleDegrees, 360.0f);
+  if (angle < 0.0f) angle += 360.0f;
+  if (angle == 0.0f && flip == SDL_FLIP_NONE && w == texture.width() && h == texture.height()) {
+    return DrawTexture(texture, dst, tint);
+  }
+  if (cache.owner_ != renderer_ || cache.ownerLife_.lock() != token_) {
+    cache.Release();
+    cache.owner_ = renderer_;
+    cache.ownerLife_ = token_;
+  }
+  const SDL_Color c = ToSdl(tint);
+
+  // At the on-screen size, filtered as SDL scales a copy (so an unturned picture looks exactly the same).
+  if (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h) {
+    const std::span<const std::uint32_t> source = texture.pixels();
+    cache.scaled_.resize(static_cast<std::size_t>(w) * h);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(source.data()), texture.width(),
+                                                           texture.height(), 32, texture.width() * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to =
+        SDL_CreateRGBSurfaceWithFormatFrom(cache.scaled_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool scaled = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    if (!scaled) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
+    if (cache.scaledTexture_ && (cache.width_ != w || cache.height_ != h)) {
+      SDL_DestroyTexture(cache.scaledTexture_);
+      cache.scaledTexture_ = nullptr;
+    }
+    cache.textureId_ = texture.id();
+    cache.width_ = w;
+    cache.height_ = h;
+    cache.scaledUploaded_ = false;
+    cache.turnedValid_ = false;
+    ++cache.rebuilds_;
+  }
+
+  SDL_Texture* t = nullptr;
+  SDL_Rect src{0, 0, w, h};
+  SDL_FRect to = dst;
+  if (angle == 0.0f && flip == SDL_FLIP_NONE) {
+    if (!cache.scaledTexture_) {
+      cache.scaledTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    }
+    if (cache.scaledTexture_ && !cache.scaledUploaded_) {
+      SDL_UpdateTexture(cache.scaledTexture_, nullptr, cache.scaled_.data(), w * 4);
+      SDL_SetTextureScaleMode(cache.scaledTexture_, SDL_ScaleModeLinear);
+      cache.scaledUploaded_ = true;
+    }
+    t = cache.scaledTexture_;
+  } else {
+    // A square that holds the picture at any angle, centred where dst is.
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+    if (cache.side_ != side) {
+      if (cache.turnedTexture_) SDL_DestroyTexture(cache.turnedTexture_);
+      cache.turnedTexture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
+      if (cache.turnedTexture_) SDL_SetTextureScaleMode(cache.turnedTexture_, SDL_ScaleModeLinear);
+      cache.turned_.resize(static_cast<std::size_t>(side) * side);
+      cache.side_ = side;
+      cache.turnedValid_ = false;
+    }
+    if (!cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip) {
+      cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                                  (flip & SDL_FLIP_VERTICAL) != 0, side, cache.turned_.data());
+      if (cache.turnedTexture_ && cache.bounds_.w > 0) {
+        SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
+                          cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
+                          side * 4);
+      }
+      cache.angle_ = angle;
+      cache.flip_ = flip;
+      cache.turnedValid_ = true;
+      ++cache.rebuilds_;
+    }
+    if (cache.bounds_.w <= 0) return;
+    t = cache.turnedTexture_;
+    src = cache.bounds_;
+    // The square's corner in whole pixels, so that the copy lands pixel for pixel.
+    const float left = std::floor(dst.x + dst.w * 0.5f - static_cast<float>(side) * 0.5f);
+    const float top = std::floor(dst.y + dst.h * 0.5f - static_cast<float>(side) * 0.5f);
+    to = SDL_FRect{left + static_cast<float>(src.x), top + static_cast<float>(src.y), static_cast<float>(src.w),
+                   static_cast<float>(src.h)};
+  }
+  if (!t) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
+  SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(t, c.a);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer_, t, &src, &to);
+}
+
 void Renderer::DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                              BlendMode blend) {
   if (vertices.empty()) return;
+  FlushClear();
   SDL_Texture* t = texture ? Upload(*texture) : nullptr;
   if (texture && !t) return;
   if (t) {

@@ -21,6 +21,7 @@ namespace eng {
 class Camera;
 class Texture;
 class WorldDrawable;
+class PictureCache;
 class ScreenLayer;
 
 struct RenderOptions {
@@ -55,7 +56,11 @@ class Renderer : public System {
   // Windowed: reads the drawable size again (after a window event).
   void RefreshSize();
   SDL_Window* window() const { return window_; }
-  SDL_Renderer* sdl() const { return renderer_; }
+  // For drawing with SDL directly (a clear that is still held is done first).
+  SDL_Renderer* sdl() {
+    FlushClear();
+    return renderer_;
+  }
   // Window points to output pixels (they differ on high-density displays).
   Vec2 WindowToOutputScale() const;
 
@@ -70,7 +75,8 @@ class Renderer : public System {
   std::uint64_t framesRendered() const { return framesRendered_; }
 
   // ---- drawing, for cameras' drawables and canvases (screen pixels, origin top left) ----
-  // Clears the whole output, whatever viewport or clip is set.
+  // Clears the whole output, whatever viewport or clip is set. The clear is held until the next drawing call,
+  // so that a camera whose opaque picture covers the whole output spares it.
   void ClearScreen(Color color);
   void FillRect(const SDL_FRect& rect, Color color, BlendMode blend = BlendMode::Alpha);
   // Draws `texture` into `dst` rotated by `angleDegrees` clockwise on screen about dst's centre; `src` in
@@ -78,6 +84,10 @@ class Renderer : public System {
   void DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees = 0.0f,
                    const SDL_Rect* src = nullptr, SDL_RendererFlip flip = SDL_FLIP_NONE,
                    BlendMode blend = BlendMode::Alpha);
+  // DrawTexture for a picture that is drawn every frame at much the same size and angle (a piece): `cache`
+  // keeps it scaled to dst's size in whole pixels and turned, so a frame copies it pixel for pixel.
+  void DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees,
+                   SDL_RendererFlip flip);
   // Triangles with positions in screen pixels, texture coordinates 0..1 (texture may be null).
   void DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                      BlendMode blend = BlendMode::Alpha);
@@ -108,6 +118,10 @@ class Renderer : public System {
   // False (and the cache switched off) when the renderer cannot draw into a texture.
   bool DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count);
   void DropCaches();
+  void FlushClear();
+  // About to replace every pixel of `opaque` with opaque ones: a held clear is dropped if that is the whole
+  // output, else done now.
+  void CoverOrFlush(const SDL_Rect& opaque);
 
   // The picture of a camera's static layers and what it was drawn from.
   struct StaticPicture {
@@ -131,6 +145,8 @@ class Renderer : public System {
   std::uint64_t framesRendered_ = 0;
   bool hasClip_ = false;
   SDL_Rect clip_{};
+  bool clearPending_ = false;
+  Color clearColor_;
   bool staticLayerCache_ = true;
   std::uint64_t staticLayerDraws_ = 0;
   std::vector<StaticPicture> staticPictures_;

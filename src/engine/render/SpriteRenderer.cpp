@@ -36,7 +36,7 @@ void SpriteRenderer::DrawWorld(Renderer& renderer, const Camera& camera) {
   if (flipY != (scale.y < 0.0f)) flip |= SDL_FLIP_VERTICAL;
   const SDL_FRect dst{centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y};
   // World rotation is counter-clockwise in world axes; with +y down that is clockwise on screen, as SDL turns.
-  renderer.DrawTexture(*sprite->texture, dst, color, transform().rotation(), nullptr,
+  renderer.DrawPicture(cache_, *sprite->texture, dst, color, transform().rotation(),
                        static_cast<SDL_RendererFlip>(flip));
 }
 

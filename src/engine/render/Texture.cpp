@@ -161,7 +161,6 @@ SDL_Texture* Texture::Upload(SDL_Renderer* renderer, const std::shared_ptr<const
     return nullptr;
   }
   SDL_UpdateTexture(t, nullptr, pixels().data(), width_ * 4);
-  if (paint_) std::vector<std::uint32_t>().swap(pixels_);  // the renderer's copy is the one kept
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   sdl_ = t;

@@ -2,8 +2,7 @@
 // A picture in memory that the renderer uploads when it first draws it. Pixels are kept (straight alpha,
 // 0xAARRGGBB) so that a new renderer (a resize of the offscreen target, the next test's engine) can upload
 // them again; the GPU copy belongs to the renderer that made it.
-// A painted texture makes its pixels on first use instead, and lets them go once a renderer holds its copy:
-// they are painted again should another renderer or a pixel read need them.
+// A painted texture makes its pixels on first use instead (a picture that is never shown costs nothing).
 
 #include <cstdint>
 #include <functional>
@@ -49,7 +48,7 @@ class Texture {
   std::uint32_t PixelAt(int x, int y) const { return pixels()[static_cast<std::size_t>(y) * width_ + x]; }
   // Straight-alpha 0xAARRGGBB, row by row (a painted texture paints them here if it has none).
   std::span<const std::uint32_t> pixels() const;
-  // False for a painted texture that has not been painted yet, or that let its pixels go.
+  // False for a painted texture that has not been painted yet.
   bool hasPixels() const { return !pixels_.empty(); }
 
   // The renderer's copy, made on first use. `owner` tells whether that renderer still lives.

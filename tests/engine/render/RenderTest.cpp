@@ -279,9 +279,8 @@ TEST(RendererInstall, WindowedOutputDrawsPresentsAndSaves) {
 
 namespace {
 
-// A painted texture draws its pixels when first needed, lets them go once the renderer has its copy, and
-// paints the same again when something else asks.
-TEST_F(RenderTest, PaintedTextureIsDrawnOnFirstUseAndHeldOnce) {
+// A painted texture draws its pixels when first needed, and only then.
+TEST_F(RenderTest, PaintedTextureIsDrawnOnFirstUseOnly) {
   int paints = 0;
   auto tex = eng::Texture::Painted(
       2, 2,
@@ -301,12 +300,10 @@ TEST_F(RenderTest, PaintedTextureIsDrawnOnFirstUseAndHeldOnce) {
   });
   Render();
   EXPECT_TRUE(ColorNear(Pixel(100, 200), kRed));
-  EXPECT_EQ(paints, 1);
-  EXPECT_FALSE(tex->hasPixels()) << "the renderer's copy is the only one";
+  EXPECT_TRUE(tex->hasPixels());
   Render();
-  EXPECT_EQ(paints, 1) << "drawn once per renderer";
   EXPECT_EQ(tex->PixelAt(1, 1), 0xFFFF0000u);
-  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(paints, 1);
 
   auto wrong = eng::Texture::Painted(2, 2, [] { return std::vector<std::uint32_t>(3); }, "short");
   EXPECT_THROW(wrong->pixels(), std::logic_error);
