@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Texture.hpp"
+#include "game/art/ArtSprites.hpp"
 #include "game/art/CharacterArt.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
@@ -75,7 +79,7 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
-// Drawing the whole character set once, as start-up does.
+// Drawing the whole character set once on one core, as start-up once did.
 void BM_DrawCharacterSet(benchmark::State& state) {
   for (auto _ : state) {
     for (int c = 0; c < mergeduel::kCharacterCount; ++c) {
@@ -86,6 +90,35 @@ void BM_DrawCharacterSet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawCharacterSet)->Unit(benchmark::kMillisecond);
+
+// Fresh character sprites painted side by side on every core: the nine plain ones (what start-up draws) and
+// all 81 (what a player who opens every shop page ends up drawing).
+void BM_PaintCharacters(benchmark::State& state) {
+  const int variants = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<eng::Texture>> textures;
+    for (int c = 0; c < mergeduel::kCharacterCount; ++c) {
+      for (int v = 0; v < variants; ++v) textures.push_back(mergeduel::CharacterSprite(c, v)->texture);
+    }
+    eng::Texture::PaintAll(textures);
+    benchmark::DoNotOptimize(textures.back()->pixels().data());
+  }
+}
+BENCHMARK(BM_PaintCharacters)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From nothing to the first lobby frame drawn, inside one process: engine, systems, the lobby, one frame
+// and its picture (the character art is drawn in the first iteration only; farm-bench times the whole
+// program, art included).
+void BM_LobbyFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    auto engine = MakeEngine();
+    engine->LoadSceneNow("LobbyScene");
+    engine->Frame(kFrame);
+    eng::Renderer::Get().RenderNow();
+  }
+  ReportPeakMemory(state);
+}
+BENCHMARK(BM_LobbyFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
