@@ -103,11 +103,4 @@ void BM_BareBox2D(benchmark::State& state) {
 BENCHMARK(BM_GameBoard)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBox2D)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-  bench::CountSdlAllocations();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -38,20 +38,16 @@ void BM_HeapCallsPerFrame(benchmark::State& state, const std::string& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::CountSdlAllocations();
-  std::vector<std::string> scenes;
-  {
-    auto engine = bench::MakeEngine();
-    scenes = engine->SceneNames();
-  }
-  for (const std::string& scene : scenes) {
-    benchmark::RegisterBenchmark(("BM_HeapCallsPerFrame/" + scene).c_str(), BM_HeapCallsPerFrame, scene)
-        ->Iterations(kCounted)
-        ->Unit(benchmark::kMicrosecond);
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv, [] {
+    std::vector<std::string> scenes;
+    {
+      auto engine = bench::MakeEngine();
+      scenes = engine->SceneNames();
+    }
+    for (const std::string& scene : scenes) {
+      benchmark::RegisterBenchmark(("BM_HeapCallsPerFrame/" + scene).c_str(), BM_HeapCallsPerFrame, scene)
+          ->Iterations(kCounted)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  });
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Counts heap calls: every operator new of the program and every allocation SDL makes through its own
-// allocator. Include in exactly one benchmark source and call CountSdlAllocations() first thing in main.
+// allocator. Include in exactly one source of a benchmark program and make main return RunBenchmarks(...).
 
 #include <SDL.h>
+
+#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace bench {
@@ -30,6 +33,18 @@ inline void CountSdlAllocations() {
         return std::realloc(p, size);
       },
       [](void* p) { std::free(p); });
+}
+
+// A benchmark program's main: counts SDL's allocations from the start, lets `registerMore` add benchmarks
+// (which may already make engines), then runs them.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& registerMore = {}) {
+  CountSdlAllocations();
+  if (registerMore) registerMore();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench
