@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Object.hpp"
+#include "game/match/BoardGeometry.hpp"
 #include "game/match/PlayLevel.hpp"
 #include "game/shell/SingletonManager.hpp"
 
@@ -40,6 +41,10 @@ class LogicManager : public SingletonManager<LogicManager> {
 
   const PlayLevel& SideLevel(bool isPlayer) const { return isPlayer ? playLevel : cpuPlayLevel; }
   PlayLevel& SideLevel(bool isPlayer) { return isPlayer ? playLevel : cpuPlayLevel; }
+  // The container of a side. Both start as the player's board at the world origin; a scene with a second
+  // board sets that board's before it builds it.
+  const BoardGeometry& Board(bool isPlayer) const { return isPlayer ? playerBoard_ : cpuBoard_; }
+  void SetBoard(bool isPlayer, const BoardGeometry& board) { (isPlayer ? playerBoard_ : cpuBoard_) = board; }
   // A number for the trace, new for every piece made.
   int NextPieceId() { return ++pieceIds_; }
   bool interactable() const { return tInteraction; }
@@ -72,6 +77,8 @@ class LogicManager : public SingletonManager<LogicManager> {
  private:
   std::string lastScoreText_;
   int pieceIds_ = 0;
+  BoardGeometry playerBoard_;
+  BoardGeometry cpuBoard_;
 };
 
 // "N0": thousands separated by ",", no decimals, ties to even.
