@@ -84,9 +84,14 @@ std::span<const std::uint32_t> Texture::pixels() const {
 }
 
 void Texture::PaintAll(std::span<const std::shared_ptr<Texture>> textures) {
-  ParallelFor(textures.size(), [textures](std::size_t i) {
-    if (textures[i]) textures[i]->pixels();
-  });
+  // Each texture once (a list may name one twice), and only those still to paint.
+  std::vector<Texture*> due;
+  for (const auto& t : textures) {
+    if (t && !t->hasPixels()) due.push_back(t.get());
+  }
+  std::sort(due.begin(), due.end());
+  due.erase(std::unique(due.begin(), due.end()), due.end());
+  ParallelFor(due.size(), [&due](std::size_t i) { due[i]->pixels(); });
 }
 
 Texture::~Texture() {

@@ -320,6 +320,7 @@ TEST(TextureTest, PaintAllPaintsEachMissingPictureOnce) {
     }));
   }
   textures.push_back(nullptr);
+  textures.push_back(textures[5]);  // named twice, painted once
   textures[0]->pixels();
   eng::Texture::PaintAll(textures);
   for (std::size_t i = 0; i < paints.size(); ++i) {
