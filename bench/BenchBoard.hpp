@@ -55,8 +55,7 @@ inline LogicManager& FillSoloBoard(eng::Engine& engine, int pieces) {
     eng::GameObject* g = lm->circlePool->Spawn("Circle");
     auto* c = g->GetComponent<Circle>();
     c->NewCircle(i % 4, true);
-    g->transform().SetPosition(
-        {-2.2f + 0.45f * static_cast<float>(i % 10), 5.0f - 0.5f * static_cast<float>(i / 10)});
+    g->transform().SetPosition({-2.2f + 0.45f * static_cast<float>(i % 10), 5.0f - 0.5f * static_cast<float>(i / 10)});
     c->rb->SetSimulated(true);
   }
   lm->IsPause = true;

@@ -79,10 +79,10 @@ void BM_GameBoard(benchmark::State& state) {
   const std::uint64_t steps = physics.stepCount();
   const std::uint64_t before = bench::HeapCalls();
   for (auto _ : state) engine->Frame(kStep);
-  state.counters["heap_calls"] = benchmark::Counter(static_cast<double>(bench::HeapCalls() - before),
-                                                    benchmark::Counter::kAvgIterations);
-  state.counters["steps"] = benchmark::Counter(static_cast<double>(physics.stepCount() - steps),
-                                               benchmark::Counter::kAvgIterations);
+  state.counters["heap_calls"] =
+      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
+  state.counters["steps"] =
+      benchmark::Counter(static_cast<double>(physics.stepCount() - steps), benchmark::Counter::kAvgIterations);
   state.counters["awake"] = AwakeBodies(physics.world());
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
 }
@@ -93,8 +93,8 @@ void BM_BareBox2D(benchmark::State& state) {
   std::unique_ptr<b2World> world = CopyBodies(eng::PhysicsWorld::Get().world());
   const std::uint64_t before = bench::HeapCalls();
   for (auto _ : state) world->Step(kStep, 8, 3);
-  state.counters["heap_calls"] = benchmark::Counter(static_cast<double>(bench::HeapCalls() - before),
-                                                    benchmark::Counter::kAvgIterations);
+  state.counters["heap_calls"] =
+      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.counters["awake"] = AwakeBodies(*world);
 }
 

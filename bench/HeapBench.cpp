@@ -30,8 +30,8 @@ void BM_HeapCallsPerFrame(benchmark::State& state, const std::string& scene) {
   for (; frame < kWarmUp; ++frame) Play(*engine, input, frame, drops);
   const std::uint64_t before = bench::HeapCalls();
   for (auto _ : state) Play(*engine, input, frame++, drops);
-  state.counters["heap_calls"] = benchmark::Counter(static_cast<double>(bench::HeapCalls() - before),
-                                                    benchmark::Counter::kAvgIterations);
+  state.counters["heap_calls"] =
+      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.SetLabel(engine->scene() ? engine->scene()->name() : "");
 }
 

@@ -28,8 +28,8 @@ void BM_RenderSolo(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) renderer.RenderNow();  // pictures uploaded, caches made
   const std::uint64_t before = bench::HeapCalls();
   for (auto _ : state) renderer.RenderNow();
-  state.counters["heap_calls"] = benchmark::Counter(static_cast<double>(bench::HeapCalls() - before),
-                                                    benchmark::Counter::kAvgIterations);
+  state.counters["heap_calls"] =
+      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
 }
 BENCHMARK(BM_RenderSolo)->Arg(540)->Arg(1080)->Unit(benchmark::kMicrosecond);
@@ -40,8 +40,8 @@ void BM_ScreenCopy(benchmark::State& state) {
   const int height = HeightFor(width);
   auto engine = bench::MakeEngine(width, height);
   eng::Renderer& renderer = eng::Renderer::Get();
-  eng::Texture picture(width, height,
-                       std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0xFF336699u), "screen");
+  eng::Texture picture(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0xFF336699u),
+                       "screen");
   SDL_Texture* t = renderer.Upload(picture);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   for (auto _ : state) SDL_RenderCopy(renderer.sdl(), t, nullptr, nullptr);

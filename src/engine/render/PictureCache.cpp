@@ -76,9 +76,9 @@ SDL_Rect TurnPicture(const std::uint32_t* pixels, int width, int height, float a
       const int y0 = static_cast<int>(std::floor(v));
       const auto fx = static_cast<std::uint32_t>(std::lround((u - x0) * 256.0));
       const auto fy = static_cast<std::uint32_t>(std::lround((v - y0) * 256.0));
-      const std::uint32_t p = Mix(Texel(pixels, width, height, x0, y0), Texel(pixels, width, height, x0 + 1, y0),
-                                  Texel(pixels, width, height, x0, y0 + 1),
-                                  Texel(pixels, width, height, x0 + 1, y0 + 1), fx, fy);
+      const std::uint32_t p =
+          Mix(Texel(pixels, width, height, x0, y0), Texel(pixels, width, height, x0 + 1, y0),
+              Texel(pixels, width, height, x0, y0 + 1), Texel(pixels, width, height, x0 + 1, y0 + 1), fx, fy);
       row[x] = p;
       if (p >> 24) {
         minX = std::min(minX, x);

@@ -467,8 +467,8 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   }
 }
 
-void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRect& dst, Color tint,
-                           float angleDegrees, SDL_RendererFlip flip) {
+void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees,
+                           SDL_RendererFlip flip) {
   if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f || !renderer_) return;
   // Whole pixels, as SDL takes a destination rectangle.
   const int w = static_cast<int>(dst.w);
@@ -491,9 +491,9 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   if (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h) {
     const std::span<const std::uint32_t> source = texture.pixels();
     cache.scaled_.resize(static_cast<std::size_t>(w) * h);
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(source.data()), texture.width(),
-                                                           texture.height(), 32, texture.width() * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(source.data()), texture.width(), texture.height(),
+                                           32, texture.width() * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* to =
         SDL_CreateRGBSurfaceWithFormatFrom(cache.scaled_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     const bool scaled = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
@@ -527,7 +527,8 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
     t = cache.scaledTexture_;
   } else {
     // A square that holds the picture at any angle, centred where dst is.
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+    const int side =
+        static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
     if (cache.side_ != side) {
       if (cache.turnedTexture_) SDL_DestroyTexture(cache.turnedTexture_);
       cache.turnedTexture_ =

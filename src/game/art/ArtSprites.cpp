@@ -12,9 +12,8 @@ std::shared_ptr<eng::Sprite> CharacterSprite(int character, int variant) {
   auto paint = [character, variant, key] {
     ArtPicture pic = DrawCharacter(character, variant, kPictureSize);
     // Cairo reads the drawing in place; only the texture's straight-alpha copy outlives this call.
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pic.argb.data()), CAIRO_FORMAT_ARGB32,
-                                            pic.width, pic.height, pic.width * 4);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pic.argb.data()), CAIRO_FORMAT_ARGB32, pic.width, pic.height, pic.width * 4);
     std::vector<std::uint32_t> pixels = eng::PixelsFromCairo(surface, key);
     cairo_surface_destroy(surface);
     return pixels;

@@ -224,8 +224,8 @@ TEST_F(LifecycleTest, StepsKeepCreationOrderWhateverTheOrderOfActivation) {
                                                "d.Update", "d2.Update"}));
   g_calls.clear();
   Step();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "a.Update", "b.Update", "c.Update", "d.Update",
-                                               "d2.Update"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"a.Start", "a.Update", "b.Update", "c.Update", "d.Update", "d2.Update"}));
 }
 
 // Only components with a per-frame step of their own stay in the per-frame list; the others are visited once.

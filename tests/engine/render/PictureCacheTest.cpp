@@ -110,8 +110,9 @@ TEST_F(PictureCacheTest, TurnedPictureMatchesTheRenderersTurn) {
   const struct {
     float angle;
     SDL_RendererFlip flip;
-  } cases[] = {{30.0f, SDL_FLIP_NONE}, {90.0f, SDL_FLIP_NONE}, {-137.5f, SDL_FLIP_NONE}, {0.0f, SDL_FLIP_HORIZONTAL}, {0.0f, SDL_FLIP_VERTICAL}, {200.0f, SDL_FLIP_HORIZONTAL}, {20.0f, SDL_FLIP_VERTICAL},
-               {200.0f, SDL_FLIP_VERTICAL}};
+  } cases[] = {{30.0f, SDL_FLIP_NONE},      {90.0f, SDL_FLIP_NONE},     {-137.5f, SDL_FLIP_NONE},
+               {0.0f, SDL_FLIP_HORIZONTAL}, {0.0f, SDL_FLIP_VERTICAL},  {200.0f, SDL_FLIP_HORIZONTAL},
+               {20.0f, SDL_FLIP_VERTICAL},  {200.0f, SDL_FLIP_VERTICAL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.angle << " degrees, flip " << c.flip);
     m->angle = c.angle;

@@ -305,7 +305,8 @@ TEST_F(RenderTest, PaintedTextureIsDrawnOnFirstUseOnly) {
   EXPECT_EQ(tex->PixelAt(1, 1), 0xFFFF0000u);
   EXPECT_EQ(paints, 1);
 
-  auto wrong = eng::Texture::Painted(2, 2, [] { return std::vector<std::uint32_t>(3); }, "short");
+  auto wrong = eng::Texture::Painted(
+      2, 2, [] { return std::vector<std::uint32_t>(3); }, "short");
   EXPECT_THROW(wrong->pixels(), std::logic_error);
   EXPECT_THROW(eng::Texture::Painted(2, 2, nullptr, "none"), std::invalid_argument);
 }
