@@ -25,6 +25,7 @@
 #include "game/match/OverTimerText.hpp"
 #include "game/match/PlayAreaInput.hpp"
 #include "game/scenes/SceneKit.hpp"
+#include "game/scenes/ShopPanel.hpp"
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
@@ -144,9 +145,6 @@ void BuildPools(eng::Scene& scene, LogicManager& lm) {
   lm.effectPool = bursts;
 }
 
-namespace {
-
-// A portrait of the player that fades in and out through the shared portrait material.
 MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                       eng::Vec2 pos, float size, UIManager& ui, eng::Text* bestLabel) {
   eng::RoundedImage* frame = kit::Panel(scene, parent, name + "Frame", anchor, pos, {size + 30, size + 30},
@@ -161,6 +159,8 @@ MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::str
   master->ShopMasterImage = img;
   return master;
 }
+
+namespace {
 
 // One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level. In the
 // chain the count sits under the picture; in a list (`live` off: the score board) it sits beside it, so the
@@ -400,6 +400,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   UIManager* ui = scene.FindObjectOfType<UIManager>(true);
   BuildLeaveDialog(scene, root, *ui);
   BuildScoreBoard(scene, root, *ui);
+  BuildShopPanel(scene, root, *ui);
+  BuildShopControl(scene, canvas, {0.0f, 1.0f}, {36, -180});  // under the leave control
 }
 
 }  // namespace mergeduel
