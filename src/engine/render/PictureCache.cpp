@@ -11,13 +11,8 @@ PictureCache::~PictureCache() { Release(); }
 
 void PictureCache::Release() {
   // A renderer that is gone has freed its textures itself.
-  if (!ownerLife_.expired()) {
-    if (scaledTexture_) SDL_DestroyTexture(scaledTexture_);
-    if (turnedTexture_) SDL_DestroyTexture(turnedTexture_);
-  }
-  scaledTexture_ = nullptr;
+  if (!ownerLife_.expired() && turnedTexture_) SDL_DestroyTexture(turnedTexture_);
   turnedTexture_ = nullptr;
-  scaledUploaded_ = false;
   turnedValid_ = false;
   side_ = 0;
   owner_ = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
-// A texture kept at the size (and turn) one drawable shows it at, so that a frame copies it pixel for pixel
+// A texture kept at the size and turn one drawable shows it at, so that a frame copies it pixel for pixel
 // instead of scaling and turning it again. Made again only when the texture, the size in whole pixels, the
 // angle or the flip change; in between, drawing it needs no heap. Belongs to one drawable; the renderer
-// fills it (Renderer::DrawPicture).
+// fills it (Renderer::DrawPicture). Unturned pictures need none: the renderer keeps scaled copies itself.
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +31,6 @@ class PictureCache {
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> scaled_;
-  SDL_Texture* scaledTexture_ = nullptr;
-  bool scaledUploaded_ = false;
 
   // The scaled picture turned, in a square that holds it at any angle; `bounds_` is its visible part.
   float angle_ = 0.0f;
@@ -43,7 +41,7 @@ class PictureCache {
   SDL_Texture* turnedTexture_ = nullptr;
   SDL_Rect bounds_{};
 
-  // The renderer that owns the two SDL textures, and whether it still lives.
+  // The renderer that owns the SDL texture, and whether it still lives.
   SDL_Renderer* owner_ = nullptr;
   std::weak_ptr<const void> ownerLife_;
   std::uint64_t rebuilds_ = 0;

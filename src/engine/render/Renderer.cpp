@@ -116,7 +116,10 @@ void Renderer::Construct() {
   SDL_SetWindowMinimumSize(window_, 180, 380);
   token_ = std::make_shared<int>(0);
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) Log::Debug("renderer: {}", info.name);
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    Log::Debug("renderer: {}", info.name);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
   RefreshSize();
 }
 
@@ -136,6 +139,7 @@ void Renderer::CreateOffscreen(int width, int height) {
     throw std::runtime_error(reason);
   }
   token_ = std::make_shared<int>(0);
+  software_ = true;
   width_ = width;
   height_ = height;
   hasClip_ = false;
@@ -279,6 +283,7 @@ void Renderer::RenderNow() {
   SetClip(nullptr);
   FlushClear();
   ++framesRendered_;
+  if (framesRendered_ % 64 == 0) ForgetUnusedCopies();
 }
 
 void Renderer::DrawCameraPass(Camera& camera) {
@@ -402,6 +407,16 @@ void Renderer::CoverOrFlush(const SDL_Rect& opaque) {
   }
 }
 
+void Renderer::SetScaledCopies(bool on) {
+  keepCopies_ = on;
+  if (!on) {
+    if (renderer_) {
+      for (auto& [key, copy] : scaledCopies_) SDL_DestroyTexture(copy.texture);
+    }
+    scaledCopies_.clear();
+  }
+}
+
 void Renderer::SetStaticLayerCache(bool on) {
   staticLayerCache_ = on;
   if (!on) DropCaches();
@@ -413,8 +428,10 @@ void Renderer::DropCaches() {
     for (StaticPicture& p : staticPictures_) {
       if (p.texture) SDL_DestroyTexture(p.texture);
     }
+    for (auto& [key, copy] : scaledCopies_) SDL_DestroyTexture(copy.texture);
   }
   staticPictures_.clear();
+  scaledCopies_.clear();
 }
 
 void Renderer::ClearScreen(Color color) {
@@ -455,116 +472,145 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
                            SDL_RendererFlip flip, BlendMode blend) {
   if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f) return;
   FlushClear();
-  SDL_Texture* t = Upload(texture);
+  SDL_Texture* t = nullptr;
+  SDL_Rect whole{};
+  if (software_ && keepCopies_ && angleDegrees == 0.0f && flip == SDL_FLIP_NONE && !src) {
+    // SDL's software copy scales into a scratch surface at every call; a copy already at the size lands
+    // pixel for pixel instead, with the same pixels, as long as nothing of it is clipped (SDL clips a scaled
+    // copy before scaling it).
+    whole =
+        SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    const SDL_Rect bounds = hasClip_ ? clip_ : SDL_Rect{0, 0, width_, height_};
+    const bool scaled = whole.w != texture.width() || whole.h != texture.height();
+    if (scaled && whole.w > 0 && whole.h > 0 && whole.x >= std::max(0, bounds.x) && whole.y >= std::max(0, bounds.y) &&
+        whole.x + whole.w <= std::min(width_, bounds.x + bounds.w) &&
+        whole.y + whole.h <= std::min(height_, bounds.y + bounds.h)) {
+      t = ScaledCopy(texture, whole.w, whole.h);
+    }
+  }
+  const bool copy = t != nullptr;
+  if (!t) t = Upload(texture);
   if (!t) return;
   SDL_SetTextureColorMod(t, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
   SDL_SetTextureAlphaMod(t, ToByte(tint.a));
   SDL_SetTextureBlendMode(t, ToSdlBlend(blend));
-  if (angleDegrees == 0.0f && flip == SDL_FLIP_NONE) {
+  if (copy) {
+    SDL_RenderCopy(renderer_, t, nullptr, &whole);
+  } else if (angleDegrees == 0.0f && flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(renderer_, t, src, &dst);
   } else {
     SDL_RenderCopyExF(renderer_, t, src, &dst, angleDegrees, nullptr, flip);
   }
 }
 
+SDL_Texture* Renderer::ScaledCopy(Texture& texture, int w, int h) {
+  const ScaledKey key{texture.id(), w, h};
+  if (auto it = scaledCopies_.find(key); it != scaledCopies_.end()) {
+    it->second.lastUsed = framesRendered_;
+    return it->second.texture;
+  }
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+  scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_});
+  return t;
+}
+
+void Renderer::ForgetUnusedCopies() {
+  // A copy not drawn for a while (a size a tween passed through, a closed panel) goes.
+  constexpr std::uint64_t kKeepFrames = 120;
+  for (auto it = scaledCopies_.begin(); it != scaledCopies_.end();) {
+    if (it->second.lastUsed + kKeepFrames < framesRendered_) {
+      SDL_DestroyTexture(it->second.texture);
+      it = scaledCopies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees,
                            SDL_RendererFlip flip) {
   if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f || !renderer_) return;
+  float angle = std::fmod(angleDegrees, 360.0f);
+  if (angle < 0.0f) angle += 360.0f;
+  // Unturned it is an ordinary copy (kept at its size by DrawTexture); a GPU turns pictures for nothing.
+  if ((angle == 0.0f && flip == SDL_FLIP_NONE) || !software_ || !keepCopies_) {
+    return DrawTexture(texture, dst, tint, angle, nullptr, flip);
+  }
   // Whole pixels, as SDL takes a destination rectangle.
   const int w = static_cast<int>(dst.w);
   const int h = static_cast<int>(dst.h);
   if (w <= 0 || h <= 0) return;
   FlushClear();
-  float angle = std::fmod(angleDegrees, 360.0f);
-  if (angle < 0.0f) angle += 360.0f;
-  if (angle == 0.0f && flip == SDL_FLIP_NONE && w == texture.width() && h == texture.height()) {
-    return DrawTexture(texture, dst, tint);
-  }
   if (cache.owner_ != renderer_ || cache.ownerLife_.lock() != token_) {
     cache.Release();
     cache.owner_ = renderer_;
     cache.ownerLife_ = token_;
   }
-  const SDL_Color c = ToSdl(tint);
 
-  // At the on-screen size, filtered as SDL scales a copy (so an unturned picture looks exactly the same).
+  // At the on-screen size, filtered as SDL scales a copy.
   if (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h) {
-    const std::span<const std::uint32_t> source = texture.pixels();
     cache.scaled_.resize(static_cast<std::size_t>(w) * h);
-    SDL_Surface* from =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(source.data()), texture.width(), texture.height(),
-                                           32, texture.width() * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* to =
-        SDL_CreateRGBSurfaceWithFormatFrom(cache.scaled_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    const bool scaled = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
-    if (from) SDL_FreeSurface(from);
-    if (to) SDL_FreeSurface(to);
-    if (!scaled) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
-    if (cache.scaledTexture_ && (cache.width_ != w || cache.height_ != h)) {
-      SDL_DestroyTexture(cache.scaledTexture_);
-      cache.scaledTexture_ = nullptr;
+    if (!StretchLinear(texture, w, h, cache.scaled_.data())) {
+      return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
     }
     cache.textureId_ = texture.id();
     cache.width_ = w;
     cache.height_ = h;
-    cache.scaledUploaded_ = false;
     cache.turnedValid_ = false;
     ++cache.rebuilds_;
   }
 
-  SDL_Texture* t = nullptr;
-  SDL_Rect src{0, 0, w, h};
-  SDL_FRect to = dst;
-  if (angle == 0.0f && flip == SDL_FLIP_NONE) {
-    if (!cache.scaledTexture_) {
-      cache.scaledTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    }
-    if (cache.scaledTexture_ && !cache.scaledUploaded_) {
-      SDL_UpdateTexture(cache.scaledTexture_, nullptr, cache.scaled_.data(), w * 4);
-      SDL_SetTextureScaleMode(cache.scaledTexture_, SDL_ScaleModeLinear);
-      cache.scaledUploaded_ = true;
-    }
-    t = cache.scaledTexture_;
-  } else {
-    // A square that holds the picture at any angle, centred where dst is.
-    const int side =
-        static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
-    if (cache.side_ != side) {
-      if (cache.turnedTexture_) SDL_DestroyTexture(cache.turnedTexture_);
-      cache.turnedTexture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
-      if (cache.turnedTexture_) SDL_SetTextureScaleMode(cache.turnedTexture_, SDL_ScaleModeLinear);
-      cache.turned_.resize(static_cast<std::size_t>(side) * side);
-      cache.side_ = side;
-      cache.turnedValid_ = false;
-    }
-    if (!cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip) {
-      cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, (flip & SDL_FLIP_HORIZONTAL) != 0,
-                                  (flip & SDL_FLIP_VERTICAL) != 0, side, cache.turned_.data());
-      if (cache.turnedTexture_ && cache.bounds_.w > 0) {
-        SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
-                          cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
-                          side * 4);
-      }
-      cache.angle_ = angle;
-      cache.flip_ = flip;
-      cache.turnedValid_ = true;
-      ++cache.rebuilds_;
-    }
-    if (cache.bounds_.w <= 0) return;
-    t = cache.turnedTexture_;
-    src = cache.bounds_;
-    // The square's corner in whole pixels, so that the copy lands pixel for pixel.
-    const float left = std::floor(dst.x + dst.w * 0.5f - static_cast<float>(side) * 0.5f);
-    const float top = std::floor(dst.y + dst.h * 0.5f - static_cast<float>(side) * 0.5f);
-    to = SDL_FRect{left + static_cast<float>(src.x), top + static_cast<float>(src.y), static_cast<float>(src.w),
-                   static_cast<float>(src.h)};
+  // Turned, in a square that holds the picture at any angle, centred where dst is.
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+  if (cache.side_ != side) {
+    if (cache.turnedTexture_) SDL_DestroyTexture(cache.turnedTexture_);
+    cache.turnedTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
+    cache.turned_.resize(static_cast<std::size_t>(side) * side);
+    cache.side_ = side;
+    cache.turnedValid_ = false;
   }
-  if (!t) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
-  SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(t, c.a);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(renderer_, t, &src, &to);
+  if (!cache.turnedTexture_) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
+  if (!cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip) {
+    cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                                (flip & SDL_FLIP_VERTICAL) != 0, side, cache.turned_.data());
+    if (cache.bounds_.w > 0) {
+      SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
+                        cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
+                        side * 4);
+    }
+    cache.angle_ = angle;
+    cache.flip_ = flip;
+    cache.turnedValid_ = true;
+    ++cache.rebuilds_;
+  }
+  if (cache.bounds_.w <= 0) return;
+  // The square's corner in whole pixels, so that the copy lands pixel for pixel.
+  const float left = std::floor(dst.x + dst.w * 0.5f - static_cast<float>(side) * 0.5f);
+  const float top = std::floor(dst.y + dst.h * 0.5f - static_cast<float>(side) * 0.5f);
+  const SDL_Rect& part = cache.bounds_;
+  const SDL_FRect to{left + static_cast<float>(part.x), top + static_cast<float>(part.y), static_cast<float>(part.w),
+                     static_cast<float>(part.h)};
+  const SDL_Color c = ToSdl(tint);
+  SDL_SetTextureColorMod(cache.turnedTexture_, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(cache.turnedTexture_, c.a);
+  SDL_SetTextureBlendMode(cache.turnedTexture_, SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer_, cache.turnedTexture_, &part, &to);
+}
+
+bool Renderer::StretchLinear(Texture& texture, int w, int h, std::uint32_t* out) {
+  const std::span<const std::uint32_t> source = texture.pixels();
+  SDL_Surface* from =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(source.data()), texture.width(), texture.height(),
+                                         32, texture.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  const bool done = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+  if (from) SDL_FreeSurface(from);
+  if (to) SDL_FreeSurface(to);
+  return done;
 }
 
 void Renderer::DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,

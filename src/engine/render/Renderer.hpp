@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -100,6 +101,11 @@ class Renderer : public System {
   // WorldDrawable::staticLayer). Off draws everything every frame, which must give the same picture.
   void SetStaticLayerCache(bool on);
   bool staticLayerCache() const { return staticLayerCache_; }
+  // On by default on SDL's software renderer: textures drawn at another size are kept scaled to it (the
+  // same pixels SDL's scaled copy makes) and turned pictures kept turned (our own filter). Off draws every
+  // copy through SDL as it comes.
+  void SetScaledCopies(bool on);
+  bool scaledCopies() const { return keepCopies_; }
   // How many times a camera's static layers were drawn (into the cached picture or, with the cache off,
   // onto the screen), for tests and benchmarks.
   std::uint64_t staticLayerDraws() const { return staticLayerDraws_; }
@@ -118,6 +124,10 @@ class Renderer : public System {
   // False (and the cache switched off) when the renderer cannot draw into a texture.
   bool DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count);
   void DropCaches();
+  // `texture` scaled to w x h as SDL's software copy scales it, kept while it is drawn.
+  SDL_Texture* ScaledCopy(Texture& texture, int w, int h);
+  void ForgetUnusedCopies();
+  static bool StretchLinear(Texture& texture, int w, int h, std::uint32_t* out);
   void FlushClear();
   // About to replace every pixel of `opaque` with opaque ones: a held clear is dropped if that is the whole
   // output, else done now.
@@ -150,6 +160,25 @@ class Renderer : public System {
   bool staticLayerCache_ = true;
   std::uint64_t staticLayerDraws_ = 0;
   std::vector<StaticPicture> staticPictures_;
+  struct ScaledKey {
+    std::uint64_t texture;
+    int width;
+    int height;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    std::size_t operator()(const ScaledKey& k) const {
+      return std::hash<std::uint64_t>()(k.texture ^ (static_cast<std::uint64_t>(k.width) << 40) ^
+                                        (static_cast<std::uint64_t>(k.height) << 20));
+    }
+  };
+  struct ScaledEntry {
+    SDL_Texture* texture;
+    std::uint64_t lastUsed;
+  };
+  std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaledCopies_;
+  bool software_ = false;
+  bool keepCopies_ = true;  // SDL's software renderer: copies are cheaper than scaling and turning
   // Reused every frame so that drawing needs no heap.
   std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> drawables_;

@@ -41,15 +41,10 @@ class MarkerDrawing : public eng::WorldDrawable {
   float angle = 0.0f;
   SDL_RendererFlip flip = SDL_FLIP_NONE;
   Color tint = Color::White();
-  bool cached = true;
   eng::PictureCache cache;
 
   void DrawWorld(eng::Renderer& renderer, const eng::Camera&) override {
-    if (cached) {
-      renderer.DrawPicture(cache, *texture, dst, tint, angle, flip);
-    } else {
-      renderer.DrawTexture(*texture, dst, tint, angle, nullptr, flip);
-    }
+    renderer.DrawPicture(cache, *texture, dst, tint, angle, flip);
   }
 };
 
@@ -80,8 +75,8 @@ class PictureCacheTest : public test::RenderFixture {
   }
 };
 
-// Unturned, the kept picture is what scaling the texture at every draw gives, pixel for pixel, whatever the
-// size, the position and the tint.
+// Unturned, the kept copy is what SDL's scaling at every draw gives, pixel for pixel, whatever the size,
+// the position and the tint; a copy that would be clipped is left to SDL.
 TEST_F(PictureCacheTest, UnturnedPictureIsExactlyTheScaledCopy) {
   MarkerDrawing* m = Scene();
   const struct {
@@ -90,14 +85,15 @@ TEST_F(PictureCacheTest, UnturnedPictureIsExactlyTheScaledCopy) {
   } cases[] = {{{40, 60, 48, 48}, Color::White()},
                {{12.6f, 90.3f, 151.7f, 151.2f}, Color::White()},
                {{50, 100, 71, 33}, Color(1.0f, 0.6f, 0.4f, 0.5f)},
-               {{0, 0, 96, 96}, Color::White()}};
+               {{0, 0, 96, 96}, Color::White()},
+               {{-20.5f, 300.0f, 120.0f, 130.0f}, Color::White()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dst.x << "," << c.dst.y << " " << c.dst.w << "x" << c.dst.h);
     m->dst = c.dst;
     m->tint = c.tint;
-    m->cached = false;
+    eng::Renderer::Get().SetScaledCopies(false);
     const std::vector<Color> direct = Picture();
-    m->cached = true;
+    eng::Renderer::Get().SetScaledCopies(true);
     EXPECT_TRUE(Picture() == direct);
   }
 }
@@ -117,9 +113,9 @@ TEST_F(PictureCacheTest, TurnedPictureMatchesTheRenderersTurn) {
     SCOPED_TRACE(testing::Message() << c.angle << " degrees, flip " << c.flip);
     m->angle = c.angle;
     m->flip = c.flip;
-    m->cached = false;
+    eng::Renderer::Get().SetScaledCopies(false);
     const std::vector<Color> sdl = Picture();
-    m->cached = true;
+    eng::Renderer::Get().SetScaledCopies(true);
     const std::vector<Color> ours = Picture();
     int far = 0, drawn = 0;
     for (std::size_t i = 0; i < ours.size(); ++i) {
@@ -141,6 +137,10 @@ TEST_F(PictureCacheTest, RebuiltOnlyWhenSomethingChanges) {
   Render();
   const std::uint64_t first = m->cache.rebuilds();
   EXPECT_EQ(first, 2u) << "scaled, then turned";
+  m->angle = 0.0f;  // unturned it needs no picture of its own
+  Render();
+  EXPECT_EQ(m->cache.rebuilds(), first);
+  m->angle = 12.0f;
   m->dst.x += 17.0f;  // moving keeps it
   m->tint = Color(0.5f, 0.5f, 1.0f);
   Render();

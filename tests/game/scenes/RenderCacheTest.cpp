@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
@@ -65,6 +66,30 @@ TEST_F(RenderCacheTest, CachedStaticLayersGiveTheSamePictureAtEverySize) {
     r.SetStaticLayerCache(false);
     EXPECT_TRUE(Picture(r) == later);
     r.SetStaticLayerCache(true);
+  }
+}
+
+// With every piece unturned, all that the renderer keeps (the static layers' picture, scaled copies of
+// pieces, panels and labels) gives exactly the frame SDL draws without any of it.
+TEST_F(RenderCacheTest, EveryKeptCopyGivesTheSameFrameAsPlainSdl) {
+  SettledBoard();
+  for (eng::GameObject* g : LogicManager::Instance()->circlePool->ActiveInstances("Circle")) {
+    g->GetComponent<Circle>()->spriteRenderer->transform().SetRotation(0.0f);
+  }
+  eng::Renderer& r = eng::Renderer::Get();
+  for (const auto& [w, h] : {std::pair{540, 1140}, std::pair{1080, 2280}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    r.Resize(w, h);
+    r.SetStaticLayerCache(false);
+    r.SetScaledCopies(false);
+    const std::vector<eng::Color> plain = Picture(r);
+    r.SetStaticLayerCache(true);
+    r.SetScaledCopies(true);
+    Picture(r);  // copies made
+    const std::vector<eng::Color> kept = Picture(r);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) differ += !(kept[i] == plain[i]);
+    EXPECT_EQ(differ, 0u) << "pixels that differ";
   }
 }
 
