@@ -383,10 +383,12 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
     SDL_RenderFillRect(renderer_, &view);
+    drawingStatic_ = true;  // drawn once: a scaled copy kept for it would only cost memory
     for (std::size_t i = 0; i < count; ++i) {
       WorldDrawable* d = drawables_[i];
       if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
     }
+    drawingStatic_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
     clearPending_ = clearWaits;
     SetClip(&view);
@@ -474,7 +476,7 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   FlushClear();
   SDL_Texture* t = nullptr;
   SDL_Rect whole{};
-  if (software_ && keepCopies_ && angleDegrees == 0.0f && flip == SDL_FLIP_NONE && !src) {
+  if (software_ && keepCopies_ && !drawingStatic_ && angleDegrees == 0.0f && flip == SDL_FLIP_NONE && !src) {
     // SDL's software copy scales into a scratch surface at every call; a copy already at the size lands
     // pixel for pixel instead, with the same pixels, as long as nothing of it is clipped (SDL clips a scaled
     // copy before scaling it).
@@ -536,8 +538,9 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f || !renderer_) return;
   float angle = std::fmod(angleDegrees, 360.0f);
   if (angle < 0.0f) angle += 360.0f;
-  // Unturned it is an ordinary copy (kept at its size by DrawTexture); a GPU turns pictures for nothing.
-  if ((angle == 0.0f && flip == SDL_FLIP_NONE) || !software_ || !keepCopies_) {
+  // Unturned it is an ordinary copy (kept at its size by DrawTexture); a GPU turns pictures for nothing; a
+  // static layer is drawn once.
+  if ((angle == 0.0f && flip == SDL_FLIP_NONE) || !software_ || !keepCopies_ || drawingStatic_) {
     return DrawTexture(texture, dst, tint, angle, nullptr, flip);
   }
   // Whole pixels, as SDL takes a destination rectangle.

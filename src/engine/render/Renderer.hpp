@@ -178,7 +178,9 @@ class Renderer : public System {
   };
   std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaledCopies_;
   bool software_ = false;
-  bool keepCopies_ = true;  // SDL's software renderer: copies are cheaper than scaling and turning
+  bool keepCopies_ = true;
+  bool drawingStatic_ =
+      false;  // into a static layers' picture  // SDL's software renderer: copies are cheaper than scaling and turning
   // Reused every frame so that drawing needs no heap.
   std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> drawables_;

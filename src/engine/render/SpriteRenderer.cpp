@@ -36,13 +36,8 @@ void SpriteRenderer::DrawWorld(Renderer& renderer, const Camera& camera) {
   if (flipY != (scale.y < 0.0f)) flip |= SDL_FLIP_VERTICAL;
   const SDL_FRect dst{centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y};
   // World rotation is counter-clockwise in world axes; with +y down that is clockwise on screen, as SDL turns.
-  const auto sdlFlip = static_cast<SDL_RendererFlip>(flip);
-  if (staticLayer) {
-    // Drawn once into the static layers' picture: keeping a copy at this size would only cost memory.
-    renderer.DrawTexture(*sprite->texture, dst, color, transform().rotation(), nullptr, sdlFlip);
-  } else {
-    renderer.DrawPicture(cache_, *sprite->texture, dst, color, transform().rotation(), sdlFlip);
-  }
+  renderer.DrawPicture(cache_, *sprite->texture, dst, color, transform().rotation(),
+                       static_cast<SDL_RendererFlip>(flip));
 }
 
 }  // namespace eng

@@ -21,7 +21,7 @@ class SpriteRenderer : public WorldDrawable {
   Vec2 WorldSize() const;
   void DrawWorld(Renderer& renderer, const Camera& camera) override;
   std::uint64_t contentKey() const override;
-  // Keeps the picture at the size and angle it was last drawn at (unless it is a static layer).
+  // Keeps the picture at the size and angle it was last drawn at.
   const PictureCache& pictureCache() const { return cache_; }
 
  private:
