@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,44 @@ TEST_F(OverflowTest, LeavingTheZoneStartsTheStayAgain) {
   Place(p, {1.0f, -2.6f});
   ASSERT_TRUE(StepUntil([&] { return p->overTime > 0.0f; }));
   EXPECT_LT(p->overTime, 0.1f);
+}
+
+// However the watched piece leaves the board, the countdown lets go of it; the pooled piece that comes back
+// later counts and beeps afresh.
+TEST_F(OverflowTest, RemovedPieceLeavesTheCountdown) {
+  struct Case {
+    const char* how;
+    std::function<void(Circle*)> remove;
+  };
+  Circle* survivor = nullptr;
+  const Case cases[] = {
+      {"merged away inside a contact",
+       [this, &survivor](Circle* p) {
+         survivor = Grown({0})[0];
+         Place(survivor, {p->transform().position().x - 0.46f, -2.6f});  // level, further left: it survives
+       }},
+      {"swept below the lowest level", [this](Circle*) { lm->playLevel.LvExpansion = 1; }},
+      {"taken off between frames", [](Circle* p) { p->Desponse(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    LoadSolo();
+    Circle* p = InZone();
+    ASSERT_TRUE(StepUntil([&] { return p->overTime > 1.5f; }));
+    ASSERT_TRUE(TimerShown());
+    c.remove(p);
+    ASSERT_TRUE(StepUntil([&] { return !Active(p); }, 10));
+    if (survivor) Place(survivor, {20.0f, 0.0f});  // out of the zone, so that only the new piece is watched
+    Step(2);
+    EXPECT_EQ(lm->OverTimerText->TimeChecObject.get(), nullptr);
+    EXPECT_FALSE(TimerShown());
+
+    eng::AudioManager::Get().ClearPlayed();
+    Circle* again = Piece(3, {1.0f, -2.6f});
+    ASSERT_TRUE(StepUntil([&] { return again->overTime > 3.1f; }, 400));
+    EXPECT_EQ(lm->OverTimerText->TimeChecObject.get(), again);
+    EXPECT_EQ(Played(kBeep), 3);
+  }
 }
 
 }  // namespace
