@@ -232,6 +232,8 @@ void Circle::SizeCheck() {
   }
 }
 
+bool Circle::OnBoard() const { return inPlay_ && rb && rb->simulated() && gameObject().activeInHierarchy(); }
+
 void Circle::Desponse(bool isEffect) {
   const bool wasInPlay = inPlay_;
   const int level = GetLv();
