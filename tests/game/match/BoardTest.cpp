@@ -1,0 +1,86 @@
+// The container as a player meets it: pieces dropped at one spot, lively settings, pooled pieces coming
+// back, presses around the screen.
+
+#include <SDL_keycode.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MatchFixture.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+
+namespace {
+
+using matchtest::MatchFixture;
+
+class BoardTest : public MatchFixture {
+ protected:
+  eng::InputSystem& input() { return *eng::InputSystem::TryGet(); }
+
+  // Waits for the next waiting piece, makes it `level` if asked, and waits until it can be picked up.
+  Circle* NextPiece(int level = -1) {
+    int id = lastId_;
+    EXPECT_TRUE(StepUntil([&] {
+      Circle* c = lm->LastCircle.get();
+      return c && c->traceId != id;
+    }));
+    Circle* c = lm->LastCircle.get();
+    if (level >= 0) c->NewCircle(level, true);
+    lastId_ = c->traceId;
+    EXPECT_TRUE(StepUntil([&] { return c->IsSetup; }));
+    return c;
+  }
+
+  // Space pressed and released without moving: the piece falls from where it hangs.
+  void DropWithSpace() {
+    input().InjectKey(SDLK_SPACE, true);
+    Step();
+    input().InjectKey(SDLK_SPACE, false);
+    Step();
+  }
+
+  std::vector<Circle*> OnBoard() const {
+    std::vector<Circle*> out;
+    for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle")) {
+      auto* c = g->GetComponent<Circle>();
+      if (c->OnBoard()) out.push_back(c);
+    }
+    return out;
+  }
+
+ private:
+  int lastId_ = 0;
+};
+
+// Round pieces roll off one another: twenty of them dropped at the same spot, none able to merge (all at
+// the top level), spread over the floor instead of standing in a column up to the drop line.
+TEST_F(BoardTest, PiecesDroppedAtOneSpotSpreadAcrossTheFloor) {
+  LoadSolo();
+  lm->playLevel.SizeDownUpgrade = 3;  // top-level pieces about 1 across: five fit side by side
+  const BoardGeometry& board = lm->Board(true);
+  for (int i = 0; i < 20 && !lm->IsEndGame; ++i) {
+    Circle* c = NextPiece(lm->GetCircleMaxLv(true));
+    ASSERT_EQ(c->transform().position().x, 0.0f);
+    DropWithSpace();
+    Step(90);
+  }
+  Step(150);
+  ASSERT_FALSE(lm->IsEndGame) << "a column reached the overflow zone";
+  const std::vector<Circle*> pieces = OnBoard();
+  ASSERT_EQ(pieces.size(), 20u);
+  int onFloor = 0;
+  float lo = 1e9f, hi = -1e9f;
+  for (const Circle* c : pieces) {
+    const eng::Vec2 p = c->transform().position();
+    if (p.y + 0.5f * c->size > board.floorY - 0.05f) ++onFloor;
+    lo = std::min(lo, p.x);
+    hi = std::max(hi, p.x);
+  }
+  EXPECT_GE(onFloor, 4);
+  EXPECT_GT(hi - lo, 3.0f);
+}
+
+}  // namespace
