@@ -284,6 +284,12 @@ void Circle::Update() {
     Desponse(false);
     return;
   }
+  // A piece that got out of its container anyway (pushed through a wall by a growing neighbour, say) no
+  // longer belongs to the board: it leaves it, with the burst, rather than count where nobody can see it.
+  if (lm && !lm->IsEndGame && OnBoard() && !lm->Board(Isplayer).Holds(transform().position())) {
+    Desponse(true);
+    return;
+  }
   ApplyTint();
   if (IsMerge) {
     SizeCheck();

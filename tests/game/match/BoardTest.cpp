@@ -84,3 +84,67 @@ TEST_F(BoardTest, PiecesDroppedAtOneSpotSpreadAcrossTheFloor) {
 }
 
 }  // namespace
+
+// The liveliest settings: full bounce and the fastest drop. Whatever happens, every piece the board counts
+// lies inside its container, and the census counts exactly those.
+TEST_F(BoardTest, PiecesStayInTheirContainerAtFullBounceAndSpeed) {
+  eng::Stores::Settings().SetFloat("Bounce", 1.0f);
+  eng::Stores::Settings().SetFloat("Speed", 1.0f);
+  LoadSolo();
+  const BoardGeometry& board = lm->Board(true);
+  eng::Camera* cam = eng::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  for (int i = 0; i < 30 && !lm->IsEndGame; ++i) {
+    NextPiece();
+    // Aim across the whole width, wall to wall.
+    const float x = board.left() + board.innerHalfWidth * 2.0f * static_cast<float>(i % 7) / 6.0f;
+    input().InjectPointerDown(cam->WorldToScreenPoint({x, board.dropLineY - 0.5f}));
+    Step(2);
+    input().InjectPointerUp();
+    for (int f = 0; f < 20; ++f) {
+      Step();
+      int census = 0;
+      for (const auto& [level, n] : lm->HaveCircleCheck(true)) census += n;
+      const std::vector<Circle*> pieces = OnBoard();
+      ASSERT_EQ(census, static_cast<int>(pieces.size()));
+      for (const Circle* c : pieces) {
+        ASSERT_TRUE(board.Holds(c->transform().position()))
+            << "piece " << c->traceId << " at " << c->transform().position().x << ", "
+            << c->transform().position().y;
+      }
+    }
+  }
+}
+
+// A piece that gets out all the same (here: put outside) leaves the board with the burst and no longer
+// counts; one inside, however high, stays.
+TEST_F(BoardTest, APieceThatGotOutLeavesTheBoard) {
+  LoadSolo();
+  const BoardGeometry& board = lm->Board(true);
+  struct Case {
+    const char* where;
+    eng::Vec2 at;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"inside", {0.0f, 2.0f}, true},
+      {"high above the screen, between the walls", {0.0f, board.wallTopY + 1.0f}, true},
+      {"beyond the left wall", {board.left() - 0.5f, 2.0f}, false},
+      {"beyond the right wall", {board.right() + 0.5f, 2.0f}, false},
+      {"under the floor", {1.0f, board.floorY + 0.5f}, false},
+      {"over the walls' tops", {0.0f, board.wallTopY - 1.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Circle* p = Piece(1, c.at);
+    const int bursts = ActiveBursts();
+    Step();
+    EXPECT_EQ(Active(p), c.stays);
+    EXPECT_EQ(ActiveBursts() - bursts, c.stays ? 0 : 1);
+    int census = 0;
+    for (const auto& [level, n] : lm->HaveCircleCheck(true)) census += n;
+    EXPECT_EQ(census, c.stays ? 1 : 0);
+    if (Active(p)) p->Desponse(false);
+    Step();
+  }
+}

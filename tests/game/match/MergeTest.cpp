@@ -111,17 +111,17 @@ TEST_F(MergeTest, ThreeMergeNeverCountsAPieceThatLeftInTheSameStep) {
   std::sort(p.begin(), p.end(),
             [](const Circle* x, const Circle* y) { return x->gameObject().id() < y->gameObject().id(); });
   Circle *d = p[0], *e = p[1], *b = p[2], *a = p[3], *c = p[4];
-  Place(b, {30.0f, 0.0f});
-  Place(a, {30.43f, 0.0f});
-  Place(d, {40.0f, 0.38f});
-  Place(e, {39.57f, 0.38f});
+  Place(b, {0.0f, -30.0f});
+  Place(a, {0.43f, -30.0f});
+  Place(d, {0.0f, -39.62f});
+  Place(e, {-0.43f, -39.62f});
   Step(5);
   for (const Circle* x : p) ASSERT_EQ(x->GetLv(), 0);
   const int burstsBefore = ActiveBursts();
 
-  Place(d, {29.785f, 0.38f});  // touches B
-  Place(e, {29.355f, 0.38f});  // and stays with D
-  Place(c, {30.86f, 0.0f});    // touches A only
+  Place(d, {-0.215f, -29.62f});  // touches B
+  Place(e, {-0.645f, -29.62f});  // and stays with D
+  Place(c, {0.86f, -30.0f});    // touches A only
   ASSERT_TRUE(StepUntil([&] { return !Active(b); }, 5));
   Step(10);
   EXPECT_TRUE(Active(a));
