@@ -64,6 +64,10 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
     transform().SetPosition(board.HangPosition(board.originX, s));
   }
   if (rb) rb->SetSimulated(false);
+  // A new piece starts upright and still, whatever its last life in the pool left behind.
+  transform().SetRotation(0.0f);
+  if (spriteRenderer) spriteRenderer->transform().SetLocalRotation(0.0f);
+  accumulatedForce = 0.0f;
   Lv = newLv;
   size = s;
   IsSetup = false;

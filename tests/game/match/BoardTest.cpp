@@ -11,6 +11,7 @@
 #include "MatchFixture.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 
 namespace {
 
@@ -146,5 +147,33 @@ TEST_F(BoardTest, APieceThatGotOutLeavesTheBoard) {
     EXPECT_EQ(census, c.stays ? 1 : 0);
     if (Active(p)) p->Desponse(false);
     Step();
+  }
+}
+
+// A piece back from the pool starts upright and still, whatever spin it had when it left.
+TEST_F(BoardTest, APieceFromThePoolStartsUpright) {
+  LoadSolo();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // Every piece of the pool goes back tilted and spinning, the waiting one too.
+    ASSERT_TRUE(StepUntil([&] { return lm->LastCircle.get() != nullptr; }));
+    std::vector<Circle*> all{lm->LastCircle.get()};
+    while (eng::GameObject* g = lm->circlePool->Spawn("Circle")) {
+      if (all.size() == 64) break;
+      all.push_back(g->GetComponent<Circle>());
+    }
+    for (Circle* c : all) {
+      c->spriteRenderer->transform().SetLocalRotation(37.0f);
+      c->transform().SetRotation(12.0f);
+      c->accumulatedForce = 600.0f;
+      c->Desponse(false);
+    }
+    Circle* c = NextPiece();
+    for (int f = 0; f < 10; ++f) {
+      Step();
+      ASSERT_EQ(c->spriteRenderer->transform().rotation(), 0.0f) << "frame " << f;
+      ASSERT_EQ(c->transform().rotation(), 0.0f) << "frame " << f;
+    }
+    EXPECT_EQ(c->accumulatedForce, 0.0f);
   }
 }
