@@ -2,7 +2,7 @@
 
 namespace {
 // Room above the drop line that still counts as the play area: a waiting piece hangs there.
-constexpr float kHangRoom = 1.0f;
+constexpr float kHangRoom = 0.95f;
 }  // namespace
 
 float BoardGeometry::AimX(float x, float pieceScale) const {

@@ -12,6 +12,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/UiSpace.hpp"
 
 namespace {
 
@@ -41,6 +42,12 @@ class BoardTest : public MatchFixture {
     Step();
     input().InjectKey(SDLK_SPACE, false);
     Step();
+  }
+
+  // A new scene numbers its pieces from the start again.
+  void LoadFreshSolo() {
+    lastId_ = 0;
+    LoadSolo();
   }
 
   std::vector<Circle*> OnBoard() const {
@@ -175,5 +182,38 @@ TEST_F(BoardTest, APieceFromThePoolStartsUpright) {
       ASSERT_EQ(c->transform().rotation(), 0.0f) << "frame " << f;
     }
     EXPECT_EQ(c->accumulatedForce, 0.0f);
+  }
+}
+
+// Only a press on the play area picks up the waiting piece: the score at the top, the level chain at the
+// bottom and the black bars beside the picture do nothing.
+TEST_F(BoardTest, OnlyPressesOnThePlayAreaPickUpThePiece) {
+  struct Case {
+    const char* where;
+    int width, height;  // window
+    bool reference;     // `at` in reference units (else window pixels)
+    eng::Vec2 at;
+    bool picksUp;
+  };
+  const Case cases[] = {
+      {"in the container", 540, 1140, true, {540, 1300}, true},
+      {"above the drop line, by the waiting piece", 540, 1140, true, {300, 560}, true},
+      {"on the score", 540, 1140, true, {540, 110}, false},
+      {"on the level chain", 540, 1140, true, {540, 2220}, false},
+      {"on the black bar of a wide window", 1400, 1140, false, {40, 700}, false},
+      {"in the container of a wide window", 1400, 1140, false, {700, 700}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    engine.reset();
+    StartEngine(c.width, c.height);
+    LoadFreshSolo();
+    Circle* piece = NextPiece();
+    input().InjectPointerDown(c.reference ? eng::ui::ReferenceToScreen(c.at) : c.at);
+    Step();
+    EXPECT_EQ(piece->IsDrag, c.picksUp);
+    input().InjectPointerUp();
+    Step();
+    EXPECT_EQ(piece->rb->simulated(), c.picksUp) << "dropped only when picked up";
   }
 }
