@@ -112,4 +112,19 @@ TEST_F(ProgramTest, OpensARealWindowUnderXvfb) {
   EXPECT_GT(h, w) << "a portrait window";
 }
 
+// A tap presses only what a player could press: an object covered at its centre (here the pause button
+// under the open leave dialog) is refused, the run ends with 1 and standard error names the object, even
+// with the log turned off.
+TEST_F(ProgramTest, ATapOnACoveredObjectIsRefused) {
+  std::ofstream(P("taps.txt")) << "5 tap ExitButton\n60 tap ExitButton\n";
+  const Result r = Run("--headless --scene NormalGameScene --input taps.txt --data-dir data --log-level off "
+                       "--trace t.jsonl");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("mergeduel: input line 2: \"ExitButton\" is covered by"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  const std::string trace = Slurp(P("t.jsonl"));
+  EXPECT_EQ(trace.find("\"name\":\"Main_Exit\""), trace.rfind("\"name\":\"Main_Exit\""))
+      << "the dialog was asked to open once: the second tap pressed nothing";
+}
+
 }  // namespace
