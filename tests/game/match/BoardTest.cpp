@@ -117,8 +117,7 @@ TEST_F(BoardTest, PiecesStayInTheirContainerAtFullBounceAndSpeed) {
       ASSERT_EQ(census, static_cast<int>(pieces.size()));
       for (const Circle* c : pieces) {
         ASSERT_TRUE(board.Holds(c->transform().position()))
-            << "piece " << c->traceId << " at " << c->transform().position().x << ", "
-            << c->transform().position().y;
+            << "piece " << c->traceId << " at " << c->transform().position().x << ", " << c->transform().position().y;
       }
     }
   }
