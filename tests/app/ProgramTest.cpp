@@ -104,8 +104,13 @@ TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {
 
 TEST_F(ProgramTest, OpensARealWindowUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // Under the sanitizers this one run is not leak-checked: the graphics driver leaks on its own and is
+  // unloaded before the leak report, so its leaks cannot be told from ours by name. The headless runs, which
+  // drive the same game code, are leak-checked.
+  const std::string noDriverLeaks = std::getenv("ASAN_OPTIONS") ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " : "";
   const Result r = Run("--frames 40 --mute --screenshot win.png --data-dir data",
-                       "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24'");
+                       "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + noDriverLeaks +
+                           "xvfb-run -a -s '-screen 0 1280x1024x24'");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [w, h] = PngSize(P("win.png"));
   EXPECT_GT(w, 0);
