@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.hpp"
 #include "game/match/BoardGeometry.hpp"
@@ -30,6 +31,8 @@ class LogicManager : public SingletonManager<LogicManager> {
   int GetCircleMinLv(bool Isplayer) const;
   int GetCircleMaxLv(bool Isplayer) const;
   std::map<int, int> HaveCircleCheck(bool isPlayer);
+  // The side's dropped pieces on the board (bodies simulated), in the pool's order.
+  std::vector<Circle*> BoardPieces(bool isPlayer) const;
   float GetScore(bool isPlayer);
   void LowLvDestruction(bool isPlayer);
   void CheckEndGame();

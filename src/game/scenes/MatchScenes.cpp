@@ -25,6 +25,7 @@
 #include "game/match/OverTimerText.hpp"
 #include "game/match/PlayAreaInput.hpp"
 #include "game/scenes/SceneKit.hpp"
+#include "game/scenes/ShopPanel.hpp"
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
@@ -141,9 +142,6 @@ void BuildPools(eng::Scene& scene, LogicManager& lm) {
   lm.effectPool = bursts;
 }
 
-namespace {
-
-// A portrait of the player that fades in and out through the shared portrait material.
 MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                       eng::Vec2 pos, float size, UIManager& ui, eng::Text* bestLabel) {
   eng::RoundedImage* frame = kit::Panel(scene, parent, name + "Frame", anchor, pos, {size + 30, size + 30},
@@ -159,12 +157,18 @@ MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::str
   return master;
 }
 
-// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level.
+namespace {
+
+// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level. In the
+// chain the count sits under the picture; in a list (`live` off: the score board) it sits beside it, so the
+// cell is no taller than its picture.
 Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                         eng::Vec2 pos, float size, int idNumber, bool live) {
-  eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, {size * 1.3f, size * 1.45f});
+  const eng::Vec2 cellSize = live ? eng::Vec2{size * 1.3f, size * 1.45f} : eng::Vec2{size * 2.6f, size};
+  eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, cellSize);
   eng::GameObject* cell = &cellRect->gameObject();
-  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", {0.5f, 1.0f}, {-size * 0.12f, 0}, {size, size},
+  const eng::Vec2 bgAnchor = live ? eng::Vec2{0.5f, 1.0f} : eng::Vec2{0.0f, 0.5f};
+  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", bgAnchor, {live ? -size * 0.12f : 0.0f, 0}, {size, size},
                                      eng::Color::White(), size * 0.5f);
   bg->outlineWidth = 4.0f;
   bg->shadowColor = eng::Color::Clear();
@@ -179,8 +183,17 @@ Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::s
   auto* arrow = arrowRect->gameObject().AddComponent<eng::Image>();
   arrow->sprite = board::Arrow();
   arrow->raycastTarget = false;
-  eng::Text* amount = kit::Label(scene, cell, name + "Amount", {0.5f, 0.0f}, {-size * 0.12f, 0},
-                                 {size * 1.2f, size * 0.42f}, "0", size * 0.36f, kit::kCream);
+  eng::Text* amount = nullptr;
+  if (live) {
+    amount = kit::Number(scene, cell, name + "Amount", {0.5f, 0.0f}, {-size * 0.12f, 0}, {size * 1.2f, size * 0.42f},
+                         size * 0.36f, kit::kCream);
+  } else {
+    kit::Label(scene, cell, name + "Times", {0.0f, 0.5f}, {size + 8.0f, 0}, {size * 0.4f, size * 0.6f}, "x",
+               size * 0.36f, kit::kInk.WithAlpha(0.6f));
+    amount = kit::Number(scene, cell, name + "Amount", {0.0f, 0.5f}, {size * 1.4f + 8.0f, 0},
+                         {size * 1.2f - 8.0f, size * 0.6f}, size * 0.46f, kit::kCream);
+    amount->alignment = eng::TextAnchor::MiddleLeft;
+  }
   amount->outlineColor = kit::kInk;
   amount->outlineWidth = 3.0f;
   auto* rel = cell->AddComponent<Relationship>();
@@ -222,8 +235,8 @@ void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::GameObject* dialog = &dialogRect->gameObject();
   eng::RoundedImage* card = kit::Panel(scene, dialog, "ExitCard", {0.5f, 0.5f}, {0, -40}, {900, 1100}, kit::kCream, 60);
   card->raycastTarget = false;
-  eng::Text* best = kit::Label(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -470}, {800, 70}, "0", 50,
-                               kit::kInk.WithAlpha(0.75f));
+  eng::Text* best = kit::Number(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -470}, {800, 70}, 50,
+                                kit::kInk.WithAlpha(0.75f));
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "ExitPortrait", {0.5f, 1.0f}, {0, -50}, 320, ui, best);
   kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -425}, {800, 50}, "BEST", 38,
              kit::kInk.WithAlpha(0.55f));
@@ -248,17 +261,19 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::GameObject* board = &boardRect->gameObject();
   eng::RoundedImage* card = kit::Panel(scene, board, "BoardCard", {0.5f, 0.5f}, {0, 20}, {980, 2080}, kit::kCream, 70);
   card->raycastTarget = false;
-  eng::Text* best = kit::Label(scene, &card->gameObject(), "BoardBest", {1.0f, 1.0f}, {-60, -250}, {420, 70}, "0", 48,
-                               kit::kInk.WithAlpha(0.75f));
-  best->alignment = eng::TextAnchor::MiddleRight;
-  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {1.0f, 1.0f}, {-60, -200}, {420, 50}, "BEST", 36,
+  // The portrait on the left; title, total and best in a column of their own beside it (x 350 to 930).
+  constexpr float kColumn = 150.0f;  // the column's centre, from the card's centre
+  eng::Text* best = kit::Number(scene, &card->gameObject(), "BoardBest", {0.5f, 1.0f}, {kColumn + 150, -290}, {280, 60},
+                                46, kit::kInk.WithAlpha(0.75f));
+  best->alignment = eng::TextAnchor::MiddleLeft;
+  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {0.5f, 1.0f}, {kColumn - 110, -290}, {200, 60}, "BEST", 36,
              kit::kInk.WithAlpha(0.55f))
       ->alignment = eng::TextAnchor::MiddleRight;
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "BoardPortrait", {0.0f, 1.0f}, {50, -50}, 250, ui, best);
-  kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {0, -60}, {500, 80}, "FINAL SCORE", 50,
+  kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {kColumn, -55}, {560, 70}, "FINAL SCORE", 50,
              kit::kInk.WithAlpha(0.7f));
-  eng::Text* total = kit::Label(scene, &card->gameObject(), "BoardScore", {0.5f, 1.0f}, {0, -140}, {520, 160}, "0",
-                                130, kit::kAccent);
+  eng::Text* total = kit::Number(scene, &card->gameObject(), "BoardScore", {0.5f, 1.0f}, {kColumn, -125}, {560, 160},
+                                 130, kit::kAccent);
   total->outlineColor = kit::kInk;
   total->outlineWidth = 6.0f;
 
@@ -273,10 +288,10 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
     row->outlineWidth = 3.0f;
     row->raycastTarget = false;
     Relationship* cell =
-        ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {24, 0}, 100, k, false);
+        ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {20, 0}, 108, k, false);
     cell->ArrowImage->gameObject().SetActive(false);  // a list, not a chain: no arrows between rows
-    eng::Text* points = kit::Label(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f}, {-40, 0},
-                                   {380, 110}, "0", 72, kit::kInk);
+    eng::Text* points = kit::Number(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f}, {-40, 0},
+                                    {380, 110}, 72, kit::kInk);
     points->alignment = eng::TextAnchor::MiddleRight;
     auto* fsc = row->gameObject().AddComponent<FinalScoreCharacter>();
     fsc->Relationship = cell;
@@ -318,7 +333,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
   const eng::Vec2 top{0.5f, 1.0f};
   kit::Label(scene, canvas, "ScoreCaption", top, {0, -40}, {600, 70}, "SCORE", 44, kit::kCream.WithAlpha(0.8f));
-  eng::Text* score = kit::Label(scene, canvas, "ScoreText", top, {0, -100}, {800, 150}, "0", 120, kit::kCream);
+  // Narrow enough to stay clear of the leave button and the gold and best badges.
+  eng::Text* score = kit::Number(scene, canvas, "ScoreText", top, {0, -100}, {440, 150}, 120, kit::kCream);
   score->outlineColor = kit::kInk;
   score->outlineWidth = 7.0f;
   lm->ScoreText = score;
@@ -330,25 +346,29 @@ void BuildNormalGameScene(eng::Scene& scene) {
 
   // Gold, top right; gold earned rises from here.
   eng::RoundedImage* goldPanel =
-      kit::Panel(scene, canvas, "GoldPanel", {1.0f, 1.0f}, {-36, -44}, {230, 120}, kit::kInk.WithAlpha(0.55f), 40);
+      kit::Panel(scene, canvas, "GoldPanel", {1.0f, 1.0f}, {-36, -44}, {270, 120}, kit::kInk.WithAlpha(0.55f), 40);
   goldPanel->raycastTarget = false;
-  eng::RoundedImage* coin = kit::Panel(scene, &goldPanel->gameObject(), "Coin", {0.0f, 0.5f}, {22, 0}, {64, 64},
+  eng::RoundedImage* coin = kit::Panel(scene, &goldPanel->gameObject(), "Coin", {0.0f, 0.5f}, {20, 0}, {64, 64},
                                        eng::Color::Hex(0xFFD447), 32);
   coin->raycastTarget = false;
-  eng::Text* gold = kit::Label(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-20, 0}, {130, 100}, "0",
-                               54, kit::kCream);
+  eng::Text* gold =
+      kit::Number(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-22, 0}, {160, 100}, 54, kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   auto* goldPoll = scene.CreateObject("GoldPoll", &goldPanel->gameObject())->AddComponent<PolledLabel>();
   goldPoll->label = gold;
   goldPoll->source = PolledLabel::Gold;
   // The best score of this mode, with the player's picture.
   eng::RoundedImage* bestPanel =
-      kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {230, 90}, kit::kInk.WithAlpha(0.4f), 45);
+      kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {270, 110}, kit::kInk.WithAlpha(0.4f), 45);
   bestPanel->raycastTarget = false;
   bestPanel->outlineWidth = 0.0f;
-  eng::Image* faceImage = kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {10, 0}, 72, nullptr);
-  eng::Text* bestText = kit::Label(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.5f}, {-18, 0}, {130, 80}, "0",
-                                   44, kit::kCream);
+  eng::Image* faceImage =
+      kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {12, 0}, 80, nullptr);
+  kit::Label(scene, &bestPanel->gameObject(), "BestCaption", {1.0f, 1.0f}, {-22, -8}, {160, 36}, "BEST", 28,
+             kit::kCream.WithAlpha(0.7f))
+      ->alignment = eng::TextAnchor::MiddleRight;
+  eng::Text* bestText =
+      kit::Number(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.0f}, {-22, 8}, {160, 56}, 44, kit::kCream);
   bestText->alignment = eng::TextAnchor::MiddleRight;
   auto* highScore = bestPanel->gameObject().AddComponent<HighScore>();
   highScore->Image = faceImage;
@@ -360,8 +380,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   lm->bas = goldPanel->rectTransform();
 
   // Overflow countdown, just under the drop line.
-  eng::Text* countdown = kit::Label(scene, canvas, "OverTimer", top, {0, -560}, {600, 160}, "00:00", 120,
-                                    kit::kDanger);
+  eng::Text* countdown = kit::Number(scene, canvas, "OverTimer", top, {0, -560}, {600, 160}, 120, kit::kDanger);
+  countdown->text = "00:00";
   countdown->outlineColor = eng::Color::White();
   countdown->outlineWidth = 6.0f;
   auto* timer = scene.CreateObject("PlayerOverTimer")->AddComponent<OverTimerText>();
@@ -377,6 +397,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   UIManager* ui = scene.FindObjectOfType<UIManager>(true);
   BuildLeaveDialog(scene, root, *ui);
   BuildScoreBoard(scene, root, *ui);
+  BuildShopPanel(scene, root, *ui);
+  BuildShopControl(scene, canvas, {0.0f, 1.0f}, {36, -180});  // under the leave control
 }
 
 }  // namespace mergeduel
