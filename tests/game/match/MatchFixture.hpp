@@ -38,9 +38,11 @@ class MatchFixture : public test::GameFixture {
     return c;
   }
 
-  // Spots high above the container, between its walls (a piece outside them leaves the board), out of each
-  // other's reach and of everything else's.
-  static eng::Vec2 Parking(int i = 0) { return {0.0f, -20.0f - 4.0f * static_cast<float>(i)}; }
+  // Spots high above the screen, between the container's walls (a piece outside them leaves the board), out
+  // of each other's reach and of everything else's: two columns, thirty spots, for pieces up to level 5.
+  static eng::Vec2 Parking(int i = 0) {
+    return {i % 2 == 0 ? -1.3f : 1.3f, -15.0f - 3.0f * static_cast<float>(i / 2)};
+  }
 
   // Pieces grown to full size in the parking spots; Place() then moves them in, so that their contacts begin
   // only once they may merge.
