@@ -13,6 +13,7 @@ struct BoardGeometry {
   float floorY = 5.4f;          // the floor's inner surface
   float wallThickness = 0.3f;   // as drawn
   float rimHeight = 0.4f;       // how far the drawn walls rise above the drop line
+  float hangRoom = 0.95f;       // room above the drop line that counts as the play area: the piece waits there
   // The walls' colliders go on far above the screen (drawn only up to the rim), so that no bounce carries
   // a piece over them.
   float wallTopY = -60.0f;

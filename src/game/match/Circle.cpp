@@ -290,7 +290,8 @@ void Circle::Update() {
   }
   // A piece that got out of its container anyway (pushed through a wall by a growing neighbour, say) no
   // longer belongs to the board: it leaves it, with the burst, rather than count where nobody can see it.
-  if (lm && !lm->IsEndGame && OnBoard() && !lm->Board(Isplayer).Holds(transform().position())) {
+  // A paused or ended match leaves the board as it is (an open shop is pricing these pieces).
+  if (lm && !lm->IsEndGame && !lm->IsPause && OnBoard() && !lm->Board(Isplayer).Holds(transform().position())) {
     Desponse(true);
     return;
   }
