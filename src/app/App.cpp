@@ -12,6 +12,7 @@
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
 #include "app/Systems.hpp"
+#include "app/TapAim.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -34,7 +35,7 @@ class ScriptPlayer {
  public:
   explicit ScriptPlayer(const InputScript& script) : script_(script) {}
 
-  // Returns false if a tap found no target.
+  // Returns false if a tap was refused (no such object, or a player could not press it).
   bool Apply(std::uint64_t frame, eng::InputSystem& input) {
     bool ok = true;
     for (auto& [key, due] : pendingKeyUps_) {
@@ -59,16 +60,17 @@ class ScriptPlayer {
           break;
         case InputEvent::Kind::Tap: {
           eng::Scene* scene = eng::Engine::Get().scene();
-          eng::GameObject* target = scene ? eng::ui::FindActiveByName(*scene, ev.name) : nullptr;
-          auto* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
-          if (!rect) {
-            eng::Log::Error("input line {}: no active interface object named \"{}\" to tap", ev.line, ev.name);
+          const TapAim aim = scene ? AimTap(*scene, ev.name) : TapAim{};
+          if (!aim.ok) {
+            // Refused: the press is not made. The reason goes to standard error whatever the log level.
+            const std::string reason = fmt::format("input line {}: {}", ev.line, aim.error);
+            std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+            eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
             ok = false;
             break;
           }
-          const eng::Vec2 at = rect->ScreenCenter();
-          input.InjectPointerMove(at);
-          input.InjectPointerDown(at);
+          input.InjectPointerMove(aim.at);
+          input.InjectPointerDown(aim.at);
           pendingTapUp_ = frame + 1;
           break;
         }

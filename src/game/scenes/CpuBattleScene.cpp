@@ -87,18 +87,14 @@ eng::GameObject* BuildCeiling(eng::Scene& scene, const BoardGeometry& board, boo
 }
 
 void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
-  // The boards stand 1.4 apart, so their walls' colliders stay thin enough not to reach into the other.
-  BoardGeometry player = lm.Board(true);
-  player.guardThickness = 0.6f;
-  lm.SetBoard(true, player);
-  BoardGeometry computer = player;
+  BoardGeometry computer = lm.Board(true);
   computer.originX = kCpuBoardX;
   lm.SetBoard(false, computer);
   BuildContainer(scene, lm.Board(true), "Over");
   BuildContainer(scene, lm.Board(false), "CpuOver");
   // The computer's aim sees pieces and floors.
   for (const auto& g : scene.objects()) {
-    if (g->name() == "Floor") g->SetLayer(kFloorLayer);
+    if (g->name() == "FloorBody") g->SetLayer(kFloorLayer);
   }
   cpu.objectLayer = (1u << kPieceLayer) | (1u << kFloorLayer);
   cpu.PlayerCeiling = BuildCeiling(scene, lm.Board(true), true, "Over");

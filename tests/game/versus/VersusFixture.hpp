@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
 #include "engine/store/Stores.hpp"
+#include "game/match/BoardGeometry.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
@@ -74,12 +75,13 @@ class VersusFixture : public test::GameFixture {
     for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle")) g->GetComponent<Circle>()->Desponse(false);
   }
 
-  // A dropped, floating piece of full level `level`, grown to its size far outside both boards, then put at `at`.
+  // A dropped, floating piece of full level `level`, grown to its size high above its board (between the
+  // walls, out of reach of the others), then put at `at`.
   Circle* Floating(int level, eng::Vec2 at, bool player) {
     eng::GameObject* g = lm->circlePool->Spawn("Circle");
     auto* c = g->GetComponent<Circle>();
     c->NewCircle(level, player);
-    c->transform().SetPosition({40.0f + 4.0f * static_cast<float>(placed_++), -40.0f});
+    c->transform().SetPosition({lm->Board(player).originX, -55.0f + 3.5f * static_cast<float>(placed_++)});
     c->rb->SetGravityScale(0.0f);
     c->rb->SetSimulated(true);
     grown_.push_back({c, at});
