@@ -73,13 +73,12 @@ std::unique_ptr<b2World> CopyBodies(b2World& from) {
   return world;
 }
 
-void BM_GameBoard(benchmark::State& state) {
-  auto engine = bench::MakeEngine();
-  LogicManager& lm = AwakeBoard(*engine, static_cast<int>(state.range(0)));
+// Whole frames of the settled scene, one fixed step each.
+void TimeFrames(benchmark::State& state, eng::Engine& engine, LogicManager& lm) {
   eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
   const std::uint64_t steps = physics.stepCount();
   const std::uint64_t before = bench::HeapCalls();
-  for (auto _ : state) engine->Frame(kStep);
+  for (auto _ : state) engine.Frame(kStep);
   state.counters["heap_calls"] =
       benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.counters["steps"] =
@@ -88,15 +87,25 @@ void BM_GameBoard(benchmark::State& state) {
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
 }
 
-void BM_BareBox2D(benchmark::State& state) {
-  auto engine = bench::MakeEngine();
-  AwakeBoard(*engine, static_cast<int>(state.range(0)));
+// Steps of a bare b2World holding copies of the settled scene's bodies.
+void TimeBareSteps(benchmark::State& state) {
   std::unique_ptr<b2World> world = CopyBodies(eng::PhysicsWorld::Get().world());
   const std::uint64_t before = bench::HeapCalls();
   for (auto _ : state) world->Step(kStep, 8, 3);
   state.counters["heap_calls"] =
       benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.counters["awake"] = AwakeBodies(*world);
+}
+
+void BM_GameBoard(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  TimeFrames(state, *engine, AwakeBoard(*engine, static_cast<int>(state.range(0))));
+}
+
+void BM_BareBox2D(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  AwakeBoard(*engine, static_cast<int>(state.range(0)));
+  TimeBareSteps(state);
 }
 
 // The duel with `pieces` awake pieces on each board, settled; merges and the versus clock are held (the
@@ -126,28 +135,13 @@ LogicManager& AwakeDuel(eng::Engine& engine, int pieces) {
 
 void BM_VersusFrame(benchmark::State& state) {
   auto engine = bench::MakeEngine();
-  LogicManager& lm = AwakeDuel(*engine, static_cast<int>(state.range(0)));
-  eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
-  const std::uint64_t steps = physics.stepCount();
-  const std::uint64_t before = bench::HeapCalls();
-  for (auto _ : state) engine->Frame(kStep);
-  state.counters["heap_calls"] =
-      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
-  state.counters["steps"] =
-      benchmark::Counter(static_cast<double>(physics.stepCount() - steps), benchmark::Counter::kAvgIterations);
-  state.counters["awake"] = AwakeBodies(physics.world());
-  state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
+  TimeFrames(state, *engine, AwakeDuel(*engine, static_cast<int>(state.range(0))));
 }
 
 void BM_VersusBareBox2D(benchmark::State& state) {
   auto engine = bench::MakeEngine();
   AwakeDuel(*engine, static_cast<int>(state.range(0)));
-  std::unique_ptr<b2World> world = CopyBodies(eng::PhysicsWorld::Get().world());
-  const std::uint64_t before = bench::HeapCalls();
-  for (auto _ : state) world->Step(kStep, 8, 3);
-  state.counters["heap_calls"] =
-      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
-  state.counters["awake"] = AwakeBodies(*world);
+  TimeBareSteps(state);
 }
 
 }  // namespace
