@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/InputScript.hpp"
+#include "app/Lab.hpp"
 #include "app/Options.hpp"
 #include "app/Systems.hpp"
 #include "app/TapAim.hpp"
@@ -98,6 +99,10 @@ int Fail(const std::string& reason, int status) {
 }  // namespace
 
 int RunApp(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "lab") {
+    // The lab starts its workers from this same program file.
+    return RunLab("/proc/self/exe", std::vector<std::string>(argv + 2, argv + argc));
+  }
   AppOptions options;
   std::string out, error;
   switch (ParseOptions(argc, argv, options, out, error)) {
