@@ -132,4 +132,29 @@ TEST_F(ProgramTest, ATapOnACoveredObjectIsRefused) {
       << "the dialog was asked to open once: the second tap pressed nothing";
 }
 
+// The lab: its report must not depend on how many matches run at once, and a match played alone with its
+// seed gives the same record again.
+TEST_F(ProgramTest, LabReportIsTheSameWhateverTheNumberOfJobs) {
+  const std::string args = "lab --pairs Easy:Lunatic,Normal:Hard --merge 1 --matches 3 --max-frames 1500 ";
+  const Result one = Run(args + "--jobs 1 --out one.json");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const Result many = Run(args + "--jobs 4 --out many.json");
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(one.out, many.out);
+  EXPECT_EQ(Slurp(P("one.json")), Slurp(P("many.json")));
+  EXPECT_NE(one.out.find("Easy:Lunatic"), std::string::npos) << one.out;
+  EXPECT_NE(Slurp(P("one.json")).find("\"name\":\"merge 1\""), std::string::npos);
+  EXPECT_EQ(one.err, "");  // no progress line when standard error is not a terminal
+
+  const Result replay = Run("lab --pairs Easy:Lunatic --headless --seed 42 --max-frames 1500 --trace t.jsonl");
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(Run("lab --pairs Easy:Lunatic --headless --seed 42 --max-frames 1500").out, replay.out);
+  EXPECT_TRUE(replay.out.starts_with("match finished=")) << replay.out;
+  EXPECT_NE(Slurp(P("t.jsonl")).find("\"event\":\"scene\""), std::string::npos);
+
+  const Result bad = Run("lab --pairs Easy:Lunatic --matches two");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+}
+
 }  // namespace
