@@ -1,12 +1,12 @@
 #include "app/Options.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <sstream>
 #include <vector>
-
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "game/shell/mScene.hpp"
 
@@ -38,15 +38,17 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
 
   const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
   std::string scene = options.scene;
-  std::string dataDir, screenshot, input, trace, logLevel = "info";
+  std::string dataDir, screenshot, input, trace, record, logLevel = "info";
   std::uint64_t seed = 0, frames = 0;
 
   app.add_option("--scene", scene, fmt::format("Scene to open: {}", fmt::join(scenes, ", ")))
       ->default_str("LobbyScene");
-  app.add_option("--data-dir", dataDir, "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
-  auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")
-                      ->check(WholeNumber(false));
-  app.add_flag("--headless", options.headless, "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
+  app.add_option("--data-dir", dataDir,
+                 "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
+  auto* seedOpt =
+      app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")->check(WholeNumber(false));
+  app.add_flag("--headless", options.headless,
+               "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(true));
   app.add_option("--screenshot", screenshot, "Write the last frame to FILE.png");
   app.add_option("--input", input, "Replay timed pointer and key events from FILE (see docs/input-and-trace.md)")
@@ -55,6 +57,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
   app.add_option("--log-level", logLevel, "Console log level: trace, debug, info, warn, error or off")
       ->default_str("info");
   app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--fullscreen", options.fullscreen, "Start covering the screen (F11 or Alt+Enter switches)");
+  app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input");
 
   try {
     app.parse(argc, argv);
@@ -91,6 +95,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
   if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
   if (!input.empty()) options.input = std::filesystem::path(input);
   if (!trace.empty()) options.trace = std::filesystem::path(trace);
+  if (!record.empty()) options.record = std::filesystem::path(record);
   if (seedOpt->count() > 0) options.seed = seed;
   if (framesOpt->count() > 0) options.frames = frames;
   return ParseOutcome::Run;

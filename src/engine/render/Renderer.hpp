@@ -4,14 +4,15 @@
 // the world's sprites and particles, then draws the canvases over it all in screen space.
 // Headless, a frame is drawn only when a screenshot asks for one.
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
@@ -27,6 +28,9 @@ struct RenderOptions {
   int height = 1140;
   std::string title = "mergeduel";
   bool resizable = true;
+  // Windowed: the window opens hidden, for PlaceWindow to show where it belongs. Otherwise it shows at
+  // once, centred and fitted on the first display.
+  bool placeLater = false;
 };
 
 enum class BlendMode { Alpha, Additive };
@@ -53,6 +57,16 @@ class Renderer : public System {
   // Windowed: reads the drawable size again (after a window event).
   void RefreshSize();
   SDL_Window* window() const { return window_; }
+  // Windowed: puts the window where it was last time (a rectangle in screen points, moved onto a display
+  // that exists and fitted to it; none keeps it centred), covering the screen or not, and shows it.
+  void PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen);
+  // Windowed: borderless fullscreen on the window's display, or back to the window as it was. Headless it
+  // only remembers the choice.
+  void SetFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  // The window's rectangle in screen points when it is not covering the screen (while it does, the one it
+  // will go back to), as PlaceWindow takes it. Headless: empty.
+  std::optional<SDL_Rect> windowedPlacement() const;
   SDL_Renderer* sdl() const { return renderer_; }
   // Window points to output pixels (they differ on high-density displays).
   Vec2 WindowToOutputScale() const;
@@ -94,12 +108,13 @@ class Renderer : public System {
   void DestroyOutput();
   bool Save(const std::filesystem::path& png);
   void DrawCameraPass(Camera& camera);
+  SDL_Rect InitialWindowRect() const;
 
   RenderOptions options_;
   Renderer* previous_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // headless target
+  SDL_Surface* surface_ = nullptr;     // headless target
   std::shared_ptr<const void> token_;  // lives as long as renderer_: textures check it before freeing
   bool videoInitialised_ = false;
   int width_ = 0;
@@ -108,6 +123,8 @@ class Renderer : public System {
   std::uint64_t framesRendered_ = 0;
   bool hasClip_ = false;
   SDL_Rect clip_{};
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // kept while fullscreen
 };
 
 // False with a one-line reason when the output cannot be made.
