@@ -227,3 +227,32 @@ TEST_F(DesktopWindowTest, HostileStoredPlacesAreKeptOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST_F(DesktopWindowTest, LosingFocusDuringAMatchOpensTheLeaveDialogButAutoPlayGoesOn) {
+  const std::string exitPopup = "\"event\":\"popup\",\"name\":\"Main_Exit\"";
+  for (const char* scene : {"NormalGameScene", "StreamingScene"}) {
+    Start(std::string("--scene ") + scene + " --trace t.jsonl");
+    std::this_thread::sleep_for(1500ms);
+    X("xdotool windowminimize --sync " + window_);
+    std::this_thread::sleep_for(800ms);
+    Quit();
+    const std::string trace = Slurp(dir.path() / "t.jsonl");
+    ASSERT_FALSE(trace.empty());
+    if (std::string(scene) == "NormalGameScene") {
+      EXPECT_NE(trace.find(exitPopup), std::string::npos) << "minimising pauses the match behind the dialog";
+    } else {
+      EXPECT_EQ(trace.find(exitPopup), std::string::npos) << "auto-play keeps running";
+    }
+  }
+}
+
+}  // namespace

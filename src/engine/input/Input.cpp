@@ -34,8 +34,13 @@ InputSystem* InputSystem::TryGet() {
   return e ? e->GetSystem<InputSystem>() : nullptr;
 }
 
-InputSystem::InputSystem(bool pollSdl) : pollSdl_(pollSdl) {
-  if (!pollSdl_) return;
+InputSystem::InputSystem(bool pollSdl) {
+  if (pollSdl) PollSdl();
+}
+
+void InputSystem::PollSdl() {
+  if (pollSdl_) return;
+  pollSdl_ = true;
   // Pads that are already plugged in arrive as "added" events on the first poll, like later ones.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     controllerSubsystem_ = true;

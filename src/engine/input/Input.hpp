@@ -95,6 +95,8 @@ class InputSystem : public System {
 
   static InputSystem& Get();
   static InputSystem* TryGet();
+  // Starts reading SDL's events (and gamepads) on a system made without: tests that plug in a virtual pad.
+  void PollSdl();
 
   void Frame(Engine& engine) override;
 
@@ -135,6 +137,11 @@ class InputSystem : public System {
   float GetPadAxis(SDL_GameControllerAxis axis) const;
   int padsConnected() const { return static_cast<int>(pads_.size()); }
 
+  // Whether the player is finding their way through the interface with keys or a pad rather than the pointer
+  // (the interface focus shows then). Kept here because it outlives scenes.
+  bool navigatingByKeys() const { return navigatingByKeys_; }
+  void SetNavigatingByKeys(bool on) { navigatingByKeys_ = on; }
+
   bool focused() const { return focused_; }
   // The window lost the keyboard (or was minimised) in this frame.
   bool focusLost() const { return focusLostThisFrame_; }
@@ -156,7 +163,7 @@ class InputSystem : public System {
   void OpenPad(int deviceIndex);
   void ClosePad(SDL_JoystickID id);
 
-  bool pollSdl_;
+  bool pollSdl_ = false;
   bool controllerSubsystem_ = false;
   RawListener listener_;
   ReferenceMapper mapper_;
@@ -173,6 +180,7 @@ class InputSystem : public System {
   int outputWidth_ = 0;  // the last size reported as a Resize
   int outputHeight_ = 0;
   bool focused_ = true;
+  bool navigatingByKeys_ = false;
   bool focusLostThisFrame_ = false;
   std::set<SDL_Keycode> keysHeld_, keysDown_, keysUp_;
   std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld_{}, padDown_{}, padUp_{};
