@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -89,10 +90,10 @@ class DesktopWindowTest : public ::testing::Test {
   }
 
   // Starts the game in the background and waits for its window.
-  void Start(const std::string& args) {
+  void Start(const std::string& args, const std::string& frames = "--frames 100000") {
     const std::string cmd = "cd '" + dir.path().string() + "' && DISPLAY=" + display_ +
                             " SDL_AUDIODRIVER=dummy env -u SDL_VIDEODRIVER '" + MERGEDUEL_BINARY +
-                            "' --mute --data-dir data --frames 100000 " + args + " >out.txt 2>err.txt & echo $!";
+                            "' --mute --data-dir data " + frames + " " + args + " >out.txt 2>err.txt & echo $!";
     pid_ = std::stoi(Capture(cmd));
     ASSERT_TRUE(Eventually([&] {
       window_ = X("xdotool search --onlyvisible --pid " + std::to_string(pid_));
@@ -101,6 +102,12 @@ class DesktopWindowTest : public ::testing::Test {
     // Mapped, placed and focused by the window manager.
     X("xdotool windowactivate --sync " + window_);
     std::this_thread::sleep_for(300ms);
+  }
+  // Waits for the game to finish on its own.
+  bool Finished(std::chrono::seconds limit) {
+    const bool done = Eventually([&] { return kill(pid_, 0) != 0; }, limit);
+    if (done) pid_ = -1;
+    return done;
   }
   // Asks the game to quit, as closing the window does, and waits for it to finish.
   void Quit() {
@@ -253,6 +260,56 @@ TEST_F(DesktopWindowTest, LosingFocusDuringAMatchOpensTheLeaveDialogButAutoPlayG
       EXPECT_EQ(trace.find(exitPopup), std::string::npos) << "auto-play keeps running";
     }
   }
+}
+
+// Drops across the container every 6 frames, from frame 160 to `to`.
+std::string Flood(int to) {
+  const int xs[] = {150, 930, 540, 300, 780, 420, 660, 200, 880};
+  std::string out;
+  for (int f = 160, i = 0; f < to; f += 6, ++i) {
+    const std::string x = std::to_string(xs[i % 9]);
+    out += std::to_string(f) + " down " + x + " 300\n" + std::to_string(f + 1) + " move " + x + " 300\n" +
+           std::to_string(f + 3) + " up\n";
+  }
+  return out;
+}
+
+TEST_F(DesktopWindowTest, AWindowedMatchRecordedAndReplayedHeadlessGivesTheSameTrace) {
+  // "???" merges fill the container fastest; the replay starts from the same data as the recording.
+  Settings()->SetInt("Merge", 3);
+  std::filesystem::copy(dir.path() / "data", dir.path() / "replay-data", std::filesystem::copy_options::recursive);
+  std::ofstream(dir.path() / "flood.txt") << Flood(3600) << "3700 end\n";
+
+  // Real frame times, the window's own events, a real click and real keys on top of the flood.
+  Start("--scene NormalGameScene --seed 9 --input flood.txt --record rec.txt --trace win.jsonl", "");
+  std::this_thread::sleep_for(4s);
+  Key("F11");
+  std::this_thread::sleep_for(1500ms);
+  Key("F11 m Left Left space");
+  X("xdotool mousemove --window " + window_ + " 200 300 click 1");
+  ASSERT_TRUE(Finished(120s)) << "the recording's end line stops the run";
+
+  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + MERGEDUEL_BINARY +
+                             "' --headless --scene NormalGameScene --seed 9 --data-dir replay-data --input rec.txt "
+                             "--trace replay.jsonl >replay-out.txt 2>&1";
+  ASSERT_EQ(std::system(replay.c_str()), 0) << Slurp(dir.path() / "replay-out.txt");
+
+  const std::string recorded = Slurp(dir.path() / "win.jsonl");
+  const std::string replayed = Slurp(dir.path() / "replay.jsonl");
+  EXPECT_NE(recorded.find("\"event\":\"gameover\""), std::string::npos) << "a whole match";
+  EXPECT_TRUE(recorded == replayed) << "the replay's trace differs from the window's";
+
+  // The frames really were irregular, and the window changed size on the way.
+  const std::string rec = Slurp(dir.path() / "rec.txt");
+  std::istringstream lines(rec);
+  std::set<std::string> lengths;
+  int windows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" dt ") != std::string::npos) lengths.insert(line.substr(line.find(" dt ") + 4));
+    if (line.find(" window ") != std::string::npos) ++windows;
+  }
+  EXPECT_GT(lengths.size(), 10u);
+  EXPECT_GE(windows, 3) << "the start size, fullscreen and back";
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ void InputSystem::OpenPad(int deviceIndex) {
   }
   pads_.push_back(pad);
   const char* name = SDL_GameControllerName(pad);
-  Log::Info("gamepad connected: {}", name ? name : "unnamed");
+  Log::Debug("gamepad connected: {}", name ? name : "unnamed");
 }
 
 void InputSystem::ClosePad(SDL_JoystickID id) {
@@ -233,7 +233,7 @@ void InputSystem::ClosePad(SDL_JoystickID id) {
   if (it == pads_.end()) return;
   SDL_GameControllerClose(*it);
   pads_.erase(it);
-  Log::Info("gamepad disconnected");
+  Log::Debug("gamepad disconnected");
   // What the unplugged pad held is let go, as outside events, so a replay lets go at the same moment.
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
     if (padHeld_[b]) Apply(RawInput::Pad(RawInput::Kind::PadUp, b), true);
