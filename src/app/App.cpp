@@ -1,7 +1,6 @@
 #include "app/App.hpp"
 
 #include <SDL.h>
-#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "app/Desktop.hpp"
 #include "app/InputScript.hpp"
@@ -19,9 +20,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
+#include "engine/store/Stores.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/Ui.hpp"
 
 namespace mergeduel {
@@ -44,11 +45,11 @@ class ScriptPlayer {
   bool Apply(std::uint64_t frame, eng::InputSystem& input) {
     bool ok = true;
     frameLength_.reset();
-    for (auto& [key, due] : pendingKeyUps_) {
-      if (due == frame) input.Feed(eng::RawInput::Keyed(Raw::KeyUp, key));
+    // Keys and buttons that a line pressed and released are let go a frame later.
+    for (auto& [release, due] : pendingReleases_) {
+      if (due == frame) input.Feed(release);
     }
-    std::erase_if(pendingKeyUps_, [&](const auto& p) { return p.second == frame; });
-    ReleasePads(frame, input);
+    std::erase_if(pendingReleases_, [&](const auto& p) { return p.second == frame; });
     if (pendingTapUp_ == frame) {
       input.Feed(eng::RawInput::Of(Raw::PointerUp));
       pendingTapUp_ = 0;
@@ -80,7 +81,7 @@ class ScriptPlayer {
         }
         case InputEvent::Kind::Key:
           input.Feed(eng::RawInput::Keyed(Raw::KeyDown, ev.key));
-          pendingKeyUps_.emplace_back(ev.key, frame + 1);
+          pendingReleases_.emplace_back(eng::RawInput::Keyed(Raw::KeyUp, ev.key), frame + 1);
           break;
         default:
           ApplyRecorded(ev, frame, input);
@@ -99,14 +100,12 @@ class ScriptPlayer {
     input.Feed(raw);
   }
   void ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng::InputSystem& input);
-  void ReleasePads(std::uint64_t frame, eng::InputSystem& input);
 
   const InputScript& script_;
   std::size_t next_ = 0;
-  std::vector<std::pair<int, std::uint64_t>> pendingPadUps_;
   std::optional<float> frameLength_;
   std::uint64_t pendingTapUp_ = 0;
-  std::vector<std::pair<std::int32_t, std::uint64_t>> pendingKeyUps_;
+  std::vector<std::pair<eng::RawInput, std::uint64_t>> pendingReleases_;
 };
 
 void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng::InputSystem& input) {
@@ -119,7 +118,7 @@ void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng:
       break;
     case InputEvent::Kind::Pad:
       input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
-      pendingPadUps_.emplace_back(ev.code, frame + 1);
+      pendingReleases_.emplace_back(eng::RawInput::Pad(Raw::PadUp, ev.code), frame + 1);
       break;
     case InputEvent::Kind::PadDown:
       input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
@@ -145,13 +144,6 @@ void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng:
     default:
       break;  // `end` is read by the run loop
   }
-}
-
-void ScriptPlayer::ReleasePads(std::uint64_t frame, eng::InputSystem& input) {
-  for (auto& [button, due] : pendingPadUps_) {
-    if (due == frame) input.Feed(eng::RawInput::Pad(Raw::PadUp, button));
-  }
-  std::erase_if(pendingPadUps_, [&](const auto& p) { return p.second == frame; });
 }
 
 // The frame's length as the recording writes it down, which the frame then uses.

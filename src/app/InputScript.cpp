@@ -1,11 +1,11 @@
 #include "app/InputScript.hpp"
 
-#include <SDL_keyboard.h>
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include <SDL_keyboard.h>
+#include <fmt/format.h>
 
 namespace mergeduel {
 

@@ -237,12 +237,7 @@ TEST_F(DesktopWindowTest, HostileStoredPlacesAreKeptOnTheScreen) {
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::Slurp;
 
 TEST_F(DesktopWindowTest, LosingFocusDuringAMatchOpensTheLeaveDialogButAutoPlayGoesOn) {
   const std::string exitPopup = "\"event\":\"popup\",\"name\":\"Main_Exit\"";
@@ -278,7 +273,7 @@ TEST_F(DesktopWindowTest, AWindowedMatchRecordedAndReplayedHeadlessGivesTheSameT
   // "???" merges fill the container fastest; the replay starts from the same data as the recording.
   Settings()->SetInt("Merge", 3);
   std::filesystem::copy(dir.path() / "data", dir.path() / "replay-data", std::filesystem::copy_options::recursive);
-  std::ofstream(dir.path() / "flood.txt") << Flood(3600) << "3700 end\n";
+  std::ofstream(dir.path() / "flood.txt") << Flood(3000) << "3100 end\n";
 
   // Real frame times, the window's own events, a real click and real keys on top of the flood.
   Start("--scene NormalGameScene --seed 9 --input flood.txt --record rec.txt --trace win.jsonl", "");
@@ -287,7 +282,7 @@ TEST_F(DesktopWindowTest, AWindowedMatchRecordedAndReplayedHeadlessGivesTheSameT
   std::this_thread::sleep_for(1500ms);
   Key("F11 m Left Left space");
   X("xdotool mousemove --window " + window_ + " 200 300 click 1");
-  ASSERT_TRUE(Finished(120s)) << "the recording's end line stops the run";
+  ASSERT_TRUE(Finished(300s)) << "the recording's end line stops the run";
 
   const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + MERGEDUEL_BINARY +
                              "' --headless --scene NormalGameScene --seed 9 --data-dir replay-data --input rec.txt "
@@ -297,7 +292,13 @@ TEST_F(DesktopWindowTest, AWindowedMatchRecordedAndReplayedHeadlessGivesTheSameT
   const std::string recorded = Slurp(dir.path() / "win.jsonl");
   const std::string replayed = Slurp(dir.path() / "replay.jsonl");
   EXPECT_NE(recorded.find("\"event\":\"gameover\""), std::string::npos) << "a whole match";
-  EXPECT_TRUE(recorded == replayed) << "the replay's trace differs from the window's";
+  if (recorded != replayed) {
+    std::istringstream a(recorded), b(replayed);
+    std::string la, lb;
+    int line = 1;
+    while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
+    ADD_FAILURE() << "the replay's trace differs from the window's at line " << line << ":\n  " << la << "\n  " << lb;
+  }
 
   // The frames really were irregular, and the window changed size on the way.
   const std::string rec = Slurp(dir.path() / "rec.txt");

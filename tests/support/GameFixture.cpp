@@ -1,13 +1,22 @@
 #include "support/GameFixture.hpp"
 
 #include <atomic>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include <unistd.h>
 
 #include "app/Systems.hpp"
 
 namespace test {
+
+std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

@@ -151,7 +151,7 @@ void Renderer::SetFullscreen(bool on) {
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
-  RefreshSize();
+  // The new size arrives as a window event, like any other resize, so a recording sees it where the game does.
 }
 
 std::optional<SDL_Rect> Renderer::windowedPlacement() const {
