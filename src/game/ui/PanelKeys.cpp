@@ -3,6 +3,7 @@
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/Controls.hpp"
+#include "game/shop/Shop.hpp"
 #include "game/ui/Main_Exit.hpp"
 #include "game/ui/Popup.hpp"
 
@@ -12,17 +13,21 @@ void PanelKeys::Update() {
   Popup* popup = Popup::Instance();
   if (!popup) return;
   LogicManager* lm = LogicManager::Instance();
-  eng::GameObject* dialog = lm ? popup->FindObject("Main_Exit") : nullptr;
-  const bool dialogOpen = dialog && dialog->activeInHierarchy();
-  // A match whose window loses the keyboard, or is minimised, pauses behind the leave dialog as Escape
-  // would open it. The auto-play scene plays on, and a match that is over has nothing to pause.
-  if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !dialogOpen) {
+  // A running match whose window loses the keyboard, or is minimised, pauses behind the leave dialog as
+  // Escape would open it. The auto-play scene plays on; a match behind a panel is paused already, and one
+  // that is over has nothing to pause.
+  if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !lm->IsPause) {
     popup->OpenPopup("Main_Exit");
     return;
   }
   if (!controls::BackPressed()) return;
   if (lm) {
-    if (dialogOpen) {
+    eng::GameObject* dialog = popup->FindObject("Main_Exit");
+    eng::GameObject* shop = popup->FindObject("Main_Shop");
+    if (shop && shop->activeInHierarchy()) {
+      // Same as the shop's close button: what was taken is applied.
+      if (auto* panel = shop->GetComponent<Shop>()) panel->CloseShop();
+    } else if (dialog && dialog->activeInHierarchy()) {
       // Same as pressing "stay", so the dialog leaves with its animation.
       if (auto* exit = dialog->GetComponent<Main_Exit>()) exit->CloseUI();
     } else {

@@ -5,6 +5,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/ui/Main_Option.hpp"
 
 void PolledLabel::OnEnable() {
   wait_ = period;
@@ -23,6 +24,11 @@ void PolledLabel::Refresh() {
 }
 
 std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(eng::Stores::Save().GetInt("Gold", 0))); }
+
+std::string PolledLabel::BestSoloCaption() {
+  const char* rule = Main_Option::RuleName(eng::Stores::Settings().GetInt("Merge", 1));
+  return *rule != '\0' ? std::string("BEST SOLO SCORE \u00b7 ") + rule : "BEST SOLO SCORE";
+}
 
 std::string PolledLabel::BestSolo() {
   const DataManager* data = DataManager::Instance();
