@@ -2,10 +2,15 @@
 // runs, through the lobby's panels, a match and its leave dialog, to the score board and back.
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "app/Recorder.hpp"
+#include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/FocusNavigator.hpp"
 #include "game/match/LogicManager.hpp"
@@ -31,12 +36,19 @@ class GamepadTest : public test::GameFixture {
     GameFixture::TearDown();
   }
 
+  // Frames as the program runs them, written down when a recorder listens.
+  void Play(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      ++frame_;
+      engine->Frame(recorder_ ? recorder_->BeginFrame(frame_, kFrame) : kFrame);
+    }
+  }
   void Hold(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(stick_, b, down ? 1 : 0); }
   void Press(SDL_GameControllerButton b) {
     Hold(b, true);
-    Step(2);
+    Play(2);
     Hold(b, false);
-    Step(2);
+    Play(2);
   }
   std::string Focused() {
     auto* nav = scene().FindObjectOfType<eng::FocusNavigator>();
@@ -56,26 +68,33 @@ class GamepadTest : public test::GameFixture {
     return false;
   }
   bool StepUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Step();
+    for (int i = 0; i < limit && !done(); ++i) Play();
     return done();
   }
 
+  std::unique_ptr<mergeduel::Recorder> recorder_;
+  std::uint64_t frame_ = 0;
   SDL_JoystickID pad_ = -1;
   SDL_Joystick* stick_ = nullptr;
 };
 
-TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBack) {
+TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBackAndTheRecordingReplaysIt) {
   LoadScene("LobbyScene");
-  Step(5);
+  std::string error;
+  const auto recording = dataDir.path() / "pad.txt";
+  recorder_ = mergeduel::Recorder::Open(recording, error);
+  ASSERT_TRUE(recorder_) << error;
+  recorder_->Start(eng::InputSystem::Get(), {"LobbyScene", 12345}, 540, 1140);
+  Play(5);
   ASSERT_EQ(eng::InputSystem::Get().padsConnected(), 1) << "plugged in while the game runs";
 
   ASSERT_TRUE(FocusOn("SoloButton"));
   Press(SDL_CONTROLLER_BUTTON_A);
-  Step(30);
+  Play(30);
   ASSERT_TRUE(FocusOn("StartSoloButton")) << "the solo panel's buttons take the focus";
   Press(SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(StepUntil([&] { return scene().name() == "NormalGameScene"; }, 30));
-  Step(150);  // the start effect
+  Play(150);  // the start effect
   LogicManager* lm = LogicManager::Instance();
   ASSERT_NE(lm, nullptr);
 
@@ -83,9 +102,9 @@ TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBack) {
   for (auto toggle : {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START}) {
     Press(toggle);
     EXPECT_TRUE(lm->IsPause);
-    Step(40);
+    Play(40);
     Press(toggle);
-    Step(40);
+    Play(40);
     EXPECT_FALSE(lm->IsPause);
   }
 
@@ -93,34 +112,61 @@ TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBack) {
   int drops = 0;
   for (int turn = 0; turn < 600 && !lm->IsEndGame; ++turn) {
     Hold(SDL_CONTROLLER_BUTTON_A, true);
-    Step(2);
+    Play(2);
     if (turn % 2 == 0) {
       SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-      Step(40);
+      Play(40);
       SDL_JoystickSetVirtualAxis(stick_, SDL_CONTROLLER_AXIS_LEFTX, 0);
     } else {
       Hold(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-      Step(40);
+      Play(40);
       Hold(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
     }
-    Step(1);
+    Play(1);
     Hold(SDL_CONTROLLER_BUTTON_A, false);
-    Step(12);
+    Play(12);
     ++drops;
   }
+  const float score = lm->GetScore(true);
   ASSERT_TRUE(lm->IsEndGame) << "no overflow after " << drops << " drops; pause " << lm->IsPause << " score "
                              << lm->GetScore(true) << " scene " << scene().name();
 
   // The score board's button, once it has slid in.
-  Step(120);
+  Play(120);
   ASSERT_TRUE(FocusOn("ReturnButton"));
   Press(SDL_CONTROLLER_BUTTON_A);
   EXPECT_TRUE(StepUntil([&] { return scene().name() == "LobbyScene"; }, 30));
 
   SDL_JoystickDetachVirtual(pad_);
   pad_ = -1;
-  Step(3);
+  Play(3);
   EXPECT_EQ(eng::InputSystem::Get().padsConnected(), 0) << "unplugged";
+
+  // The same game, replayed headless from what the pad did: the same drops and the same end.
+  ASSERT_TRUE(recorder_->Finish());
+  const std::string rec = test::Slurp(recording);
+  EXPECT_NE(rec.find(" paddown a\n"), std::string::npos);
+  EXPECT_NE(rec.find(" padaxis leftx -32768\n"), std::string::npos);
+  int liveDrops = 0;
+  for (const auto& played : eng::AudioManager::Get().played()) liveDrops += played.name == "Notification sound 16";
+  test::TempDir replay;
+  const std::string cmd = "cd '" + replay.path().string() + "' && '" + MERGEDUEL_BINARY +
+                          "' --headless --seed 12345 --scene LobbyScene --data-dir data --input '" +
+                          recording.string() + "' --trace t.jsonl >out.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << test::Slurp(replay.path() / "out.txt");
+  const std::string trace = test::Slurp(replay.path() / "t.jsonl");
+  int replayedDrops = 0;
+  for (std::size_t at = trace.find("\"event\":\"drop\""); at != std::string::npos;
+       at = trace.find("\"event\":\"drop\"", at + 1)) {
+    ++replayedDrops;
+  }
+  EXPECT_GT(liveDrops, 10);
+  EXPECT_EQ(replayedDrops, liveDrops);
+  EXPECT_NE(trace.find(fmt::format("\"event\":\"gameover\",\"playerWins\":false,\"score\":{}", score)),
+            std::string::npos)
+      << "the replay ends as the game did, with " << score;
+  EXPECT_NE(trace.find("\"name\":\"LobbyScene\""), trace.rfind("\"name\":\"LobbyScene\""))
+      << "and goes back to the lobby";
 }
 
 }  // namespace
