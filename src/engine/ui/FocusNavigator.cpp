@@ -65,7 +65,7 @@ void FocusNavigator::Start() {
   ring_->SetAnchors({0, 0}, {0, 0});
   ring_->pivot = {0, 0};
   auto* look = ring->AddComponent<RoundedImage>();
-  look->color = ringColor.WithAlpha(0.3f);  // a faint glow inside the ring
+  look->color = ringColor.WithAlpha(0.22f);  // a faint glow inside the ring
   look->outlineColor = ringColor;
   look->outlineWidth = 14.0f;
   look->cornerRadius = 40.0f;

@@ -20,7 +20,7 @@ class FocusNavigator : public Component {
  public:
   // True while the keys belong to something else (a piece being aimed): no focus, no ring.
   std::function<bool()> suspended;
-  Color ringColor{1.0f, 0.86f, 0.3f, 1.0f};
+  Color ringColor{0.16f, 0.62f, 1.0f, 1.0f};  // reads on the light panels and the dark board alike
 
   void Start() override;
   void Update() override;
