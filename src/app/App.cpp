@@ -16,6 +16,7 @@
 #include "app/Options.hpp"
 #include "app/Recorder.hpp"
 #include "app/Systems.hpp"
+#include "app/TapAim.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -41,7 +42,7 @@ class ScriptPlayer {
   // This frame's length from a `dt` line of the last Apply, if it had one.
   std::optional<float> frameLength() const { return frameLength_; }
 
-  // Returns false if a tap found no target.
+  // Returns false if a tap was refused (no such object, or a player could not press it).
   bool Apply(std::uint64_t frame, eng::InputSystem& input) {
     bool ok = true;
     frameLength_.reset();
@@ -66,16 +67,17 @@ class ScriptPlayer {
           break;
         case InputEvent::Kind::Tap: {
           eng::Scene* scene = eng::Engine::Get().scene();
-          eng::GameObject* target = scene ? eng::ui::FindActiveByName(*scene, ev.name) : nullptr;
-          auto* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
-          if (!rect) {
-            eng::Log::Error("input line {}: no active interface object named \"{}\" to tap", ev.line, ev.name);
+          const TapAim aim = scene ? AimTap(*scene, ev.name) : TapAim{};
+          if (!aim.ok) {
+            // Refused: the press is not made. The reason goes to standard error whatever the log level.
+            const std::string reason = fmt::format("input line {}: {}", ev.line, aim.error);
+            std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+            eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
             ok = false;
             break;
           }
-          const eng::Vec2 at = rect->ScreenCenter();
-          input.Feed(eng::RawInput::Pointer(Raw::PointerMove, at));
-          input.Feed(eng::RawInput::Pointer(Raw::PointerDown, at));
+          input.Feed(eng::RawInput::Pointer(Raw::PointerMove, aim.at));
+          input.Feed(eng::RawInput::Pointer(Raw::PointerDown, aim.at));
           pendingTapUp_ = frame + 1;
           break;
         }

@@ -125,7 +125,8 @@ class Component : public Object {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
-  // Physics notifications: they reach every component of an active object, enabled or not.
+  // Physics notifications: they reach every component of an active object, enabled or not. An Exit also
+  // reaches an object that has just been switched off: it took part in the contact and hears it end.
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnCollisionStay2D(const Collision2D&) {}
   virtual void OnCollisionExit2D(const Collision2D&) {}

@@ -59,10 +59,17 @@ eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shar
   return sr;
 }
 
-eng::GameObject* Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
-  eng::SpriteRenderer* sr = SpriteObject(scene, name, board::Bar(), centre, size, 5);
-  sr->gameObject().AddComponent<eng::BoxCollider2D>();
-  return &sr->gameObject();
+// A wall as drawn.
+void Bar(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
+  SpriteObject(scene, name, board::Bar(), centre, size, 5);
+}
+
+// A wall as the pieces meet it.
+void Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
+  eng::GameObject* g = scene.CreateObject(name);
+  g->transform().SetLocalPosition(centre);
+  g->transform().SetLocalScale(size);
+  g->AddComponent<eng::BoxCollider2D>();
 }
 
 eng::GameObject* MakePiece(eng::Scene& scene) {
@@ -105,9 +112,14 @@ void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char
                {width / 5.0f, depth / 9.0f}, 0);
   const float wallHeight = depth + geometry.rimHeight + t;
   const float wallCentreY = geometry.dropLineY - geometry.rimHeight + wallHeight / 2.0f;
-  Solid(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
-  Solid(scene, "WallRight", {geometry.right() + t / 2.0f, wallCentreY}, {t, wallHeight});
-  Solid(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
+  Bar(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
+  Bar(scene, "WallRight", {geometry.right() + t / 2.0f, wallCentreY}, {t, wallHeight});
+  Bar(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
+  const float guardHeight = geometry.floorY + t - geometry.wallTopY;
+  const float guardCentreY = geometry.wallTopY + guardHeight / 2.0f;
+  Solid(scene, "WallLeftBody", {geometry.left() - t / 2.0f, guardCentreY}, {t, guardHeight});
+  Solid(scene, "WallRightBody", {geometry.right() + t / 2.0f, guardCentreY}, {t, guardHeight});
+  Solid(scene, "FloorBody", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
 
   // The overflow zone: a piece resting here for six seconds ends the match.
   eng::GameObject* zone = scene.CreateObject(zoneName);
