@@ -277,10 +277,13 @@ TEST_F(DesktopWindowTest, AWindowedMatchRecordedAndReplayedHeadlessGivesTheSameT
 
   // Real frame times, the window's own events, a real click and real keys on top of the flood.
   Start("--scene NormalGameScene --seed 9 --input flood.txt --record rec.txt --trace win.jsonl", "");
-  std::this_thread::sleep_for(4s);
-  Key("F11");
-  std::this_thread::sleep_for(1500ms);
-  Key("F11 m Left Left space");
+  // Several switches to fullscreen and back, so that some land next to a drop of the flood.
+  std::this_thread::sleep_for(3s);
+  for (int i = 0; i < 6; ++i) {
+    Key("F11");
+    std::this_thread::sleep_for(500ms);
+  }
+  Key("m Left Left space");
   X("xdotool mousemove --window " + window_ + " 200 300 click 1");
   ASSERT_TRUE(Finished(300s)) << "the recording's end line stops the run";
 

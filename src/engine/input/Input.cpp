@@ -64,6 +64,9 @@ void InputSystem::Frame(Engine&) {
   focusLostThisFrame_ = false;
   scroll_ = {};
 
+  // A window may change size between frames (fullscreen, the renderer's own look at it); that counts as
+  // input from outside, before anything else of this frame, so a replay resizes at the same moment.
+  NoticeOutputSize();
   std::vector<Queued> queued;
   queued.swap(queue_);
   for (const Queued& q : queued) {
@@ -176,6 +179,14 @@ void InputSystem::Key(SDL_Keycode key, bool down) {
   } else if (keysHeld_.erase(key) != 0) {
     keysUp_.insert(key);
   }
+}
+
+void InputSystem::NoticeOutputSize() {
+  const Renderer* r = Renderer::TryGet();
+  if (!r || r->headless() || (r->width() == outputWidth_ && r->height() == outputHeight_)) return;
+  outputWidth_ = r->width();
+  outputHeight_ = r->height();
+  Apply(RawInput::Size(outputWidth_, outputHeight_), true);
 }
 
 void InputSystem::PadButton(int button, bool down) {
@@ -312,14 +323,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-          if (Renderer* r = Renderer::TryGet()) {
-            r->RefreshSize();
-            if (r->width() != outputWidth_ || r->height() != outputHeight_) {
-              outputWidth_ = r->width();
-              outputHeight_ = r->height();
-              Apply(RawInput::Size(outputWidth_, outputHeight_), true);
-            }
-          }
+          if (Renderer* r = Renderer::TryGet()) r->RefreshSize();
+          NoticeOutputSize();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:

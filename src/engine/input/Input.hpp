@@ -160,6 +160,7 @@ class InputSystem : public System {
   void Key(SDL_Keycode key, bool down);
   void PadButton(int button, bool down);
   void ReleaseEverything();
+  void NoticeOutputSize();
   void OpenPad(int deviceIndex);
   void ClosePad(SDL_JoystickID id);
 
