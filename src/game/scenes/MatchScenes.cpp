@@ -45,11 +45,11 @@
 namespace mergeduel {
 
 namespace {
-
 constexpr int kPieceLayer = 8;
+}  // namespace
 
 eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,
-                                  eng::Vec2 pos, eng::Vec2 scale, int order, eng::GameObject* parent = nullptr) {
+                                  eng::Vec2 pos, eng::Vec2 scale, int order, eng::GameObject* parent) {
   eng::GameObject* g = scene.CreateObject(name, parent);
   g->transform().SetLocalPosition(pos);
   g->transform().SetLocalScale(scale);
@@ -59,9 +59,26 @@ eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shar
   return sr;
 }
 
+namespace {
+
+// Sorting orders of the world's pictures. The board's fixed parts come first and never change, so the
+// renderer draws them once per window size (their static layer); the aim line goes over them.
+constexpr int kBackdropOrder = -10;
+constexpr int kContainerOrder = 0;
+constexpr int kDropLineOrder = 3;
+constexpr int kWallOrder = 5;
+constexpr int kAimLineOrder = 6;
+
+eng::SpriteRenderer* StaticSprite(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,
+                                  eng::Vec2 pos, eng::Vec2 scale, int order) {
+  eng::SpriteRenderer* sr = SpriteObject(scene, name, std::move(sprite), pos, scale, order);
+  sr->staticLayer = true;
+  return sr;
+}
+
 // A wall as drawn.
 void Bar(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
-  SpriteObject(scene, name, board::Bar(), centre, size, 5);
+  StaticSprite(scene, name, board::Bar(), centre, size, kWallOrder);
 }
 
 // A wall as the pieces meet it.
@@ -108,8 +125,8 @@ void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char
   const float width = 2.0f * geometry.innerHalfWidth;
   const float depth = geometry.depth();
   const float t = geometry.wallThickness;
-  SpriteObject(scene, "Container", board::ContainerGlass(), {x, geometry.dropLineY + depth / 2.0f},
-               {width / 5.0f, depth / 9.0f}, 0);
+  StaticSprite(scene, "Container", board::ContainerGlass(), {x, geometry.dropLineY + depth / 2.0f},
+               {width / 5.0f, depth / 9.0f}, kContainerOrder);
   const float wallHeight = depth + geometry.rimHeight + t;
   const float wallCentreY = geometry.dropLineY - geometry.rimHeight + wallHeight / 2.0f;
   Bar(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
@@ -128,7 +145,7 @@ void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char
   zone->transform().SetLocalScale(eng::Vec2{width, geometry.overZoneDepth});
   zone->AddComponent<eng::BoxCollider2D>()->SetIsTrigger(true);
   eng::SpriteRenderer* line =
-      SpriteObject(scene, "DropLine", board::DashedLine(), {x, geometry.dropLineY}, {width, 1.5f}, 3);
+      StaticSprite(scene, "DropLine", board::DashedLine(), {x, geometry.dropLineY}, {width, 1.5f}, kDropLineOrder);
   line->color = eng::Color::White().WithAlpha(0.85f);
 }
 
@@ -214,6 +231,8 @@ void BuildChain(eng::Scene& scene, eng::GameObject* canvas) {
   }
 }
 
+}  // namespace
+
 void BuildStartEffect(eng::Scene& scene) {
   eng::GameObject* canvas = kit::Canvas(scene, "StartCanvas", 20);
   eng::RectTransform* holder = kit::Fill(scene, canvas, "GameStartEffect");
@@ -255,6 +274,8 @@ void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   exit->Button_Y = leave->gameObject().GetComponent<eng::RectTransform>();
   dialog->SetActive(false);
 }
+
+namespace {
 
 void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::RectTransform* boardRect = kit::Fill(scene, root, "Main_ScoreBoard");
@@ -308,26 +329,32 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
 
 }  // namespace
 
-void BuildNormalGameScene(eng::Scene& scene) {
-  eng::GameObject* cam = BuildSceneBasics(scene);
-  cam->transform().SetLocalPosition({0.0f, 0.6f});
-  cam->GetComponent<eng::Camera>()->orthographicSize = 6.0f;
-  SpriteObject(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, -10);
-
+LogicManager* BuildMatchManagers(eng::Scene& scene) {
   eng::GameObject* managers = scene.Find("Managers", true);
   managers->AddComponent<DataManager>();
   FillArt(*managers->AddComponent<UIManager>());
   managers->AddComponent<ScenePlaylist>();
+  return scene.CreateObject("LogicManager")->AddComponent<LogicManager>();
+}
 
-  eng::GameObject* logic = scene.CreateObject("LogicManager");
-  auto* lm = logic->AddComponent<LogicManager>();
-  BuildContainer(scene, lm->Board(true), "Over");
-  logic->AddComponent<PlayAreaInput>();
-  BuildPools(scene, *lm);
-  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
+void BuildPlayerControls(eng::Scene& scene, LogicManager& lm) {
+  lm.gameObject().AddComponent<PlayAreaInput>();
+  BuildPools(scene, lm);
+  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, kAimLineOrder);
   aim->color = eng::Color::White().WithAlpha(0.0f);
   auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
   aimLine->line = aim;
+}
+
+void BuildNormalGameScene(eng::Scene& scene) {
+  eng::GameObject* cam = BuildSceneBasics(scene);
+  cam->transform().SetLocalPosition({0.0f, 0.6f});
+  cam->GetComponent<eng::Camera>()->orthographicSize = 6.0f;
+  StaticSprite(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, kBackdropOrder);
+
+  LogicManager* lm = BuildMatchManagers(scene);
+  BuildContainer(scene, lm->Board(true), "Over");
+  BuildPlayerControls(scene, *lm);
 
   // ---- interface ----
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
