@@ -50,7 +50,7 @@ struct Geometry {
 
 // One X server with a window manager for the whole suite: starting them is the slow part.
 class DesktopWindowTest : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null") !=
         0) {
@@ -115,6 +115,10 @@ class DesktopWindowTest : public ::testing::Test {
     kill(pid_, SIGTERM);
     EXPECT_TRUE(Eventually([&] { return kill(pid_, 0) != 0; })) << "the game did not quit";
     pid_ = -1;
+  }
+  const std::filesystem::path& Dir() const { return dir.path(); }
+  void Click(int x, int y) {
+    X("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
   }
   // Real key presses (XTEST) into the focused window, as a keyboard makes them.
   void Key(const std::string& keys) {
@@ -269,43 +273,45 @@ std::string Flood(int to) {
   return out;
 }
 
-TEST_F(DesktopWindowTest, AWindowedMatchRecordedAndReplayedHeadlessGivesTheSameTrace) {
-  // "???" merges fill the container fastest; the replay starts from the same data as the recording.
-  Settings()->SetInt("Merge", 3);
-  std::filesystem::copy(dir.path() / "data", dir.path() / "replay-data", std::filesystem::copy_options::recursive);
-  std::ofstream(dir.path() / "flood.txt") << Flood(3000) << "3100 end\n";
+// Records a windowed run of `scene` driven by `input` and by real keys and a click, replays it headless, and
+// checks the traces are the same byte for byte; returns the recorded trace.
+std::string RecordAndReplay(DesktopWindowTest& t, const std::string& scene, const std::string& input) {
+  const auto& dir = t.Dir();
+  std::filesystem::create_directories(dir / "data");
+  std::filesystem::copy(dir / "data", dir / "replay-data", std::filesystem::copy_options::recursive);
+  std::ofstream(dir / "input.txt") << input;
+  const std::string args = "--scene " + scene + " --seed 9";
 
-  // Real frame times, the window's own events, a real click and real keys on top of the flood.
-  Start("--scene NormalGameScene --seed 9 --input flood.txt --record rec.txt --trace win.jsonl", "");
-  // Several switches to fullscreen and back, so that some land next to a drop of the flood.
+  // Real frame times, the window's own events, a real click and real keys on top of the input.
+  t.Start(args + " --input input.txt --record rec.txt --trace win.jsonl", "");
+  // Several switches to fullscreen and back, so that some land next to a press of the input.
   std::this_thread::sleep_for(3s);
   for (int i = 0; i < 6; ++i) {
-    Key("F11");
+    t.Key("F11");
     std::this_thread::sleep_for(500ms);
   }
-  Key("m Left Left space");
-  X("xdotool mousemove --window " + window_ + " 200 300 click 1");
-  ASSERT_TRUE(Finished(300s)) << "the recording's end line stops the run";
+  t.Key("m Left Left space");
+  t.Click(200, 300);
+  EXPECT_TRUE(t.Finished(300s)) << "the recording's end line stops the run";
 
-  const std::string replay = std::string("cd '") + dir.path().string() + "' && '" + MERGEDUEL_BINARY +
-                             "' --headless --scene NormalGameScene --seed 9 --data-dir replay-data --input rec.txt "
-                             "--trace replay.jsonl >replay-out.txt 2>&1";
-  ASSERT_EQ(std::system(replay.c_str()), 0) << Slurp(dir.path() / "replay-out.txt");
+  const std::string replay = "cd '" + dir.string() + "' && '" + MERGEDUEL_BINARY + "' --headless " + args +
+                             " --data-dir replay-data --input rec.txt --trace replay.jsonl >replay-out.txt 2>&1";
+  EXPECT_EQ(std::system(replay.c_str()), 0) << Slurp(dir / "replay-out.txt");
 
-  const std::string recorded = Slurp(dir.path() / "win.jsonl");
-  const std::string replayed = Slurp(dir.path() / "replay.jsonl");
-  EXPECT_NE(recorded.find("\"event\":\"gameover\""), std::string::npos) << "a whole match";
+  const std::string recorded = Slurp(dir / "win.jsonl");
+  const std::string replayed = Slurp(dir / "replay.jsonl");
+  EXPECT_NE(recorded.find("\"event\":\"drop\""), std::string::npos);
   if (recorded != replayed) {
     std::istringstream a(recorded), b(replayed);
     std::string la, lb;
     int line = 1;
     while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
-    ADD_FAILURE() << "the replay's trace differs from the window's at line " << line << ":\n  " << la << "\n  " << lb;
+    ADD_FAILURE() << scene << ": the replay's trace differs from the window's at line " << line << ":\n  " << la
+                  << "\n  " << lb;
   }
 
   // The frames really were irregular, and the window changed size on the way.
-  const std::string rec = Slurp(dir.path() / "rec.txt");
-  std::istringstream lines(rec);
+  std::istringstream lines(Slurp(dir / "rec.txt"));
   std::set<std::string> lengths;
   int windows = 0;
   for (std::string line; std::getline(lines, line);) {
@@ -314,6 +320,19 @@ TEST_F(DesktopWindowTest, AWindowedMatchRecordedAndReplayedHeadlessGivesTheSameT
   }
   EXPECT_GT(lengths.size(), 10u);
   EXPECT_GE(windows, 3) << "the start size, fullscreen and back";
+  return recorded;
+}
+
+TEST_F(DesktopWindowTest, AWindowedSoloMatchRecordedAndReplayedHeadlessGivesTheSameTrace) {
+  // "???" merges fill the container fastest, so the match ends on the way.
+  Settings()->SetInt("Merge", 3);
+  const std::string trace = RecordAndReplay(*this, "NormalGameScene", Flood(3000) + "3100 end\n");
+  EXPECT_NE(trace.find("\"event\":\"gameover\""), std::string::npos) << "a whole match";
+}
+
+TEST_F(DesktopWindowTest, AWindowedDuelRecordedAndReplayedHeadlessGivesTheSameTrace) {
+  const std::string trace = RecordAndReplay(*this, "CpuBattleGameScene", Flood(1400) + "1500 end\n");
+  EXPECT_NE(trace.find("\"event\":\"exchange\""), std::string::npos) << "the duel got under way";
 }
 
 }  // namespace
