@@ -289,10 +289,13 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
   std::thread pool([&] { RunChildren(total, jobs, argvFor, onDone); });
   {
     std::unique_lock lock(mutex);
+    auto shown = start;
     while (done < total) {
       changed.wait_for(lock, std::chrono::milliseconds(250));
-      if (!progress) continue;
-      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      // A few times a second at most, however fast matches finish.
+      if (!progress || Clock::now() - shown < std::chrono::milliseconds(250)) continue;
+      shown = Clock::now();
+      const double elapsed = std::chrono::duration<double>(shown - start).count();
       const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
       const std::string left = rate > 0 ? Duration(static_cast<double>(total - done) / rate) : "?";
       std::fprintf(stderr, "\r\033[Klab: %zu/%zu matches, %.1f matches/s, %s left", done, total, rate, left.c_str());
