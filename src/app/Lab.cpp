@@ -15,6 +15,7 @@
 #include "app/LabPlot.hpp"
 #include "app/LabPool.hpp"
 #include "app/LabReport.hpp"
+#include "app/Options.hpp"
 #include "engine/core/Log.hpp"
 
 namespace mergeduel {
@@ -46,23 +47,6 @@ std::vector<std::string> SplitList(const std::string& text) {
     if (comma == std::string::npos) return items;
     start = comma + 1;
   }
-}
-
-// Digits only, so that a negative number is refused instead of wrapping round.
-CLI::Validator WholeNumber(bool positive) {
-  return CLI::Validator(
-      [positive](std::string& text) {
-        const bool digits =
-            !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-        const bool ok = digits && (!positive || text.find_first_not_of('0') != std::string::npos);
-        return ok ? std::string() : "\"" + text + "\" is not a whole number from " + (positive ? "1" : "0") + " up";
-      },
-      "N");
-}
-
-std::string FirstLine(std::string s) {
-  if (const auto nl = s.find('\n'); nl != std::string::npos) s.resize(nl);
-  return s;
 }
 
 std::string Extension(const std::filesystem::path& p) { return Lower(p.extension().string()); }

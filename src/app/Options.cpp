@@ -12,8 +12,6 @@
 
 namespace mergeduel {
 
-namespace {
-// Digits only: a negative number would otherwise wrap round silently.
 CLI::Validator WholeNumber(bool positive) {
   return CLI::Validator(
       [positive](std::string& text) {
@@ -29,7 +27,6 @@ std::string FirstLine(std::string s) {
   if (const auto nl = s.find('\n'); nl != std::string::npos) s.resize(nl);
   return s;
 }
-}  // namespace
 
 ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out,
                           std::string& error) {

@@ -8,7 +8,17 @@
 
 #include "engine/core/Log.hpp"
 
+namespace CLI {
+class Validator;
+}  // namespace CLI
+
 namespace mergeduel {
+
+// Checks of the command line's words, shared by the game's flags and the lab's. Digits only: a negative
+// number would otherwise wrap round silently.
+CLI::Validator WholeNumber(bool positive);
+// The first line of a parser's message, for a one-line refusal.
+std::string FirstLine(std::string s);
 
 struct AppOptions {
   std::string scene = "LobbyScene";
