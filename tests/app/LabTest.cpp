@@ -187,6 +187,38 @@ TEST(LabReportText, AFaultNamesItsSeedAndTheCommandThatPlaysItAgain) {
       << line;
 }
 
+TEST(LabReportText, TableJsonAndCsvCarryTheSameFigures) {
+  LabReport report;
+  report.seed = 7;
+  report.matchesPerConfig = 10;
+  report.maxFrames = 9000;
+  std::vector<std::optional<MatchRecord>> records(10);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    MatchRecord r;
+    r.finished = true;
+    r.leftWins = i < 3;
+    r.frames = 750 * (i + 1);
+    r.exchanges = 4;
+    records[i] = r;
+  }
+  report.configs.push_back(Summarize(LabConfig{LabConfig::Kind::Duel, 1, 4, 1}, records));
+  report.configs.push_back(Summarize(LabConfig{LabConfig::Kind::Solo, 1, 1, 3}, {MatchRecord{}}));
+
+  const std::string table = FormatTable(report);
+  EXPECT_NE(table.find("3 30.0% [10.8%, 60.3%]"), std::string::npos) << table;
+  EXPECT_NE(table.find("7 70.0% [39.7%, 89.2%]"), std::string::npos) << table;
+  EXPECT_NE(table.find("merge 3 ???"), std::string::npos) << table;
+  const std::string json = FormatJson(report);
+  EXPECT_NE(json.find("\"leftWins\":{\"count\":3,\"rate\":0.3,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"median\":55,"), std::string::npos) << json;  // 10 s to 100 s in steps of 10
+  const std::string csv = FormatCsv(report);
+  ASSERT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+  const std::string header = csv.substr(0, csv.find('\n'));
+  const std::string row = csv.substr(header.size() + 1, csv.find('\n', header.size() + 1) - header.size() - 1);
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), std::count(row.begin(), row.end(), ','));
+  EXPECT_TRUE(row.starts_with("Easy:Lunatic,duel,Easy,Lunatic,1,10,0,0,3,0.300000,")) << row;
+}
+
 TEST(LabPlot, BarsShowEachSidesShareInItsColour) {
   LabReport report;
   report.matchesPerConfig = 10;
