@@ -126,7 +126,7 @@ std::string FormatTable(const LabReport& report) {
     auto length = [&](double v) { return anyFinished ? fmt::format("{:.1f}", v) : std::string("-"); };
     auto perMatch = [&](double v) { return duel ? fmt::format("{:.2f}", v) : std::string("-"); };
     const std::string name =
-        duel ? s.config.name() : fmt::format("{} {}", s.config.name(), MergeCaption(s.config.merge));
+        duel ? s.config.name() : fmt::format("{} ({})", s.config.name(), MergeCaption(s.config.merge));
     out +=
         fmt::format(kRow, name, s.matches, s.unfinished, duel ? ShareText(s.leftWins) : "-",
                     duel ? ShareText(s.rightWins) : "-", length(s.lengthQ1), length(s.lengthMedian), length(s.lengthQ3),
