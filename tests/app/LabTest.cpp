@@ -207,11 +207,7 @@ TEST(LabReportText, TableJsonAndCsvCarryTheSameFigures) {
   const std::string table = FormatTable(report);
   EXPECT_NE(table.find("3 30.0% [10.8%, 60.3%]"), std::string::npos) << table;
   EXPECT_NE(table.find("7 70.0% [39.7%, 89.2%]"), std::string::npos) << table;
-  EXPECT_NE(table.find("merge 3 ("
-                       "???"
-                       ")"),
-            std::string::npos)
-      << table;
+  EXPECT_NE(table.find("merge 3 (\?\?\?)"), std::string::npos) << table;
   const std::string json = FormatJson(report);
   EXPECT_NE(json.find("\"leftWins\":{\"count\":3,\"rate\":0.3,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"median\":55,"), std::string::npos) << json;  // 10 s to 100 s in steps of 10
