@@ -162,6 +162,12 @@ std::string Upper(std::string s) {
   return s;
 }
 
+std::int64_t DataVersion(sqlite3* db) {
+  std::int64_t v = -1;
+  Run(db, "PRAGMA data_version", [&](sqlite3_stmt* s) { v = sqlite3_column_int64(s, 0); });
+  return v;
+}
+
 }  // namespace
 
 struct KeyValueStore::Db {
@@ -194,7 +200,7 @@ struct KeyValueStore::Db {
     return rc == SQLITE_OK;
   }
 
-  // One statement in autocommit mode: its own transaction, on disk when it returns (synchronous=FULL).
+  // One row, inside the caller's transaction.
   bool Write(std::string_view key, const std::optional<Value>& value, std::string& error) {
     sqlite3_stmt* s = value ? upsert.get() : erase.get();
     // A null pointer would bind SQL NULL, which a TEXT primary key accepts; "" must stay "".
@@ -379,7 +385,21 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
   }
 
   int unreadable = 0;
-  r = Run(db, "SELECT key, type, ival, fval FROM kv", [&](sqlite3_stmt* s) {
+  r.rc = ReadRows(conn, a.values, unreadable);
+  if (!r.ok()) {
+    r.message = sqlite3_errmsg(db);
+    a.values.clear();
+    return a.Fail(r);
+  }
+  a.loaded = true;
+  if (unreadable > 0) {
+    Log::Warn("{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(), unreadable);
+  }
+}
+
+int KeyValueStore::ReadRows(Db& conn, Values& out, int& unreadable) {
+  out.clear();
+  const RunResult r = Run(conn.handle, "SELECT key, type, ival, fval FROM kv", [&](sqlite3_stmt* s) {
     const int type = sqlite3_column_int(s, 1);
     const bool hasInt = sqlite3_column_type(s, 2) != SQLITE_NULL;
     const bool hasReal = sqlite3_column_type(s, 3) != SQLITE_NULL;
@@ -396,55 +416,79 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
       ++unreadable;
       return;
     }
-    a.values.insert_or_assign(Text(s, 0), v);
+    out.insert_or_assign(Text(s, 0), v);
   });
-  if (!r.ok()) {
-    a.values.clear();
-    return a.Fail(r);
-  }
-  a.loaded = true;
-  if (unreadable > 0) {
-    Log::Warn("{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(), unreadable);
-  }
+  return r.rc;
 }
 
 void KeyValueStore::Adopt(Attempt& attempt) {
   db_ = std::move(attempt.db);
-  values_ = std::move(attempt.values);
+  disk_ = std::move(attempt.values);
+  values_ = disk_;
+  dataVersion_ = DataVersion(db_->handle);
 }
 
 void KeyValueStore::RunFromMemory(std::string_view why) {
   db_.reset();
-  unsaved_.clear();
+  pending_.clear();
   Log::Error("{} store: {}; running from memory, changes are not saved", label_, why);
 }
 
-const KeyValueStore::Value* KeyValueStore::Find(std::string_view key) const {
-  const auto it = values_.find(key);
-  return it == values_.end() ? nullptr : &it->second;
+namespace {
+template <typename V>
+const V* FindIn(const std::map<std::string, V, std::less<>>& values, std::string_view key) {
+  const auto it = values.find(key);
+  return it == values.end() ? nullptr : &it->second;
 }
+}  // namespace
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
-  const Value* v = Find(key);
+  const Value* v = FindIn(values_, key);
   return v && v->type == Type::Int ? v->i : defaultValue;
 }
 
 float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
-  const Value* v = Find(key);
+  const Value* v = FindIn(values_, key);
   return v && v->type == Type::Float ? v->f : defaultValue;
 }
 
-bool KeyValueStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+bool KeyValueStore::HasKey(std::string_view key) const { return FindIn(values_, key) != nullptr; }
 
-void KeyValueStore::SetInt(std::string_view key, int value) { Put(key, Value{Type::Int, value}); }
-void KeyValueStore::SetFloat(std::string_view key, float value) { Put(key, Value{Type::Float, 0, value}); }
-void KeyValueStore::DeleteKey(std::string_view key) { Put(key, std::nullopt); }
+void KeyValueStore::SetInt(std::string_view key, int value) {
+  Change([k = std::string(key), value](Batch& b) {
+    b.SetInt(k, value);
+    return true;
+  });
+}
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+  Change([k = std::string(key), value](Batch& b) {
+    b.SetFloat(k, value);
+    return true;
+  });
+}
+void KeyValueStore::DeleteKey(std::string_view key) {
+  Change([k = std::string(key)](Batch& b) {
+    b.DeleteKey(k);
+    return true;
+  });
+}
 
-void KeyValueStore::Put(std::string_view key, std::optional<Value> value) {
+int KeyValueStore::Batch::GetInt(std::string_view key, int defaultValue) const {
+  const Value* v = FindIn(values_, key);
+  return v && v->type == Type::Int ? v->i : defaultValue;
+}
+float KeyValueStore::Batch::GetFloat(std::string_view key, float defaultValue) const {
+  const Value* v = FindIn(values_, key);
+  return v && v->type == Type::Float ? v->f : defaultValue;
+}
+bool KeyValueStore::Batch::HasKey(std::string_view key) const { return FindIn(values_, key) != nullptr; }
+void KeyValueStore::Batch::SetInt(std::string_view key, int value) { Put(key, Value{Type::Int, value}); }
+void KeyValueStore::Batch::SetFloat(std::string_view key, float value) { Put(key, Value{Type::Float, 0, value}); }
+void KeyValueStore::Batch::DeleteKey(std::string_view key) { Put(key, std::nullopt); }
+
+void KeyValueStore::Batch::Put(std::string_view key, std::optional<Value> value) {
+  touched_.emplace(key);
   const auto it = values_.find(key);
-  const bool unchanged = value ? (it != values_.end() && it->second == *value) : it == values_.end();
-  // A slider dragged across frames sets the same value again and again; each write costs an fsync.
-  if (unchanged && !unsaved_.contains(key)) return;
   if (!value) {
     if (it != values_.end()) values_.erase(it);
   } else if (it != values_.end()) {
@@ -452,27 +496,114 @@ void KeyValueStore::Put(std::string_view key, std::optional<Value> value) {
   } else {
     values_.emplace(std::string(key), *value);
   }
-  if (!db_) return;
-  unsaved_.insert_or_assign(std::string(key), value);
-  Flush();
 }
 
-void KeyValueStore::Flush() {
+bool KeyValueStore::Apply(const std::vector<ChangeFn>& changes, Values& values, Keys& touched) {
+  bool answer = false;
+  for (const ChangeFn& change : changes) {
+    Values trial = values;
+    Keys keys;
+    Batch batch(trial, keys);
+    answer = change(batch);
+    if (!answer) continue;
+    values = std::move(trial);
+    touched.merge(keys);
+  }
+  return answer;
+}
+
+bool KeyValueStore::Change(const ChangeFn& change) {
+  // Worked out on memory first: a slider dragged across frames sets the same value again and again, and each
+  // write costs an fsync.
+  Values next = values_;
+  Keys touched;
+  const bool answer = Apply({change}, next, touched);
+  if (!answer) return false;
+  if (next == values_ && pending_.empty()) return answer;
+  if (!db_) {
+    values_ = std::move(next);
+    return answer;
+  }
+  pending_.push_back(change);
+  bool saved = false;
+  std::string error;
+  if (Commit(saved, error)) return saved;
+  // Kept in memory on top of the freshest values we know, and tried again with the next change.
+  Values shown = disk_;
+  Keys ignored;
+  const bool shownAnswer = Apply(pending_, shown, ignored);
+  values_ = std::move(shown);
+  if (gone_) {
+    RunFromMemory(fmt::format("{} was removed or replaced while the game was running", file_.string()));
+  } else {
+    Log::Error("{} store: could not save to {} ({}); the change is kept in memory and saved with the next one", label_,
+               file_.string(), error);
+  }
+  return shownAnswer;
+}
+
+bool KeyValueStore::ReloadIfChanged(std::string& error) {
+  const std::int64_t version = DataVersion(db_->handle);
+  if (version == dataVersion_ && version != -1) return true;
+  Values fresh;
+  int unreadable = 0;
+  const int rc = ReadRows(*db_, fresh, unreadable);
+  if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    error = sqlite3_errmsg(db_->handle);
+    return false;
+  }
+  disk_ = std::move(fresh);
+  dataVersion_ = version;
+  return true;
+}
+
+void KeyValueStore::Refresh() {
+  if (!db_) return;
+  std::string error;
+  if (!ReloadIfChanged(error)) {
+    Log::Warn("{} store: could not read {} again ({}); going on with the values we have", label_, file_.string(),
+              error);
+    return;
+  }
+  Values shown = disk_;
+  Keys ignored;
+  Apply(pending_, shown, ignored);
+  values_ = std::move(shown);
+}
+
+bool KeyValueStore::Commit(bool& answer, std::string& error) {
   // Writes to a file that was deleted under us would succeed and be lost.
   int moved = 0;
   if (sqlite3_file_control(db_->handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
-    return RunFromMemory(fmt::format("{} was removed or replaced while the game was running", file_.string()));
+    gone_ = true;
+    return false;
   }
-  while (!unsaved_.empty()) {
-    const auto it = unsaved_.begin();
-    std::string error;
-    if (!db_->Write(it->first, it->second, error)) {
-      Log::Error("{} store: could not save '{}' to {} ({}); it is kept in memory and saved with the next change",
-                 label_, it->first, file_.string(), error);
-      return;
-    }
-    unsaved_.erase(it);
+  sqlite3* db = db_->handle;
+  // IMMEDIATE takes the write lock before reading, so nobody commits between our read and our write.
+  RunResult r = Exec(db, "BEGIN IMMEDIATE");
+  if (!r.ok()) {
+    error = r.message;
+    return false;
   }
+  auto rollback = [&](std::string why) {
+    error = std::move(why);
+    Exec(db, "ROLLBACK");
+    return false;
+  };
+  if (!ReloadIfChanged(error)) return rollback(error);
+  Values next = disk_;
+  Keys touched;
+  answer = Apply(pending_, next, touched);
+  for (const std::string& key : touched) {
+    const Value* v = FindIn(next, key);
+    if (!db_->Write(key, v ? std::optional<Value>(*v) : std::nullopt, error)) return rollback(error);
+  }
+  r = Exec(db, "COMMIT");
+  if (!r.ok()) return rollback(r.message);
+  disk_ = std::move(next);
+  values_ = disk_;
+  pending_.clear();
+  return true;
 }
 
 }  // namespace eng

@@ -1,9 +1,9 @@
 #include "game/shell/DataManager.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <fmt/format.h>
 
 #include "engine/core/Random.hpp"
 #include "engine/core/Trace.hpp"
@@ -75,6 +75,26 @@ void DataManager::AddGold(int gold) {
 void DataManager::SetProfileImage(int i, int nb) {
   ProfileImageName = i;
   ProfileImageNb = nb;
-  Save().SetInt("ProfileImageName", i);
-  Save().SetInt("ProfileImageNb", nb);
+  // Both halves of the choice or neither: half of it would name a picture the player never chose.
+  Save().Change([i, nb](eng::KeyValueStore::Batch& b) {
+    b.SetInt("ProfileImageName", i);
+    b.SetInt("ProfileImageNb", nb);
+    return true;
+  });
+}
+
+std::string DataManager::OwnedKey(int i, int nb) { return fmt::format("P_{}_{}", i, nb); }
+
+bool DataManager::BuyProfileImage(int i, int nb, int price) {
+  // The gold and the picture change in one transaction: a crash between them would take the gold and give
+  // nothing.
+  const bool bought = Save().Change([key = OwnedKey(i, nb), price](eng::KeyValueStore::Batch& b) {
+    const int gold = b.GetInt("Gold", 0);
+    if (gold < price) return false;
+    b.SetInt("Gold", gold - price);
+    b.SetInt(key, 1);
+    return true;
+  });
+  if (bought) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -price).Add("balance", Save().GetInt("Gold", 0)));
+  return bought;
 }

@@ -29,6 +29,11 @@ class DataManager : public SingletonManager<DataManager> {
   bool SubGold(int gold);
   void AddGold(int gold);
   void SetProfileImage(int i, int nb);
+  // The lobby shop's purchase: takes `price` gold and marks picture `i`, variant `nb` as owned, both in one
+  // save, or neither when the balance is short (false).
+  bool BuyProfileImage(int i, int nb, int price);
+  // The save key that marks picture `i`, variant `nb` as owned ("P_{0}_{1}").
+  static std::string OwnedKey(int i, int nb);
 
   int ProfileImageName = 1;
   int ProfileImageNb = 6;

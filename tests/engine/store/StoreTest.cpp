@@ -23,8 +23,8 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/store/KeyValueStore.hpp"
+#include "engine/store/Stores.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -165,6 +165,50 @@ TEST_F(StoreTest, ValueIsOnDiskWhenTheWriteReturns) {
   EXPECT_FALSE(store->keptAside());
   EXPECT_EQ(store->GetInt("best", 0), 77);
   EXPECT_EQ(store->GetFloat("music", 0.0f), 0.3f);
+}
+
+// Makes every write of `key` fail, as a full disk would, until the returned statement is run.
+std::string FailWritesOf(const fs::path& file, const std::string& key) {
+  Sql(file, "CREATE TRIGGER refuse_i BEFORE INSERT ON kv WHEN NEW.key = '" + key +
+                "' BEGIN SELECT RAISE(ABORT, 'no room'); END;"
+                "CREATE TRIGGER refuse_u BEFORE UPDATE ON kv WHEN NEW.key = '" +
+                key + "' BEGIN SELECT RAISE(ABORT, 'no room'); END;");
+  return "DROP TRIGGER refuse_i; DROP TRIGGER refuse_u;";
+}
+
+std::string Row(const fs::path& file, const std::string& key) {
+  return SqlText(file, "SELECT coalesce((SELECT ival FROM kv WHERE key = '" + key + "'), 'none')");
+}
+
+TEST_F(StoreTest, ChangeOfSeveralKeysReachesTheFileWhollyOrNotAtAll) {
+  const fs::path file = dir / "save.db";
+  auto store = Open();
+  store->SetInt("Gold", 100);
+  auto buy = [](KeyValueStore::Batch& b) {
+    const int gold = b.GetInt("Gold", 0);
+    if (gold < 25) return false;
+    b.SetInt("Gold", gold - 25);
+    b.SetInt("P_1_1", 1);
+    return true;
+  };
+  const std::string undo = FailWritesOf(file, "P_1_1");
+  EXPECT_TRUE(store->Change(buy));
+  EXPECT_EQ(Row(file, "Gold"), "100") << "the gold stays on the file when the picture could not be written";
+  EXPECT_EQ(Row(file, "P_1_1"), "none");
+  EXPECT_EQ(store->GetInt("Gold", 0), 75) << "the session goes on with the purchase";
+  EXPECT_EQ(store->GetInt("P_1_1", 0), 1);
+  EXPECT_EQ(store->unsavedChanges(), 1u);
+  EXPECT_EQ(errors.size(), 1u);
+
+  Sql(file, undo);
+  store->SetInt("other", 1);  // the next change takes the kept one along
+  EXPECT_EQ(store->unsavedChanges(), 0u);
+  EXPECT_EQ(Row(file, "Gold"), "75");
+  EXPECT_EQ(Row(file, "P_1_1"), "1");
+
+  store->SetInt("Gold", 10);
+  EXPECT_FALSE(store->Change(buy)) << "a change that declines writes nothing";
+  EXPECT_EQ(Row(file, "Gold"), "10");
 }
 
 TEST_F(StoreTest, KeyOfTheOtherTypeReadsAsDefault) {
