@@ -28,6 +28,9 @@ int DataManager::ModifyNumber(int min, int max, int add) const {
 void DataManager::NewGame() { seed = eng::Random::Range(0, kSeedLimit); }
 
 void DataManager::Load() {
+  // Another copy of the game may have changed the save since the last scene.
+  Save().Refresh();
+  Settings().Refresh();
   Save().SetInt("P_0_0", 1);  // character 0, variant 0 is always owned
   ProfileImageName = Save().GetInt("ProfileImageName", 0);
   ProfileImageNb = Save().GetInt("ProfileImageNb", 0);
@@ -52,24 +55,33 @@ float DataManager::GetHighScore(std::string_view mode) const { return Save().Get
 
 void DataManager::SetHighScore(float score, std::string_view mode) {
   const std::string key = HighScoreKey(mode);
-  const float stored = Save().GetFloat(key, 0.0f);
-  const bool written = !(stored > score);
-  if (written) Save().SetFloat(key, score);
+  // Decided on the stored best at the moment of writing: another copy of the game may have raised it.
+  const bool written = Save().Change([key, score](eng::KeyValueStore::Batch& b) {
+    if (b.GetFloat(key, 0.0f) > score) return false;
+    b.SetFloat(key, score);
+    return true;
+  });
   eng::Trace::Emit("highscore", eng::JsonFields().Add("key", key).Add("value", score).Add("written", written));
 }
 
 bool DataManager::SubGold(int gold) {
-  const int balance = Save().GetInt("Gold", 0);
-  if (balance < gold) return false;
-  Save().SetInt("Gold", balance - gold);
-  eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", balance - gold));
-  return true;
+  const bool paid = Save().Change([gold](eng::KeyValueStore::Batch& b) {
+    const int balance = b.GetInt("Gold", 0);
+    if (balance < gold) return false;
+    b.SetInt("Gold", balance - gold);
+    return true;
+  });
+  if (paid) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", Save().GetInt("Gold", 0)));
+  return paid;
 }
 
 void DataManager::AddGold(int gold) {
-  const int balance = Save().GetInt("Gold", 0) + gold;
-  Save().SetInt("Gold", balance);
-  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", balance));
+  // Added to the stored balance, not to the one read at start-up, so two copies of the game keep both gains.
+  Save().Change([gold](eng::KeyValueStore::Batch& b) {
+    b.SetInt("Gold", b.GetInt("Gold", 0) + gold);
+    return true;
+  });
+  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Save().GetInt("Gold", 0)));
 }
 
 void DataManager::SetProfileImage(int i, int nb) {

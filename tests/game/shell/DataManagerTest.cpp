@@ -1,7 +1,8 @@
-#include <string>
-
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/store/KeyValueStore.hpp"
 #include "engine/store/Stores.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
@@ -91,6 +92,30 @@ TEST_F(DataManagerTest, GoldNeverGoesBelowZero) {
   dm.AddGold(1);
   EXPECT_TRUE(dm.SubGold(25));
   EXPECT_EQ(save().GetInt("Gold", -1), 0);
+}
+
+TEST_F(DataManagerTest, GainsAddToWhatAnotherCopyOfTheGameSaved) {
+  DataManager& dm = Load();
+  dm.AddGold(10);
+  save().SetFloat("HighScore_N_0_1", 100.0f);
+  // A second copy of the game on the same data folder, with its own connection.
+  auto other = eng::KeyValueStore::Open(save().file(), "save");
+  other->SetInt("Gold", other->GetInt("Gold", 0) + 40);
+  other->SetFloat("HighScore_N_0_1", 500.0f);
+
+  dm.AddGold(3);
+  EXPECT_EQ(save().GetInt("Gold", 0), 53) << "both copies' gold is kept";
+  EXPECT_TRUE(dm.SubGold(50)) << "spending sees the other copy's gold";
+  EXPECT_EQ(save().GetInt("Gold", 0), 3);
+  dm.SetHighScore(300.0f, "N");
+  EXPECT_EQ(dm.GetHighScore("N"), 500.0f) << "a best score never goes down";
+  dm.SetHighScore(600.0f, "N");
+  other->Refresh();
+  EXPECT_EQ(other->GetFloat("HighScore_N_0_1", 0.0f), 600.0f);
+  EXPECT_EQ(other->GetInt("Gold", 0), 3);
+
+  other->SetInt("ProfileImageName", 5);
+  EXPECT_EQ(Load().ProfileImageName, 5) << "a new scene reads what the other copy chose";
 }
 
 TEST_F(DataManagerTest, ValuesSurviveARestart) {
