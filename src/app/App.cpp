@@ -1,13 +1,12 @@
 #include "app/App.hpp"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
@@ -16,9 +15,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/store/Stores.hpp"
 #include "engine/ui/Ui.hpp"
 
 namespace mergeduel {
@@ -112,7 +111,12 @@ int RunApp(int argc, char** argv) {
   // Everything that can be refused is checked before anything starts.
   InputScript script;
   if (options.input) {
-    std::ifstream in(*options.input);
+    // Opening a named pipe would wait for a writer, and a device never ends.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*options.input, ec)) {
+      return Fail(fmt::format("--input: {} is not a regular file", options.input->string()), 2);
+    }
+    std::ifstream in(*options.input, std::ios::binary);
     if (!in) return Fail(fmt::format("--input: cannot read {}", options.input->string()), 2);
     if (!ParseInputScript(in, script, error)) {
       return Fail(fmt::format("--input: {}: {}", options.input->string(), error), 2);

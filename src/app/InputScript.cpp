@@ -1,11 +1,11 @@
 #include "app/InputScript.hpp"
 
+#include <SDL_keyboard.h>
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
-
-#include <SDL_keyboard.h>
-#include <fmt/format.h>
 
 namespace mergeduel {
 
@@ -25,6 +25,22 @@ bool ParseFloat(const std::string& word, float& out) {
   return ec == std::errc() && p == last && std::isfinite(out);
 }
 
+enum class LineRead { Line, End, TooLong, TooBig };
+
+// std::getline without its appetite: a file with no line breaks (or /dev/zero) stops at the limits.
+LineRead ReadLine(std::istream& in, std::string& line, std::size_t& total) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::End : LineRead::Line;
+    if (++total > kMaxBytes) return LineRead::TooBig;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kMaxLineBytes) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 }  // namespace
 
 bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
@@ -36,8 +52,13 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
     error = fmt::format("line {}: {}", lineNo, why);
     return false;
   };
-  while (std::getline(in, raw)) {
+  std::size_t total = 0;
+  for (;;) {
+    const LineRead read = ReadLine(in, raw, total);
+    if (read == LineRead::End) break;
     ++lineNo;
+    if (read == LineRead::TooLong) return fail(fmt::format("longer than {} bytes", kMaxLineBytes));
+    if (read == LineRead::TooBig) return fail(fmt::format("the file is larger than {} MiB", kMaxBytes >> 20));
     if (const auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
     const std::string line = Trim(raw);
     if (line.empty()) continue;

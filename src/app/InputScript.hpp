@@ -8,8 +8,10 @@
 //   FRAME key KEY     press and release a key (SDL key name: Left, Right, A, D, Space, Return, Escape, ...)
 //
 // X and Y are reference units (1080 x 2280, origin top left). `#` starts a comment. Frames count from 1 and
-// must not go backwards. A tap or key press is released in the following frame.
+// must not go backwards. A tap or key press is released in the following frame. A line may hold
+// kMaxLineBytes bytes and the whole file kMaxBytes: anything longer is refused, never read to its end.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -23,7 +25,7 @@ struct InputEvent {
   Kind kind = Kind::Down;
   float x = 0.0f;
   float y = 0.0f;
-  std::string name;     // tap target or key name
+  std::string name;      // tap target or key name
   std::int32_t key = 0;  // SDL_Keycode for Key
   int line = 0;
 };
@@ -33,7 +35,10 @@ struct InputScript {
   std::uint64_t lastFrame() const { return events.empty() ? 0 : events.back().frame; }
 };
 
-// Parses a whole script. On a bad line returns false and sets `error` to "LINE: reason".
+inline constexpr std::size_t kMaxLineBytes = 4096;
+inline constexpr std::size_t kMaxBytes = 16u << 20;
+
+// Parses a whole script. On a bad line returns false and sets `error` to "line N: reason".
 bool ParseInputScript(std::istream& in, InputScript& out, std::string& error);
 
 }  // namespace mergeduel

@@ -1,12 +1,12 @@
 #include "app/Options.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <sstream>
 #include <vector>
-
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "game/shell/mScene.hpp"
 
@@ -43,10 +43,12 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
 
   app.add_option("--scene", scene, fmt::format("Scene to open: {}", fmt::join(scenes, ", ")))
       ->default_str("LobbyScene");
-  app.add_option("--data-dir", dataDir, "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
-  auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")
-                      ->check(WholeNumber(false));
-  app.add_flag("--headless", options.headless, "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
+  app.add_option("--data-dir", dataDir,
+                 "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
+  auto* seedOpt =
+      app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")->check(WholeNumber(false));
+  app.add_flag("--headless", options.headless,
+               "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(true));
   app.add_option("--screenshot", screenshot, "Write the last frame to FILE.png");
   app.add_option("--input", input, "Replay timed pointer and key events from FILE (see docs/input-and-trace.md)")

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
@@ -27,8 +27,8 @@ TEST(OptionsTest, DefaultsAndEveryFlag) {
   EXPECT_FALSE(o.seed);
 
   AppOptions all;
-  ASSERT_EQ(Parse({"--scene", "StreamingScene", "--data-dir", "/tmp/x", "--seed", "42", "--headless", "--frames",
-                   "600", "--screenshot", "out.PNG", "--trace", "t.jsonl", "--log-level", "warn", "--mute"},
+  ASSERT_EQ(Parse({"--scene", "StreamingScene", "--data-dir", "/tmp/x", "--seed", "42", "--headless", "--frames", "600",
+                   "--screenshot", "out.PNG", "--trace", "t.jsonl", "--log-level", "warn", "--mute"},
                   all, error),
             ParseOutcome::Run)
       << error;
@@ -98,6 +98,30 @@ TEST(InputScriptTest, ReadsEveryEventKind) {
   EXPECT_EQ(script.events[4].kind, K::Key);
   EXPECT_NE(script.events[4].key, 0);
   EXPECT_EQ(script.lastFrame(), 20u);
+}
+
+TEST(InputScriptTest, LongLinesAndHugeFilesAreRefusedWithoutReadingThemWhole) {
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const std::string okLine = "1 tap " + std::string(mergeduel::kMaxLineBytes - 6, 'x');
+  const Case cases[] = {
+      {"1 up\n" + okLine + "x\n", "line 2: longer than 4096 bytes"},
+      {std::string(mergeduel::kMaxLineBytes * 3, '\0'), "line 1: longer than"},
+      {std::string(mergeduel::kMaxBytes / 8, '\n') + std::string(mergeduel::kMaxBytes, '\n'), "the file is larger"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    mergeduel::InputScript script;
+    std::string error;
+    EXPECT_FALSE(mergeduel::ParseInputScript(in, script, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+  }
+  std::istringstream fits("1 up\n" + okLine + "\n");
+  mergeduel::InputScript script;
+  std::string error;
+  EXPECT_TRUE(mergeduel::ParseInputScript(fits, script, error)) << error;
 }
 
 TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {

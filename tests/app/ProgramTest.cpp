@@ -1,13 +1,14 @@
 // The program as a user runs it: a separate process, its exit status, its files.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/GameFixture.hpp"
 
@@ -57,8 +58,9 @@ std::pair<int, int> PngSize(const std::filesystem::path& p) {
 }
 
 TEST_F(ProgramTest, HeadlessAutoPlayWritesScreenshotAndTrace) {
-  const Result r = Run("--headless --frames 600 --scene StreamingScene --screenshot out.png --trace t.jsonl "
-                       "--data-dir data");
+  const Result r =
+      Run("--headless --frames 600 --scene StreamingScene --screenshot out.png --trace t.jsonl "
+          "--data-dir data");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [w, h] = PngSize(P("out.png"));
   ASSERT_GT(w, 0);
@@ -93,6 +95,15 @@ TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   const Result bad = Run("--headless --input bad.txt");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+}
+
+TEST_F(ProgramTest, InputFromAPipeOrADeviceIsRefused) {
+  ASSERT_EQ(mkfifo(P("pipe").c_str(), 0600), 0);
+  for (const std::string& input : {P("pipe").string(), std::string("/dev/zero")}) {
+    const Result r = Run("--headless --data-dir data --input " + input, "timeout 20");
+    EXPECT_EQ(r.status, 2) << input;
+    EXPECT_EQ(r.err, "mergeduel: --input: " + input + " is not a regular file\n");
+  }
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {

@@ -162,6 +162,27 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// What stands at `p`, when it is something a store must not open: SQLite would block on a named pipe and
+// read a device for ever.
+std::optional<std::string> NotARegularFile(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  if (ec || !fs::exists(st) || fs::is_regular_file(st)) return std::nullopt;
+  switch (st.type()) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a named pipe";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "a device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
+}
+
 std::int64_t DataVersion(sqlite3* db) {
   std::int64_t v = -1;
   Run(db, "PRAGMA data_version", [&](sqlite3_stmt* s) { v = sqlite3_column_int64(s, 0); });
@@ -299,6 +320,13 @@ void KeyValueStore::OpenOrRecover() {
 void KeyValueStore::TryOpen(Attempt& a) {
   using Result = Attempt::Result;
   a.result = Result::Ok;
+  if (auto what = NotARegularFile(file_)) return a.Fail(Result::Unavailable, fmt::format("it is {}", *what));
+  for (const char* s : kSidecars) {
+    const fs::path side = WithSuffix(file_, s);
+    if (auto what = NotARegularFile(side)) {
+      return a.Fail(Result::Unavailable, fmt::format("{} is {}", side.filename().string(), *what));
+    }
+  }
   if (Exists(file_)) {
     // Checked over a read-only connection first: a read-write one may fold a journal into the file or delete it
     // when it closes, and a file that is not ours is to be kept aside exactly as it was found. A hot journal

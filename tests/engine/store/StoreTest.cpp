@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -371,6 +372,40 @@ TEST_F(StoreTest, ABadStoreLeavesTheOtherOneAlone) {
     for (const auto& e : fs::directory_iterator(data))
       keptFiles += e.path().filename().string().find(".corrupt-") != std::string::npos;
     EXPECT_EQ(keptFiles, 1);
+  }
+}
+
+TEST_F(StoreTest, SpecialFilesAreNeverOpened) {
+  // A named pipe would block the game before its first frame; a device would be read for ever.
+  struct Case {
+    const char* name;
+    std::string path;  // relative to the folder
+    std::function<void(const fs::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"pipe", "save.db", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a named pipe"},
+      {"pipe as journal", "save.db-wal", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "a named pipe"},
+      {"folder", "save.db", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
+      {"device", "save.db", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / c.path;
+    c.make(target);
+    const auto type = fs::symlink_status(target).type();
+    errors.clear();
+    auto store = Open();
+    EXPECT_FALSE(store->persistent());
+    EXPECT_FALSE(store->keptAside());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    store->SetInt("best", 3);
+    EXPECT_EQ(store->GetInt("best", 0), 3);
+    store.reset();
+    EXPECT_EQ(fs::symlink_status(target).type(), type) << "left where it is";
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
   }
 }
 
