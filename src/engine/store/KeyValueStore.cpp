@@ -90,6 +90,15 @@ bool Exists(const fs::path& p) {
 
 fs::path WithSuffix(const fs::path& p, std::string_view suffix) { return fs::path(p.string() + std::string(suffix)); }
 
+// A WAL file with something in it: the database file alone is not the whole story.
+bool HasJournal(const fs::path& file) {
+  std::error_code ec;
+  const fs::path wal = WithSuffix(file, "-wal");
+  if (!Exists(wal)) return false;
+  const auto size = fs::file_size(wal, ec);
+  return ec || size > 0;
+}
+
 // Moves a file without ever replacing what is at `to`.
 bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -294,9 +303,13 @@ void KeyValueStore::OpenOrRecover() {
   TryOpen(first);
   if (first.result == Attempt::Result::Ok) return Adopt(first);
   if (first.result == Attempt::Result::Unavailable) {
-    // A file we may read but not write (read-only, say) still gives this session its values.
+    // Not known to be bad, only out of reach: never replaced, never written. A file we may read but not write
+    // still gives this session its values; one we cannot read must not show a balance of 0 that a later save
+    // would make real.
     if (first.loaded) values_ = std::move(first.values);
-    return RunFromMemory(fmt::format("cannot open {} for writing ({})", file_.string(), first.why));
+    return RunFromMemory(fmt::format("cannot use {} ({}); it is left as it is and read-only for this session{}",
+                                     file_.string(), first.why,
+                                     first.loaded ? "" : ", and as its values could not be read the defaults show"));
   }
   first.db.reset();  // closed before its files move
 
@@ -324,7 +337,8 @@ void KeyValueStore::TryOpen(Attempt& a) {
   for (const char* s : kSidecars) {
     const fs::path side = WithSuffix(file_, s);
     if (auto what = NotARegularFile(side)) {
-      return a.Fail(Result::Unavailable, fmt::format("{} is {}", side.filename().string(), *what));
+      a.Fail(Result::Unavailable, fmt::format("{} is {}", side.filename().string(), *what));
+      return ReadAsItStands(a);
     }
   }
   if (Exists(file_)) {
@@ -333,13 +347,7 @@ void KeyValueStore::TryOpen(Attempt& a) {
     // that only a writer may roll back is the exception.
     Inspect(a, file_.string(), SQLITE_OPEN_READONLY);
     if (a.result == Result::Unavailable) Inspect(a, file_.string(), SQLITE_OPEN_READWRITE);
-    // In a folder we may not write, a WAL file cannot even be read (no room for its index); with no journal
-    // beside it everything is in the file itself, so it is read as it stands.
-    if (a.result == Result::Unavailable && !Exists(WithSuffix(file_, "-wal"))) {
-      const std::string why = a.why;
-      Inspect(a, "file:" + UriPath(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-      if (a.result == Result::Ok) a.Fail(Result::Unavailable, why);
-    }
+    if (a.result == Result::Unavailable) ReadAsItStands(a);
     if (a.result != Result::Ok) return;
   }
 
@@ -364,6 +372,16 @@ void KeyValueStore::TryOpen(Attempt& a) {
   if (!a.db->Prepare(kUpsert, a.db->upsert) || !a.db->Prepare(kDelete, a.db->erase)) {
     return a.Fail(Result::Unavailable, sqlite3_errmsg(db));
   }
+}
+
+void KeyValueStore::ReadAsItStands(Attempt& a) {
+  // In a folder we may not write, or on a full disk, a WAL file cannot even be read (no room for its index);
+  // with no journal beside it, or an empty one (left by an earlier try), everything is in the file itself, so
+  // it is read as it stands, without touching the files beside it. The store stays unavailable for writing.
+  if (HasJournal(file_) || !Exists(file_)) return;
+  const std::string why = a.why;
+  Inspect(a, "file:" + UriPath(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (a.result == Attempt::Result::Ok) a.Fail(Attempt::Result::Unavailable, why);
 }
 
 void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) {

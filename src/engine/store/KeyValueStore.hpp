@@ -105,6 +105,7 @@ class KeyValueStore {
   void OpenOrRecover();
   void TryOpen(Attempt& attempt);
   void Inspect(Attempt& attempt, const std::string& name, int openFlags);
+  void ReadAsItStands(Attempt& attempt);
   void Adopt(Attempt& attempt);
   void RunFromMemory(std::string_view why);
   // Runs `changes` in order on `values`; returns the last one's answer. `touched` gathers the keys they set.

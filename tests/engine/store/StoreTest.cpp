@@ -409,6 +409,56 @@ TEST_F(StoreTest, SpecialFilesAreNeverOpened) {
   }
 }
 
+TEST_F(StoreTest, FileThatCannotBeReadIsLeftAsItIsAndNeverWritten) {
+  // The WAL index cannot be made (as on a full disk, where it cannot grow): a named pipe stands where it goes.
+  struct Case {
+    const char* name;
+    bool journalWithData;  // the latest values are in the journal, out of reach
+  };
+  for (const Case c : {Case{"empty journal", false}, Case{"journal with data", true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / "save.db";
+    {
+      auto store = Open();
+      store->SetInt("Gold", 4321);
+    }
+    if (c.journalWithData) {
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        auto store = Open();
+        store->SetInt("Gold", 5000);
+        _exit(0);  // no checkpoint: the journal keeps it
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+    } else {
+      WriteAll(dir / "save.db-wal", "");
+    }
+    fs::remove(dir / "save.db-shm");
+    ASSERT_EQ(mkfifo((dir / "save.db-shm").c_str(), 0600), 0);
+    const std::string before = ReadAll(file), journal = ReadAll(dir / "save.db-wal");
+    errors.clear();
+
+    auto store = Open();
+    EXPECT_FALSE(store->persistent());
+    EXPECT_FALSE(store->keptAside());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("read-only"), std::string::npos) << errors[0];
+    EXPECT_EQ(store->GetInt("Gold", 0), c.journalWithData ? 0 : 4321);
+    store->SetInt("Gold", 1);
+    store->SetInt("other", 2);
+    EXPECT_EQ(errors.size(), 1u) << "said once";
+    store.reset();
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(ReadAll(dir / "save.db-wal"), journal);
+
+    fs::remove(dir / "save.db-shm");
+    EXPECT_EQ(Open()->GetInt("Gold", 0), c.journalWithData ? 5000 : 4321) << "nothing was lost";
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+  }
+}
+
 TEST_F(StoreTest, InstalledStoresAreFoundThroughTheEngine) {
   eng::Engine engine;
   EXPECT_THROW(eng::Stores::Settings(), std::logic_error);
