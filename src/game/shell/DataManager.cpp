@@ -12,6 +12,10 @@
 namespace {
 eng::KeyValueStore& Settings() { return eng::Stores::Settings(); }
 eng::KeyValueStore& Save() { return eng::Stores::Save(); }
+
+// Below 0 only a hand-edited file goes; the game never takes the balance there.
+int ClampGold(int stored) { return std::clamp(stored, 0, DataManager::kGoldLimit); }
+int GoldIn(const eng::KeyValueStore::Batch& b) { return ClampGold(b.GetInt("Gold", 0)); }
 }  // namespace
 
 void DataManager::Awake() { seed = eng::Random::Range(0, kSeedLimit); }
@@ -64,24 +68,27 @@ void DataManager::SetHighScore(float score, std::string_view mode) {
   eng::Trace::Emit("highscore", eng::JsonFields().Add("key", key).Add("value", score).Add("written", written));
 }
 
+int DataManager::Gold() { return ClampGold(Save().GetInt("Gold", 0)); }
+
 bool DataManager::SubGold(int gold) {
   const bool paid = Save().Change([gold](eng::KeyValueStore::Batch& b) {
-    const int balance = b.GetInt("Gold", 0);
+    const int balance = GoldIn(b);
     if (balance < gold) return false;
     b.SetInt("Gold", balance - gold);
     return true;
   });
-  if (paid) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", Save().GetInt("Gold", 0)));
+  if (paid) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", Gold()));
   return paid;
 }
 
 void DataManager::AddGold(int gold) {
   // Added to the stored balance, not to the one read at start-up, so two copies of the game keep both gains.
   Save().Change([gold](eng::KeyValueStore::Batch& b) {
-    b.SetInt("Gold", b.GetInt("Gold", 0) + gold);
+    const std::int64_t sum = std::int64_t{GoldIn(b)} + gold;
+    b.SetInt("Gold", static_cast<int>(std::clamp<std::int64_t>(sum, 0, kGoldLimit)));
     return true;
   });
-  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Save().GetInt("Gold", 0)));
+  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Gold()));
 }
 
 void DataManager::SetProfileImage(int i, int nb) {
@@ -101,12 +108,12 @@ bool DataManager::BuyProfileImage(int i, int nb, int price) {
   // The gold and the picture change in one transaction: a crash between them would take the gold and give
   // nothing.
   const bool bought = Save().Change([key = OwnedKey(i, nb), price](eng::KeyValueStore::Batch& b) {
-    const int gold = b.GetInt("Gold", 0);
+    const int gold = GoldIn(b);
     if (gold < price) return false;
     b.SetInt("Gold", gold - price);
     b.SetInt(key, 1);
     return true;
   });
-  if (bought) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -price).Add("balance", Save().GetInt("Gold", 0)));
+  if (bought) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -price).Add("balance", Gold()));
   return bought;
 }

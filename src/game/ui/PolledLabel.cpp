@@ -1,7 +1,6 @@
 #include "game/ui/PolledLabel.hpp"
 
 #include "engine/core/Time.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
@@ -22,7 +21,7 @@ void PolledLabel::Refresh() {
   if (label && source) label->text = source();
 }
 
-std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(eng::Stores::Save().GetInt("Gold", 0))); }
+std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(DataManager::Gold())); }
 
 std::string PolledLabel::BestSolo() {
   const DataManager* data = DataManager::Instance();

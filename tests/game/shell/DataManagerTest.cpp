@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/store/KeyValueStore.hpp"
@@ -92,6 +95,36 @@ TEST_F(DataManagerTest, GoldNeverGoesBelowZero) {
   dm.AddGold(1);
   EXPECT_TRUE(dm.SubGold(25));
   EXPECT_EQ(save().GetInt("Gold", -1), 0);
+}
+
+TEST_F(DataManagerTest, GoldStopsAtItsLimitAndReadsInRange) {
+  constexpr int kMax = DataManager::kGoldLimit;
+  struct Case {
+    std::int64_t onFile;  // as a hand-edited file may hold it
+    int add, after;
+  };
+  const Case cases[] = {
+      {kMax, 3, kMax}, {kMax - 1, 3, kMax}, {std::int64_t{1} << 40, 1, kMax}, {-5, 2, 2}, {100, 2, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onFile);
+    engine.reset();
+    {
+      auto raw = eng::KeyValueStore::Open(dataDir.path() / "save.db", "save");
+      raw->SetInt("Gold", 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir.path() / "save.db").c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE kv SET ival = " + std::to_string(c.onFile) + " WHERE key = 'Gold'";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    StartEngine();
+    DataManager& dm = Load();
+    EXPECT_EQ(DataManager::Gold(), std::clamp<std::int64_t>(c.onFile, 0, kMax)) << "read into range";
+    dm.AddGold(c.add);
+    EXPECT_EQ(DataManager::Gold(), c.after);
+    EXPECT_EQ(save().GetInt("Gold", 0), c.after);
+  }
 }
 
 TEST_F(DataManagerTest, GainsAddToWhatAnotherCopyOfTheGameSaved) {
