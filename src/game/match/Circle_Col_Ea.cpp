@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/pool/ObjectPool.hpp"
-#include "engine/store/Stores.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shell/GameSettings.hpp"
 
 namespace merge {
 
@@ -46,7 +46,7 @@ void Circle_Col_Ea::OnEnable() {
     collidingCircles.push_back(circle);
     circle->InteractionCount = 10000;
   }
-  mergeLv = eng::Stores::Settings().GetInt("Merge", 1);
+  mergeLv = GameSettings::Merge();
 }
 
 void Circle_Col_Ea::OnCollisionEnter2D(const eng::Collision2D& collision) {

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "engine/core/Time.hpp"
-#include "engine/store/Stores.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/Circle_Col_Ea.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shell/GameSettings.hpp"
 
 void Circle_Col_Ea_Nodestroy::OnEnable() {
   circle = GetComponent<Circle>();
   collidingCircles.clear();
   if (circle) collidingCircles.push_back(circle);
-  mergeLv = eng::Stores::Settings().GetInt("Merge", 1);
+  mergeLv = GameSettings::Merge();
   if (circle) circle->InteractionCount = 3;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/store/Stores.hpp"
+#include "game/shell/GameSettings.hpp"
 
 namespace {
 eng::KeyValueStore& Settings() { return eng::Stores::Settings(); }
@@ -40,18 +41,18 @@ void DataManager::Load() {
   ProfileImageNb = Save().GetInt("ProfileImageNb", 0);
 }
 
-void DataManager::SetVsCPU(int Lv) { Settings().SetInt("VsCPU", std::max(1, std::min(Lv, 4))); }
+void DataManager::SetVsCPU(int Lv) { Settings().SetInt("VsCPU", GameSettings::ClampVsCPU(Lv)); }
 
-void DataManager::SetMerge(int Lv) { Settings().SetInt("Merge", std::max(1, std::min(Lv, 3))); }
+void DataManager::SetMerge(int Lv) { Settings().SetInt("Merge", GameSettings::ClampMerge(Lv)); }
 
 void DataManager::SetCpuSound() {
-  const int was = Settings().GetInt("CpuSound", 1);
-  Settings().SetInt("CpuSound", was == 1 ? 2 : 1);
+  const int was = GameSettings::CpuSound();
+  Settings().SetInt("CpuSound", was == GameSettings::kSoundOn ? GameSettings::kSoundOff : GameSettings::kSoundOn);
 }
 
 std::string DataManager::HighScoreKey(std::string_view mode) {
-  const int m = Settings().GetInt("Merge", 1);
-  const int c = mode == "N" ? 0 : Settings().GetInt("VsCPU", 1);
+  const int m = GameSettings::Merge();
+  const int c = mode == "N" ? 0 : GameSettings::VsCPU(1);
   return fmt::format("HighScore_{}_{}_{}", mode, c, m);
 }
 

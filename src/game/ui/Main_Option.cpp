@@ -5,6 +5,7 @@
 #include "engine/store/Stores.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/shell/GameSettings.hpp"
 
 namespace {
 struct Binding {
@@ -19,9 +20,8 @@ constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, "Friction"},
 
 void Main_Option::Awake() {
   // Before the handlers exist, so these values are not written back.
-  auto& settings = eng::Stores::Settings();
   for (const Binding& b : kSliders) {
-    if (eng::Slider* s = this->*b.slider) s->SetValueWithoutNotify(settings.GetFloat(b.key, 0.0f));
+    if (eng::Slider* s = this->*b.slider) s->SetValueWithoutNotify(GameSettings::Slider(b.key));
   }
 }
 
@@ -35,20 +35,31 @@ void Main_Option::Start() {
 }
 
 void Main_Option::Update() {
-  auto& settings = eng::Stores::Settings();
   if (MergeLv) {
-    switch (settings.GetInt("Merge", 1)) {
-      case 1: MergeLv->text = "2 Merge"; break;
-      case 2: MergeLv->text = "3 Merge"; break;
-      case 3: MergeLv->text = "???"; break;
-      default: break;
+    switch (GameSettings::Merge()) {
+      case 1:
+        MergeLv->text = "2 Merge";
+        break;
+      case 2:
+        MergeLv->text = "3 Merge";
+        break;
+      case 3:
+        MergeLv->text = "???";
+        break;
+      default:
+        break;
     }
   }
   if (CpuSound) {
-    switch (settings.GetInt("CpuSound", 1)) {
-      case 1: CpuSound->text = "ON"; break;
-      case 2: CpuSound->text = "OFF"; break;
-      default: break;
+    switch (GameSettings::CpuSound()) {
+      case 1:
+        CpuSound->text = "ON";
+        break;
+      case 2:
+        CpuSound->text = "OFF";
+        break;
+      default:
+        break;
     }
   }
 }
