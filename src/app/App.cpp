@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "app/InputScript.hpp"
@@ -27,6 +30,13 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 75.0f;
 constexpr std::uint64_t kHeadlessDefaultFrames = 750;  // 10 s of play when neither --frames nor --input says
 constexpr std::uint64_t kReplayTail = 75;              // frames to run after the last input event
+
+// A failure that decides the exit status: logged (so the trace has it) and on standard error whatever the
+// console's log level, once.
+void ReportFailure(const std::string& reason) {
+  if (eng::Log::GetLevel() > eng::LogLevel::Error) std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+  eng::Log::Error("{}", reason);
+}
 
 // Applies the script's events of one frame, before that frame runs.
 class ScriptPlayer {
@@ -61,7 +71,8 @@ class ScriptPlayer {
           eng::GameObject* target = scene ? eng::ui::FindActiveByName(*scene, ev.name) : nullptr;
           auto* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
           if (!rect) {
-            eng::Log::Error("input line {}: no active interface object named \"{}\" to tap", ev.line, ev.name);
+            ReportFailure(
+                fmt::format("input line {}: no active interface object named \"{}\" to tap", ev.line, ev.name));
             ok = false;
             break;
           }
@@ -91,6 +102,45 @@ int Fail(const std::string& reason, int status) {
   std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
   return status;
 }
+
+// The --trace file. A write can fail at any line (a full disk, /dev/full); the first failure is kept and
+// decides the exit status.
+class TraceFile {
+ public:
+  bool Open(const std::filesystem::path& path) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+  }
+  ~TraceFile() {
+    if (file_) std::fclose(file_);
+  }
+  TraceFile() = default;
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  void Write(std::string_view line) {
+    if (!file_ || !error_.empty()) return;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) {
+      error_ = std::strerror(errno);
+    }
+  }
+  // Flushes and closes; the one-line reason when anything was lost.
+  std::optional<std::string> Close() {
+    if (!file_) return std::nullopt;
+    if (std::fflush(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    file_ = nullptr;
+    if (error_.empty()) return std::nullopt;
+    return fmt::format("--trace: could not write {} ({})", path_.string(), error_);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+  std::string error_;
+};
 
 }  // namespace
 
@@ -122,10 +172,9 @@ int RunApp(int argc, char** argv) {
       return Fail(fmt::format("--input: {}: {}", options.input->string(), error), 2);
     }
   }
-  std::ofstream traceFile;
-  if (options.trace) {
-    traceFile.open(*options.trace, std::ios::out | std::ios::trunc);
-    if (!traceFile) return Fail(fmt::format("--trace: cannot write {}", options.trace->string()), 2);
+  TraceFile traceFile;
+  if (options.trace && !traceFile.Open(*options.trace)) {
+    return Fail(fmt::format("--trace: cannot write {} ({})", options.trace->string(), std::strerror(errno)), 2);
   }
   if (options.screenshot) {
     const auto dir = options.screenshot->parent_path();
@@ -143,6 +192,24 @@ int RunApp(int argc, char** argv) {
   }
 
   eng::Engine engine(eng::EngineOptions{options.headless, options.seed});
+  if (traceFile.is_open()) {
+    eng::Trace::SetSink([&traceFile](std::string_view line) { traceFile.Write(line); });
+  }
+  // While the services start only trouble is traced (a store that could not be opened, say), so that the
+  // scene stays the first line of every trace that went well.
+  int logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+    if (level >= eng::LogLevel::Warn && level != eng::LogLevel::Off) {
+      eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
+    }
+  });
+  // However the run ends, nothing is left pointing at the trace file.
+  struct Unhook {
+    int& listener;
+    ~Unhook() {
+      eng::Log::RemoveListener(listener);
+      eng::Trace::SetSink({});
+    }
+  } unhook{logListener};
   SystemsOptions systems;
   systems.headless = options.headless;
   systems.mute = options.mute;
@@ -151,13 +218,8 @@ int RunApp(int argc, char** argv) {
     return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
   }
 
-  if (traceFile.is_open()) {
-    eng::Trace::SetSink([&traceFile](std::string_view line) {
-      traceFile.write(line.data(), static_cast<std::streamsize>(line.size()));
-      traceFile.put('\n');
-    });
-  }
-  const int logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+  eng::Log::RemoveListener(logListener);
+  logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
     if (level >= eng::LogLevel::Info && level != eng::LogLevel::Off) {
       eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
     }
@@ -207,14 +269,18 @@ int RunApp(int argc, char** argv) {
   }
 
   int status = allTapsFound ? 0 : 1;
-  if (options.screenshot && !eng::Renderer::Get().RenderAndSave(*options.screenshot)) {
-    eng::Log::Error("could not write the screenshot {}", options.screenshot->string());
-    status = 1;
+  if (options.screenshot) {
+    std::string shotError;
+    if (!eng::Renderer::Get().RenderAndSave(*options.screenshot, shotError)) {
+      ReportFailure(fmt::format("--screenshot: could not write {} ({})", options.screenshot->string(), shotError));
+      status = 1;
+    }
   }
   eng::Log::RemoveListener(logListener);
+  logListener = 0;
   eng::AudioManager::Get().RemovePlayListener(soundListener);
   eng::Trace::SetSink({});
-  if (traceFile.is_open()) traceFile.flush();
+  if (auto traceError = traceFile.Close()) status = Fail(*traceError, 1);
   return status;
 }
 

@@ -97,6 +97,37 @@ TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
 }
 
+TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
+  std::filesystem::create_symlink("/dev/full", P("full.png"));
+  std::ofstream(P("tap.txt")) << "2 tap NoSuchButton\n";
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {
+      {"--screenshot full.png", "mergeduel: --screenshot: could not write full.png (No space left on device)\n"},
+      {"--trace /dev/full", "mergeduel: --trace: could not write /dev/full (No space left on device)\n"},
+      {"--input tap.txt", "mergeduel: input line 1: no active interface object named \"NoSuchButton\" to tap\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run("--headless --frames 5 --data-dir data --log-level off " + c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.says);
+  }
+  EXPECT_EQ(std::filesystem::symlink_status("/dev/full").type(), std::filesystem::file_type::character);
+}
+
+TEST_F(ProgramTest, TroubleOpeningTheStoresIsInTheTrace) {
+  std::filesystem::create_directories(P("data/settings.db"));
+  const Result r = Run("--headless --frames 2 --data-dir data --trace t.jsonl --log-level off");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream trace(Slurp(P("t.jsonl")));
+  std::string first, second;
+  std::getline(trace, first);
+  std::getline(trace, second);
+  EXPECT_EQ(first.rfind(R"({"frame":0,"event":"log","text":"settings store: cannot use )", 0), 0u) << first;
+  EXPECT_EQ(second, R"({"frame":0,"event":"scene","name":"LobbyScene"})");
+}
+
 TEST_F(ProgramTest, InputFromAPipeOrADeviceIsRefused) {
   ASSERT_EQ(mkfifo(P("pipe").c_str(), 0600), 0);
   for (const std::string& input : {P("pipe").string(), std::string("/dev/zero")}) {

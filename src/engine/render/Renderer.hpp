@@ -4,14 +4,14 @@
 // the world's sprites and particles, then draws the canvases over it all in screen space.
 // Headless, a frame is drawn only when a screenshot asks for one.
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
@@ -59,8 +59,9 @@ class Renderer : public System {
 
   // Written after the next rendered frame (headless: that frame is drawn for it).
   void RequestScreenshot(std::filesystem::path png);
-  // Draws a frame now and writes the whole output as PNG.
-  bool RenderAndSave(const std::filesystem::path& png);
+  // Draws a frame now and writes the whole output as PNG. False when the file could not be written whole (the
+  // reason in `error`; a partial file is removed). Logs nothing: the caller decides what a failure means.
+  bool RenderAndSave(const std::filesystem::path& png, std::string& error);
   // Draws one frame into the output without showing it.
   void RenderNow();
   // A pixel of the last frame drawn (windowed: draws one first); (0,0,0,0) outside the output.
@@ -92,14 +93,14 @@ class Renderer : public System {
   void Construct();
   void CreateOffscreen(int width, int height);
   void DestroyOutput();
-  bool Save(const std::filesystem::path& png);
+  bool Save(const std::filesystem::path& png, std::string& error);
   void DrawCameraPass(Camera& camera);
 
   RenderOptions options_;
   Renderer* previous_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // headless target
+  SDL_Surface* surface_ = nullptr;     // headless target
   std::shared_ptr<const void> token_;  // lives as long as renderer_: textures check it before freeing
   bool videoInitialised_ = false;
   int width_ = 0;

@@ -307,9 +307,11 @@ void KeyValueStore::OpenOrRecover() {
     // still gives this session its values; one we cannot read must not show a balance of 0 that a later save
     // would make real.
     if (first.loaded) values_ = std::move(first.values);
-    return RunFromMemory(fmt::format("cannot use {} ({}); it is left as it is and read-only for this session{}",
+    return RunFromMemory(fmt::format("cannot use {} ({}); the file is left as it is and used read-only, so changes are "
+                                     "not saved this session{}",
                                      file_.string(), first.why,
-                                     first.loaded ? "" : ", and as its values could not be read the defaults show"));
+                                     first.loaded ? "" : "; its values could not be read either, so the defaults show"),
+                         false);
   }
   first.db.reset();  // closed before its files move
 
@@ -474,10 +476,10 @@ void KeyValueStore::Adopt(Attempt& attempt) {
   dataVersion_ = DataVersion(db_->handle);
 }
 
-void KeyValueStore::RunFromMemory(std::string_view why) {
+void KeyValueStore::RunFromMemory(std::string_view why, bool sayMemory) {
   db_.reset();
   pending_.clear();
-  Log::Error("{} store: {}; running from memory, changes are not saved", label_, why);
+  Log::Error("{} store: {}{}", label_, why, sayMemory ? "; running from memory, changes are not saved" : "");
 }
 
 namespace {

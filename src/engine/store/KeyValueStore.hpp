@@ -107,7 +107,7 @@ class KeyValueStore {
   void Inspect(Attempt& attempt, const std::string& name, int openFlags);
   void ReadAsItStands(Attempt& attempt);
   void Adopt(Attempt& attempt);
-  void RunFromMemory(std::string_view why);
+  void RunFromMemory(std::string_view why, bool sayMemory = true);
   // Runs `changes` in order on `values`; returns the last one's answer. `touched` gathers the keys they set.
   static bool Apply(const std::vector<ChangeFn>& changes, Values& values, Keys& touched);
   // Writes pending_ in one transaction and sets `answer` to the last change's; false (with the reason in

@@ -1,17 +1,17 @@
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <SDL_image.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "engine/render/Camera.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/render/PixelProbe.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
-#include "engine/render/PixelProbe.hpp"
 
 namespace {
 
@@ -83,9 +83,8 @@ TEST_F(RenderTest, ViewportLeavesBlackBars) {
   };
   const Case cases[] = {
       {{0.25f, 0.0f, 0.5f, 1.0f}, 20, 200, false},  // bar on the left
-      {{0.25f, 0.0f, 0.5f, 1.0f}, 100, 200, true},
-      {{0.25f, 0.0f, 0.5f, 1.0f}, 180, 200, false},
-      {{0.0f, 0.5f, 1.0f, 0.5f}, 100, 100, true},   // y counts from the bottom: the upper half
+      {{0.25f, 0.0f, 0.5f, 1.0f}, 100, 200, true}, {{0.25f, 0.0f, 0.5f, 1.0f}, 180, 200, false},
+      {{0.0f, 0.5f, 1.0f, 0.5f}, 100, 100, true},  // y counts from the bottom: the upper half
       {{0.0f, 0.5f, 1.0f, 0.5f}, 100, 300, false},
   };
   eng::Camera* cam = nullptr;
@@ -196,7 +195,8 @@ TEST_F(RenderTest, ScreenshotsAreWrittenAtTheOutputSize) {
   const auto now = dir / ("mergeduel-shot-" + std::to_string(::getpid()) + ".png");
   const auto later = dir / ("mergeduel-shot-later-" + std::to_string(::getpid()) + ".png");
 
-  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(now));
+  std::string shotError;
+  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(now, shotError)) << shotError;
   eng::Renderer::Get().RequestScreenshot(later);
   EXPECT_FALSE(std::filesystem::exists(later));
   Step();
@@ -257,13 +257,16 @@ TEST(RendererInstall, WindowedOutputDrawsPresentsAndSaves) {
     ASSERT_TRUE(eng::InstallRenderer(engine, options, &error)) << error;
     EXPECT_NE(eng::Renderer::Get().window(), nullptr);
     EXPECT_GT(eng::Screen::width(), 0);
-    engine.RegisterScene("s", [](eng::Scene& s) { s.CreateObject("cam")->AddComponent<eng::Camera>()->backgroundColor = kSky; });
+    engine.RegisterScene(
+        "s", [](eng::Scene& s) { s.CreateObject("cam")->AddComponent<eng::Camera>()->backgroundColor = kSky; });
     engine.LoadSceneNow("s");
     engine.Frame(1.0f / 75.0f);
     EXPECT_EQ(eng::Renderer::Get().framesRendered(), 1u) << "a window draws every frame";
     EXPECT_TRUE(ColorNear(eng::Renderer::Get().ReadPixel(10, 10), kSky));
-    const auto file = std::filesystem::temp_directory_path() / ("mergeduel-window-" + std::to_string(::getpid()) + ".png");
-    EXPECT_TRUE(eng::Renderer::Get().RenderAndSave(file));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("mergeduel-window-" + std::to_string(::getpid()) + ".png");
+    std::string shotError;
+    EXPECT_TRUE(eng::Renderer::Get().RenderAndSave(file, shotError)) << shotError;
     EXPECT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(file);
   }

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/Camera.hpp"
@@ -18,8 +18,8 @@
 
 namespace {
 
-using test::GameFixture;
 using mergeduel::BuildSceneBasics;
+using test::GameFixture;
 
 class ShellTest : public GameFixture {};
 
@@ -91,7 +91,8 @@ class LoopTest : public GameFixture {
 
 TEST_F(LoopTest, RunsEveryPeriodPlusZeroToFourFrames) {
   std::vector<float> at;
-  gm().SetLoopSYstem(host, [&] { at.push_back(eng::Time::time()); }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host, [&] { at.push_back(eng::Time::time()); }, 0.1f, false);
   Step(75 * 4);
   ASSERT_GE(at.size(), 20u);
   for (std::size_t i = 1; i < at.size(); ++i) {
@@ -103,9 +104,11 @@ TEST_F(LoopTest, RunsEveryPeriodPlusZeroToFourFrames) {
 
 TEST_F(LoopTest, SecondSetupReplacesTheFirst) {
   int first = 0, second = 0;
-  gm().SetLoopSYstem(host, [&] { ++first; }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host, [&] { ++first; }, 0.1f, false);
   const int firstBefore = first;
-  gm().SetLoopSYstem(host, [&] { ++second; }, 0.5f, false);
+  gm().SetLoopSYstem(
+      host, [&] { ++second; }, 0.5f, false);
   Step(75 * 3);
   EXPECT_EQ(host->GetComponents<IEnumerator_Loop>().size(), 1u);
   EXPECT_EQ(first, firstBefore) << "the first loop is gone";
@@ -116,7 +119,8 @@ TEST_F(LoopTest, SecondSetupReplacesTheFirst) {
 
 TEST_F(LoopTest, BoundLoopEndsForGoodWhenItsObjectIsOff) {
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] { ++runs; }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host, [&] { ++runs; }, 0.1f, false);
   Step(30);
   host->SetActive(false);
   Step(30);  // the loop's next step finds the object off
@@ -129,7 +133,8 @@ TEST_F(LoopTest, BoundLoopEndsForGoodWhenItsObjectIsOff) {
 
 TEST_F(LoopTest, NondestructiveLoopSkipsWhileOffAndResumes) {
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] { ++runs; }, 0.1f, true);
+  gm().SetLoopSYstem(
+      host, [&] { ++runs; }, 0.1f, true);
   Step(30);
   host->SetActive(false);
   const int atOff = runs;
@@ -143,10 +148,13 @@ TEST_F(LoopTest, NondestructiveLoopSkipsWhileOffAndResumes) {
 TEST_F(LoopTest, FailingActionLogsTwoLinesEveryRunAndGoesOn) {
   test::LogCapture log;
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] {
-    ++runs;
-    throw std::runtime_error("boom");
-  }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host,
+      [&] {
+        ++runs;
+        throw std::runtime_error("boom");
+      },
+      0.1f, false);
   Step(75 * 2);
   ASSERT_GE(runs, 12);
   EXPECT_EQ(log.Count("boom"), runs);
@@ -159,7 +167,8 @@ TEST_F(LoopTest, FailingActionLogsTwoLinesEveryRunAndGoesOn) {
 
 TEST_F(LoopTest, DestroyingTheObjectStopsItsLoop) {
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] { ++runs; }, 0.1f, true);
+  gm().SetLoopSYstem(
+      host, [&] { ++runs; }, 0.1f, true);
   Step(20);
   scene().Destroy(host);
   Step(1);
@@ -203,7 +212,8 @@ TEST_F(CameraResolutionTest, FollowsAResizeAndPaintsTheBarsBlack) {
   const eng::Rect r = eng::Camera::main()->rect();
   EXPECT_NEAR(r.width, 9.0f / 19.0f, 1e-5f) << "a square window gets bars left and right";
   const std::filesystem::path png = dataDir.path() / "bars.png";
-  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(png));
+  std::string shotError;
+  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(png, shotError)) << shotError;
   const eng::Color corner = eng::Renderer::Get().ReadPixel(2, 200);
   EXPECT_EQ(corner, eng::Color::Black()) << "the bar left of the picture";
   const eng::Color inside = eng::Renderer::Get().ReadPixel(200, 5);
