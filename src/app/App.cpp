@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -29,7 +30,6 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 75.0f;
 constexpr std::uint64_t kHeadlessDefaultFrames = 750;  // 10 s of play when neither --frames nor --input says
-constexpr std::uint64_t kReplayTail = 75;              // frames to run after the last input event
 
 // A failure that decides the exit status: logged (so the trace has it) and on standard error whatever the
 // console's log level, once.
@@ -240,32 +240,33 @@ int RunApp(int argc, char** argv) {
   auto& input = *engine.GetSystem<eng::InputSystem>();
   ScriptPlayer player(script);
   bool allTapsFound = true;
-  std::uint64_t frameLimit = 0;  // 0: until the window closes
+  std::optional<std::uint64_t> frameLimit;  // none: until the window closes
   if (options.frames) {
     frameLimit = *options.frames;
   } else if (options.headless) {
-    frameLimit = options.input ? script.lastFrame() + kReplayTail : kHeadlessDefaultFrames;
+    frameLimit = options.input ? ReplayEnd(script.lastFrame()) : kHeadlessDefaultFrames;
   }
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  for (std::uint64_t frame = 1; frameLimit == 0 || frame <= frameLimit; ++frame) {
+  for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
       engine.Frame(kHeadlessFrame);
-      continue;
+    } else {
+      // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
+      const int fps = eng::Time::targetFrameRate();
+      if (fps > 0) {
+        const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        std::this_thread::sleep_until(due);
+      }
+      const auto now = Clock::now();
+      const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+      last = now;
+      engine.Frame(dt);
+      if (input.quitRequested()) break;
     }
-    // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
-    const int fps = eng::Time::targetFrameRate();
-    if (fps > 0) {
-      const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(due);
-    }
-    const auto now = Clock::now();
-    const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
-    last = now;
-    engine.Frame(dt);
-    if (input.quitRequested()) break;
+    if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }
 
   int status = allTapsFound ? 0 : 1;

@@ -3,8 +3,10 @@
 #include <SDL_keyboard.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace mergeduel {
@@ -43,6 +45,10 @@ LineRead ReadLine(std::istream& in, std::string& line, std::size_t& total) {
 
 }  // namespace
 
+std::uint64_t ReplayEnd(std::uint64_t lastEvent) {
+  return lastEvent + std::min(kReplayTail, std::numeric_limits<std::uint64_t>::max() - lastEvent);
+}
+
 bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
   out.events.clear();
   std::string raw;
@@ -72,8 +78,13 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
       const char* first = frameWord.data();
       const char* last = first + frameWord.size();
       auto [p, ec] = std::from_chars(first, last, ev.frame);
+      if (ec == std::errc::result_out_of_range && p == last) {
+        return fail(fmt::format("frame {} is past the last one there is, {}", frameWord,
+                                std::numeric_limits<std::uint64_t>::max()));
+      }
       if (ec != std::errc() || p != last) return fail(fmt::format("\"{}\" is not a frame number", frameWord));
     }
+    if (ev.frame == 0) return fail("frame 0 never comes: the first frame is 1");
     if (ev.frame < previous) return fail(fmt::format("frame {} comes after frame {}", ev.frame, previous));
     previous = ev.frame;
 

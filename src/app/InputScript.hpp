@@ -36,7 +36,13 @@ struct InputScript {
 };
 
 inline constexpr std::size_t kMaxLineBytes = 4096;
+// Frames a headless replay runs after its last event.
+inline constexpr std::uint64_t kReplayTail = 75;
 inline constexpr std::size_t kMaxBytes = 16u << 20;
+
+// The last frame of a headless replay without --frames: kReplayTail frames after the last event, or the
+// largest frame number when that comes first.
+std::uint64_t ReplayEnd(std::uint64_t lastEvent);
 
 // Parses a whole script. On a bad line returns false and sets `error` to "line N: reason".
 bool ParseInputScript(std::istream& in, InputScript& out, std::string& error);

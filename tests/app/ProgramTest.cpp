@@ -83,6 +83,13 @@ TEST_F(ProgramTest, SameSeedAndInputGiveTheSameTrace) {
   EXPECT_EQ(a, Slurp(P("b.jsonl")));
 }
 
+TEST_F(ProgramTest, SeedsThatDifferAbove32BitsGiveDifferentGames) {
+  const std::string args = "--headless --scene NormalGameScene --frames 30 --data-dir data ";
+  ASSERT_EQ(Run(args + "--seed 5 --trace a.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--seed 4294967301 --trace b.jsonl").status, 0);
+  EXPECT_NE(Slurp(P("a.jsonl")), Slurp(P("b.jsonl")));
+}
+
 TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   for (const std::string& args :
        {std::string("--scene Elsewhere"), std::string("--frames -1"), std::string("--no-such-flag")}) {
