@@ -573,19 +573,37 @@ bool KeyValueStore::Change(const ChangeFn& change) {
     return answer;
   }
   pending_.push_back(change);
+  const std::size_t waiting = pending_.size();
   bool saved = false;
   std::string error;
-  if (Commit(saved, error)) return saved;
+  if (Commit(saved, error)) {
+    if (waiting > 1) Log::Info("{} store: saved {} changes that were kept in memory", label_, waiting - 1);
+    return saved;
+  }
   // Kept in memory on top of the freshest values we know, and tried again with the next change.
   Values shown = disk_;
-  Keys ignored;
-  const bool shownAnswer = Apply(pending_, shown, ignored);
-  values_ = std::move(shown);
+  Keys waitingKeys;
+  const bool shownAnswer = Apply(pending_, shown, waitingKeys);
+  values_ = shown;
+  if (pending_.size() > kMaxPending) {
+    // A long outage must not grow the list without end: what is waiting is settled as the values it gives now.
+    std::vector<std::pair<std::string, std::optional<Value>>> sets;
+    for (const std::string& key : waitingKeys) {
+      const Value* v = FindIn(shown, key);
+      sets.emplace_back(key, v ? std::optional<Value>(*v) : std::nullopt);
+    }
+    pending_.assign(1, [sets = std::move(sets)](Batch& b) {
+      for (const auto& [key, value] : sets) b.Put(key, value);
+      return true;
+    });
+  }
   if (gone_) {
     RunFromMemory(fmt::format("{} was removed or replaced while the game was running", file_.string()));
-  } else {
-    Log::Error("{} store: could not save to {} ({}); the change is kept in memory and saved with the next one", label_,
-               file_.string(), error);
+  } else if (waiting == 1) {  // said once, when saving starts to fail
+    Log::Error(
+        "{} store: could not save to {} ({}); changes are kept in memory and saved with the next one that "
+        "goes through",
+        label_, file_.string(), error);
   }
   return shownAnswer;
 }

@@ -67,6 +67,8 @@ class KeyValueStore {
   std::size_t unsavedChanges() const { return pending_.size(); }
 
   static constexpr int kSchemaVersion = 1;
+  // Changes kept through a run of failed writes before they are settled as plain values.
+  static constexpr std::size_t kMaxPending = 64;
 
  private:
   enum class Type { Int = 1, Float = 2 };

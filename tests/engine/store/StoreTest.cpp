@@ -212,6 +212,28 @@ TEST_F(StoreTest, ChangeOfSeveralKeysReachesTheFileWhollyOrNotAtAll) {
   EXPECT_EQ(Row(file, "Gold"), "10");
 }
 
+TEST_F(StoreTest, ALongRunOfFailedWritesIsSaidOnceStaysBoundedAndIsSavedAfter) {
+  const fs::path file = dir / "save.db";
+  auto store = Open();
+  store->SetInt("Gold", 0);
+  const std::string undo = FailWritesOf(file, "Gold");
+  const int gains = 3 * static_cast<int>(KeyValueStore::kMaxPending);
+  for (int i = 0; i < gains; ++i) {
+    store->Change([](KeyValueStore::Batch& b) {
+      b.SetInt("Gold", b.GetInt("Gold", 0) + 1);
+      return true;
+    });
+  }
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_LE(store->unsavedChanges(), KeyValueStore::kMaxPending + 1);
+  EXPECT_EQ(store->GetInt("Gold", 0), gains);
+  EXPECT_EQ(Row(file, "Gold"), "0");
+  Sql(file, undo);
+  store->SetInt("other", 1);
+  EXPECT_EQ(Row(file, "Gold"), std::to_string(gains));
+  EXPECT_EQ(store->unsavedChanges(), 0u);
+}
+
 TEST_F(StoreTest, KeyOfTheOtherTypeReadsAsDefault) {
   {
     auto store = Open();
