@@ -1,7 +1,6 @@
 #include "app/App.hpp"
 
 #include <SDL.h>
-#include <fmt/format.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
 #include "app/Systems.hpp"
@@ -19,9 +20,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
+#include "engine/store/Stores.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/Ui.hpp"
 
 namespace mergeduel {

@@ -25,7 +25,7 @@ struct InputEvent {
   Kind kind = Kind::Down;
   float x = 0.0f;
   float y = 0.0f;
-  std::string name;      // tap target or key name
+  std::string name;     // tap target or key name
   std::int32_t key = 0;  // SDL_Keycode for Key
   int line = 0;
 };

@@ -26,6 +26,7 @@ struct AppOptions {
 enum class ParseOutcome { Run, ExitOk, ExitError };
 
 // Parses argv. Help prints to `out`; a bad flag leaves a one-line reason in `error`.
-ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out, std::string& error);
+ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out,
+                          std::string& error);
 
 }  // namespace mergeduel

@@ -12,7 +12,7 @@ struct SystemsOptions {
   bool headless = true;
   bool mute = false;
   std::filesystem::path dataDir;
-  int width = 540;  // window or offscreen size in pixels
+  int width = 540;   // window or offscreen size in pixels
   int height = 1140;
 };
 

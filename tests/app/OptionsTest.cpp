@@ -27,8 +27,8 @@ TEST(OptionsTest, DefaultsAndEveryFlag) {
   EXPECT_FALSE(o.seed);
 
   AppOptions all;
-  ASSERT_EQ(Parse({"--scene", "StreamingScene", "--data-dir", "/tmp/x", "--seed", "42", "--headless", "--frames", "600",
-                   "--screenshot", "out.PNG", "--trace", "t.jsonl", "--log-level", "warn", "--mute"},
+  ASSERT_EQ(Parse({"--scene", "StreamingScene", "--data-dir", "/tmp/x", "--seed", "42", "--headless", "--frames",
+                   "600", "--screenshot", "out.PNG", "--trace", "t.jsonl", "--log-level", "warn", "--mute"},
                   all, error),
             ParseOutcome::Run)
       << error;

@@ -58,9 +58,8 @@ std::pair<int, int> PngSize(const std::filesystem::path& p) {
 }
 
 TEST_F(ProgramTest, HeadlessAutoPlayWritesScreenshotAndTrace) {
-  const Result r =
-      Run("--headless --frames 600 --scene StreamingScene --screenshot out.png --trace t.jsonl "
-          "--data-dir data");
+  const Result r = Run("--headless --frames 600 --scene StreamingScene --screenshot out.png --trace t.jsonl "
+                       "--data-dir data");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [w, h] = PngSize(P("out.png"));
   ASSERT_GT(w, 0);

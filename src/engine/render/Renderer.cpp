@@ -393,8 +393,7 @@ std::shared_ptr<Texture> Renderer::SoftDotTexture() {
         // A solid core with a soft rim: reads as a round dot at any size.
         const float t = Clamp01((1.0f - d) / 0.45f);
         const float a = t * t * (3.0f - 2.0f * t);
-        px[static_cast<std::size_t>(y) * kSize + x] =
-            (static_cast<std::uint32_t>(std::lround(a * 255.0f)) << 24) | 0xFFFFFFu;
+        px[static_cast<std::size_t>(y) * kSize + x] = (static_cast<std::uint32_t>(std::lround(a * 255.0f)) << 24) | 0xFFFFFFu;
       }
     }
     return std::make_shared<Texture>(kSize, kSize, std::move(px), "soft-dot");

@@ -100,7 +100,7 @@ class Renderer : public System {
   Renderer* previous_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Surface* surface_ = nullptr;     // headless target
+  SDL_Surface* surface_ = nullptr;  // headless target
   std::shared_ptr<const void> token_;  // lives as long as renderer_: textures check it before freeing
   bool videoInitialised_ = false;
   int width_ = 0;

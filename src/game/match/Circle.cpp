@@ -1,10 +1,10 @@
 #include "game/match/Circle.hpp"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Log.hpp"
@@ -245,9 +245,11 @@ void Circle::Desponse(bool isEffect) {
     }
   }
   if (wasInPlay) {
-    eng::Trace::Emit(
-        "remove",
-        eng::JsonFields().Add("id", traceId).Add("player", Isplayer).Add("level", level).Add("effect", isEffect));
+    eng::Trace::Emit("remove", eng::JsonFields()
+                                   .Add("id", traceId)
+                                   .Add("player", Isplayer)
+                                   .Add("level", level)
+                                   .Add("effect", isEffect));
   }
   if (lm && lm->circlePool) lm->circlePool->Despawn(&gameObject());
 }

@@ -37,29 +37,17 @@ void Main_Option::Start() {
 void Main_Option::Update() {
   if (MergeLv) {
     switch (GameSettings::Merge()) {
-      case 1:
-        MergeLv->text = "2 Merge";
-        break;
-      case 2:
-        MergeLv->text = "3 Merge";
-        break;
-      case 3:
-        MergeLv->text = "???";
-        break;
-      default:
-        break;
+      case 1: MergeLv->text = "2 Merge"; break;
+      case 2: MergeLv->text = "3 Merge"; break;
+      case 3: MergeLv->text = "???"; break;
+      default: break;
     }
   }
   if (CpuSound) {
     switch (GameSettings::CpuSound()) {
-      case 1:
-        CpuSound->text = "ON";
-        break;
-      case 2:
-        CpuSound->text = "OFF";
-        break;
-      default:
-        break;
+      case 1: CpuSound->text = "ON"; break;
+      case 2: CpuSound->text = "OFF"; break;
+      default: break;
     }
   }
 }

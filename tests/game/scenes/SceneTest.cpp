@@ -1,6 +1,7 @@
 // The real scenes as a player meets them: what is on screen after a few frames, what a tap or key does.
 
 #include <SDL_keycode.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
