@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +152,78 @@ TEST_F(JourneyTest, BuyingAPictureTakesExactly25Gold) {
   EXPECT_EQ(save->GetInt("P_0_1", 0), 1);
   EXPECT_EQ(Field(trace, "sound", "name").back(), "Cash register 2");
   EXPECT_EQ(Field(trace, "gold", "balance"), (std::vector<std::string>{"0"}));
+}
+
+// The shop from outside, as a player uses it: drop pieces, open the shop, tap every entry, close. The board
+// is rebuilt from the trace (spawns, drops, level-ups, removals), so the close can be checked against it.
+TEST_F(JourneyTest, TheShopRemovesExactlyWhatWasTakenWhenItCloses) {
+  const std::string script = Flood(20, 700) + "760 tap ShopButton\n800 tap ShopItemButton0\n810 tap ShopItemButton1\n" +
+                             "820 tap ShopItemButton2\n830 tap ShopItemButton3\n840 tap ShopItemButton4\n" +
+                             "850 tap ShopItemButton5\n900 tap ShopCloseButton\n";
+  ASSERT_EQ(Run(script, "--scene NormalGameScene --frames 1100"), 0) << Slurp(dir.path() / "err.txt");
+  EXPECT_EQ(Field(trace, "shop", "open"), (std::vector<std::string>{"true", "false"}));
+
+  const std::regex pair(R"re("(\d+)":(\d+))re");
+  const std::regex number(R"re("(\w+)":(-?[0-9.]+|true|false))re");
+  std::map<int, int> level;     // pieces on the player's board: id -> level
+  std::set<int> dropped;        // ids the player dropped
+  std::map<int, int> reserved;  // level -> pieces reserved by taken entries
+  std::map<int, int> census;    // at the moment the shop closed
+  std::map<int, int> removedAtClose;
+  int taken = 0, refused = 0, spawnsWhileOpen = 0;
+  bool open = false;
+  std::string closeFrame;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::map<std::string, std::string> f;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
+      f[(*it)[1].str()] = (*it)[2].str();
+    }
+    const auto event = [&](const char* name) {
+      return line.find(std::string("\"event\":\"") + name + "\"") != std::string::npos;
+    };
+    if (event("shop")) {
+      open = f["open"] == "true";
+      if (!open) {
+        closeFrame = f["frame"];
+        for (const auto& [id, lv] : level) census[lv] += dropped.count(id);
+      }
+    } else if (event("spawn")) {
+      spawnsWhileOpen += open;
+      if (f["player"] == "true") level[std::stoi(f["id"])] = std::stoi(f["level"]);
+    } else if (event("drop")) {
+      dropped.insert(std::stoi(f["id"]));
+    } else if (event("levelup")) {
+      level[std::stoi(f["id"])] = std::stoi(f["to"]);
+    } else if (event("remove")) {
+      const int id = std::stoi(f["id"]);
+      if (f["frame"] == closeFrame && level.count(id)) ++removedAtClose[level[id]];
+      level.erase(id);
+    } else if (event("purchase")) {
+      ASSERT_EQ(f["taken"], "true") << "each entry is tapped once";
+      ++taken;
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(line, m, std::regex(R"re("prices":\{([^}]*)\})re")));
+      const std::string prices = m[1].str();
+      for (auto it = std::sregex_iterator(prices.begin(), prices.end(), pair);
+           it != std::sregex_iterator(); ++it) {
+        reserved[std::stoi((*it)[1].str())] += std::stoi((*it)[2].str());
+      }
+    } else if (event("upgrade") && line.find("\"Delete\"") != std::string::npos) {
+      ++reserved[std::stoi(f["level"])];  // one more piece of its target level
+    } else if (line.find("돈이 부족합니다.") != std::string::npos) {
+      ++refused;
+    }
+  }
+  EXPECT_EQ(taken + refused, 6) << "every tap either takes its entry or is refused";
+  ASSERT_GT(taken, 0) << "the board holds enough pieces for some entry";
+  EXPECT_EQ(spawnsWhileOpen, 0) << "the match is paused while the shop is open";
+  std::map<int, int> expected;
+  for (const auto& [lv, n] : reserved) {
+    if (const int have = std::min(n, census[lv]); have > 0) expected[lv] = have;
+  }
+  EXPECT_EQ(removedAtClose, expected);
+  EXPECT_EQ(Field(trace, "music", "name").back(), "ST");
 }
 
 }  // namespace

@@ -66,7 +66,11 @@ flags() {
   ((RANDOM % 3)) && out+=(--scene "$(pick LobbyScene NormalGameScene NormalGameScene CpuBattleGameScene StreamingScene)")
   bad && out+=(--scene "$(pick Nowhere "" normalgamescene)")
   ((RANDOM % 2)) && out+=(--seed "$(number)")
-  if bad; then out+=(--frames "$(number)"); framesGiven=1; fi
+  # A valid frame count may be huge and the run as long as asked: given here, it is always a bad one.
+  if bad; then
+    out+=(--frames "$(pick 0 -1 "" abc "$(digits 25)" 18446744073709551616 1e3 +5 " 7" 0x10 "$((RANDOM % 50)).5")")
+    framesGiven=1
+  fi
   local d=$((RANDOM % 6))
   bad || d=3
   case $d in

@@ -68,6 +68,14 @@ JsonFields& JsonFields::Add(std::string_view key, std::string_view v) {
   return *this;
 }
 
+JsonFields& JsonFields::Add(std::string_view key, const JsonFields& object) {
+  Key(key);
+  text_.push_back('{');
+  text_ += object.text();
+  text_.push_back('}');
+  return *this;
+}
+
 namespace Trace {
 namespace {
 Sink& TheSink() {

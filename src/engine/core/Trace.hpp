@@ -19,6 +19,8 @@ class JsonFields {
   JsonFields& Add(std::string_view key, bool v);
   JsonFields& Add(std::string_view key, std::string_view v);
   JsonFields& Add(std::string_view key, const char* v) { return Add(key, std::string_view(v)); }
+  // A nested object made of `object`'s fields ({} when it has none).
+  JsonFields& Add(std::string_view key, const JsonFields& object);
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A button: clicks when pressed and released over it while interactable. While pressed it tints its target
-// graphic and squeezes a little; both ease in and out over a few frames of real time.
+// graphic and squeezes a little; both ease in and out over a few frames of real time. A button whose pressed
+// look is drawn by someone else switches that off (`pressedLook`) and follows `onPressedChanged`; the
+// disabled tint stays.
 
 #include <functional>
 
@@ -14,6 +16,9 @@ class Graphic;
 class Button : public UiBehaviour {
  public:
   UiEvent<> onClick;
+  // True when a press on it begins to show (pressed, pointer over it, interactable), false when it stops.
+  UiEvent<bool> onPressedChanged;
+  bool pressedLook = true;  // the tint and squeeze while pressed
   bool interactable = true;
   Graphic* targetGraphic = nullptr;  // the Graphic on its own object when not set
   Color normalColor = Color::White();
@@ -31,9 +36,9 @@ class Button : public UiBehaviour {
   bool IsInteractable() const override { return interactable; }
   bool isPressed() const { return pressed_ && over_; }
 
-  void OnPointerDown(const PointerEventData&) override { pressed_ = true; }
-  void OnPointerUp(const PointerEventData&) override { pressed_ = false; }
-  void OnPressedHover(bool over) override { over_ = over; }
+  void OnPointerDown(const PointerEventData&) override;
+  void OnPointerUp(const PointerEventData&) override;
+  void OnPressedHover(bool over) override;
   void OnPointerClick(const PointerEventData&) override;
   void OnEnable() override;
   void OnDisable() override;
@@ -42,8 +47,10 @@ class Button : public UiBehaviour {
  private:
   Graphic* Target() const;
   void ApplyLook(float blend);
+  void ReportHeld();
   bool pressed_ = false;
   bool over_ = false;
+  bool held_ = false;   // what onPressedChanged last said
   float shown_ = 0.0f;  // 0 normal, 1 pressed
 };
 

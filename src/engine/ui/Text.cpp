@@ -71,11 +71,14 @@ void Text::Draw(const UiDrawContext& ctx) {
     if (bestFit) {
       // The largest size that fits the rectangle.
       const int widthPx = static_cast<int>(std::floor(ctx.rect.width * s));
+      // The outline reaches past the letters on both sides, so it takes its share of the room too.
+      auto outlineAt = [&](int px) { return outlineWidth > 0.0f ? std::max(1, key.outlinePx * px / key.px) : 0; };
       auto fits = [&](int px) {
         text::TextStyle t = style;
         t.pixelSize = px;
         const auto m = text::Measure(text, t);
-        return m && m->first <= widthPx && m->second <= key.fitHeightPx;
+        const int reach = 2 * outlineAt(px);
+        return m && m->first + reach <= widthPx && m->second + reach <= key.fitHeightPx;
       };
       if (!fits(style.pixelSize)) {
         int lo = key.minPx, hi = style.pixelSize - 1;
@@ -88,7 +91,7 @@ void Text::Draw(const UiDrawContext& ctx) {
           }
         }
         style.pixelSize = std::max(1, lo);
-        style.outlinePx = outlineWidth > 0.0f ? std::max(1, key.outlinePx * style.pixelSize / key.px) : 0;
+        style.outlinePx = outlineAt(style.pixelSize);
       }
     }
     if (auto img = text::Render(text, style)) {

@@ -31,6 +31,13 @@ class Text : public Graphic {
   Vec2 shadowOffset;          // reference units, y up; zero: none
 
   Text() { color = Color(0.196f, 0.196f, 0.196f, 1.0f); }
+  // Numbers and other one-line texts: never break the line; shrink the font, outline included, until the
+  // line fits the rectangle. `minSize` only stops a runaway text from turning into a smudge.
+  void ShrinkToFitOneLine(float minSize = 4.0f) {
+    wrap = false;
+    bestFit = true;
+    minFontSize = minSize;
+  }
   void Draw(const UiDrawContext& ctx) override;
 
   // How many times the picture was made (for tests of the cache).

@@ -13,7 +13,7 @@ void AimLine::Update() {
   if (!show) return;
   const eng::Vec2 p = piece->transform().position();
   const float top = p.y + 0.5f * piece->transform().localScale().y;
-  const float length = floorY - top;
+  const float length = lm->Board(piece->Isplayer).floorY - top;
   if (length <= 0.0f) return;
   line->transform().SetPosition({p.x, top + 0.5f * length});
   line->transform().SetLocalScale(eng::Vec2{1.0f, length});

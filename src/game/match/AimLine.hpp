@@ -11,6 +11,5 @@ class AimLine : public eng::Component {
  public:
   void Update() override;
 
-  eng::SpriteRenderer* line = nullptr;
-  float floorY = 5.8f;  // where the line ends
+  eng::SpriteRenderer* line = nullptr;  // runs from the waiting piece down to its board's floor
 };

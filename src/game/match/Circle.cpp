@@ -59,7 +59,10 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
   const float s = lm ? lm->GetCircleSize(newLv, Isplayer) : 1.0f;
   SetMat();
   SetAddon();
-  if (Isplayer) transform().SetPosition({0.0f, -0.5f * s - 3.0f});
+  if (Isplayer && lm) {
+    const BoardGeometry& board = lm->Board(true);
+    transform().SetPosition(board.HangPosition(board.originX, s));
+  }
   if (rb) rb->SetSimulated(false);
   Lv = newLv;
   size = s;
@@ -289,16 +292,7 @@ void Circle::Update() {
   } else if (IsDrag) {
     if (eng::Camera* cam = eng::Camera::main()) {
       const eng::Vec2 world = cam->ScreenToWorldPoint(eng::Input::pointerPosition());
-      const float s = transform().localScale().x;
-      float x = world.x;
-      const float lo = 0.5f * s - 2.5f;
-      const float hi = 2.5f - 0.5f * s;
-      if (x < lo) {
-        x = lo;
-      } else if (x > hi) {
-        x = hi;
-      }
-      transform().SetPosition({x, -0.5f * s - 3.0f});
+      transform().SetPosition(lm->Board(Isplayer).HangPosition(world.x, transform().localScale().x));
     }
     return;
   }
@@ -334,11 +328,12 @@ void Circle::OnTriggerStay2D(eng::Collider2D& other) {
   if (!lm || lm->IsEndGame || lm->IsPause || !IsMerge) return;
   if (!other.gameObject().CompareTag("Over")) return;
   overTime += eng::Time::fixedDeltaTime();
-  if (overTime > 1.0f) {
+  const BoardGeometry& board = lm->Board(Isplayer);
+  if (overTime > board.overShowAfter) {
     ::OverTimerText* timer = Isplayer ? lm->OverTimerText : lm->CpuOverTimerText;
     if (timer) timer->SetTimeCheck(this, true);
   }
-  if (overTime >= 6.0f) {
+  if (overTime >= board.overLimit) {
     if (other.gameObject().name() == "CpuOver") {
       eng::Log::Info("CpuOver");
       lm->GameOver(false);

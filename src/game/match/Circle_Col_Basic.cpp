@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/match/Circle.hpp"
-#include "game/match/Circle_Col_Ea.hpp"
+#include "game/match/MergeRules.hpp"
 
 void Circle_Col_Basic::OnEnable() {
   circle = GetComponent<Circle>();
@@ -15,7 +15,7 @@ void Circle_Col_Basic::OnCollisionStay2D(const eng::Collision2D& collision) {
   if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, *collision.gameObject)) return;
   Circle* other = collision.gameObject->GetComponent<Circle>();
   if (!other || !merge::EqualityCheck(*circle, *other)) return;
-  if (!merge::OwnWins(*circle, *other)) return;
+  if (!merge::Deeper(*circle, *other)) return;
   circle->IsMerge = false;
   if (other->NoScore) {
     circle->NoScore = true;

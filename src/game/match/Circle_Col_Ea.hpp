@@ -8,20 +8,6 @@
 
 class Circle;
 
-// Shared checks of the merge components.
-namespace merge {
-// A match controller exists and the match is neither paused nor over.
-bool MatchRunning();
-// The own piece is below its side's top level and the other object is a piece.
-bool PartnerCheck(const Circle& own, const eng::GameObject& other);
-// Same full level, both free to merge.
-bool EqualityCheck(const Circle& own, const Circle& other);
-// The own piece lies deeper (greater y), or level with it and further left.
-bool OwnWins(const Circle& own, const Circle& other);
-// Returns the object to the piece pool when a component finds no piece on it.
-bool OwnPieceMissing(eng::Component& component, const Circle* circle);
-}  // namespace merge
-
 class Circle_Col_Ea : public eng::Component {
  public:
   void OnEnable() override;

@@ -4,14 +4,12 @@
 
 #include "engine/core/Time.hpp"
 #include "game/match/Circle.hpp"
-#include "game/match/Circle_Col_Ea.hpp"
-#include "game/match/LogicManager.hpp"
+#include "game/match/MergeRules.hpp"
 #include "game/shell/GameSettings.hpp"
 
 void Circle_Col_Ea_Nodestroy::OnEnable() {
   circle = GetComponent<Circle>();
-  collidingCircles.clear();
-  if (circle) collidingCircles.push_back(circle);
+  merge::Reset(collidingCircles, circle);
   mergeLv = GameSettings::Merge();
   if (circle) circle->InteractionCount = 3;
 }
@@ -23,8 +21,8 @@ void Circle_Col_Ea_Nodestroy::OnCollisionEnter2D(const eng::Collision2D& collisi
   Circle* p = collision.gameObject->GetComponent<Circle>();
   if (!p) return;
   const int c = circle->InteractionCount;
-  const bool equal = p->GetLv() == circle->GetLv() && circle->IsMerge && p->IsMerge;
-  const bool present = std::find(collidingCircles.begin(), collidingCircles.end(), p) != collidingCircles.end();
+  const bool equal = merge::EqualityCheck(*circle, *p);
+  const bool present = merge::Contains(collidingCircles, p);
   if (c >= 1) {
     if (p->InteractionCount < 1 || !equal) return;
     if (!present) AddCircle(p);
@@ -43,16 +41,12 @@ void Circle_Col_Ea_Nodestroy::OnCollisionStay2D(const eng::Collision2D& collisio
     lastMergeTime -= eng::Time::fixedDeltaTime();
     return;
   }
-  const LogicManager* lm = LogicManager::Instance();
-  if (circle->InteractionCount > 0 || !merge::MatchRunning() || !lm ||
-      circle->GetLv() >= lm->GetCircleMaxLv(circle->Isplayer)) {
-    return;
-  }
+  if (circle->InteractionCount > 0 || !merge::MatchRunning() || !merge::BelowTop(*circle)) return;
   eng::GameObject& other = *collision.gameObject;
   if (other.CompareTag("Circle")) {
     Circle* p = other.GetComponent<Circle>();
-    if (!p || p->GetLv() != circle->GetLv() || !circle->IsMerge || !p->IsMerge || p->InteractionCount > 0) return;
-    if (merge::OwnWins(*circle, *p)) {
+    if (!p || !merge::EqualityCheck(*circle, *p) || p->InteractionCount > 0) return;
+    if (merge::Deeper(*circle, *p)) {
       Circle* own = circle;
       p->Desponse(true);
       own->Desponse(true);
@@ -62,33 +56,17 @@ void Circle_Col_Ea_Nodestroy::OnCollisionStay2D(const eng::Collision2D& collisio
 }
 
 void Circle_Col_Ea_Nodestroy::OnCollisionExit2D(const eng::Collision2D& collision) {
-  if (!collision.gameObject->CompareTag("Circle")) return;
-  const Circle* other = collision.gameObject->GetComponent<Circle>();
-  std::erase(collidingCircles, other);
+  merge::Forget(collidingCircles, *collision.gameObject);
 }
 
-void Circle_Col_Ea_Nodestroy::AddCircle(Circle* c) {
-  if (std::find(collidingCircles.begin(), collidingCircles.end(), c) == collidingCircles.end()) {
-    collidingCircles.push_back(c);
-  }
-  collidingCirclesCheck();
-}
+void Circle_Col_Ea_Nodestroy::AddCircle(Circle* c) { merge::Add(collidingCircles, circle, c); }
 
-void Circle_Col_Ea_Nodestroy::collidingCirclesCheck() {
-  for (int i = static_cast<int>(collidingCircles.size()) - 1; i >= 0; --i) {
-    Circle* c = collidingCircles[static_cast<std::size_t>(i)];
-    if (c != circle && c->Lv != circle->Lv) collidingCircles.erase(collidingCircles.begin() + i);
-  }
-}
+void Circle_Col_Ea_Nodestroy::collidingCirclesCheck() { merge::DropOtherLevels(collidingCircles, circle); }
 
 std::vector<Circle*> Circle_Col_Ea_Nodestroy::Ordered() const {
   std::vector<Circle*> sorted = collidingCircles;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Circle* a, const Circle* b) {
-    const eng::Vec2 p = a->transform().position();
-    const eng::Vec2 q = b->transform().position();
-    if (p.y != q.y) return p.y > q.y;
-    return p.x < q.x;
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Circle* a, const Circle* b) { return merge::Deeper(*a, *b); });
   return sorted;
 }
 

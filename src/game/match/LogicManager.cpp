@@ -89,6 +89,16 @@ std::map<int, int> LogicManager::HaveCircleCheck(bool isPlayer) {
   return census;
 }
 
+std::vector<Circle*> LogicManager::BoardPieces(bool isPlayer) const {
+  std::vector<Circle*> pieces;
+  if (!circlePool) return pieces;
+  for (eng::GameObject* g : circlePool->ActiveInstances("Circle")) {
+    Circle* c = g->GetComponent<Circle>();
+    if (c && c->rb && c->rb->simulated() && c->Isplayer == isPlayer) pieces.push_back(c);
+  }
+  return pieces;
+}
+
 float LogicManager::GetScore(bool isPlayer) {
   const std::map<int, int> census = HaveCircleCheck(isPlayer);
   float sum = 0.0f;

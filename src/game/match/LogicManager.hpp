@@ -4,8 +4,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.hpp"
+#include "game/match/BoardGeometry.hpp"
 #include "game/match/PlayLevel.hpp"
 #include "game/shell/SingletonManager.hpp"
 
@@ -29,6 +31,8 @@ class LogicManager : public SingletonManager<LogicManager> {
   int GetCircleMinLv(bool Isplayer) const;
   int GetCircleMaxLv(bool Isplayer) const;
   std::map<int, int> HaveCircleCheck(bool isPlayer);
+  // The side's dropped pieces on the board (bodies simulated), in the pool's order.
+  std::vector<Circle*> BoardPieces(bool isPlayer) const;
   float GetScore(bool isPlayer);
   void LowLvDestruction(bool isPlayer);
   void CheckEndGame();
@@ -40,6 +44,10 @@ class LogicManager : public SingletonManager<LogicManager> {
 
   const PlayLevel& SideLevel(bool isPlayer) const { return isPlayer ? playLevel : cpuPlayLevel; }
   PlayLevel& SideLevel(bool isPlayer) { return isPlayer ? playLevel : cpuPlayLevel; }
+  // The container of a side. Both start as the player's board at the world origin; a scene with a second
+  // board sets that board's before it builds it.
+  const BoardGeometry& Board(bool isPlayer) const { return isPlayer ? playerBoard_ : cpuBoard_; }
+  void SetBoard(bool isPlayer, const BoardGeometry& board) { (isPlayer ? playerBoard_ : cpuBoard_) = board; }
   // A number for the trace, new for every piece made.
   int NextPieceId() { return ++pieceIds_; }
   bool interactable() const { return tInteraction; }
@@ -72,6 +80,8 @@ class LogicManager : public SingletonManager<LogicManager> {
  private:
   std::string lastScoreText_;
   int pieceIds_ = 0;
+  BoardGeometry playerBoard_;
+  BoardGeometry cpuBoard_;
 };
 
 // "N0": thousands separated by ",", no decimals, ties to even.

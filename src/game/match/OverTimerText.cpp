@@ -46,15 +46,15 @@ void OverTimerText::RunTimer() {
     if (TimerText) TimerText->gameObject().SetActive(false);
     return;
   }
-  if (watched->overTime > 1.0f) {
-    CheckAndPlaySound(1, 0);
-    CheckAndPlaySound(2, 1);
-    CheckAndPlaySound(3, 2);
-    CheckAndPlaySound(4, 3);
-    CheckAndPlaySound(5, 4);
+  const BoardGeometry board = lm ? lm->Board(IsPlayer) : BoardGeometry{};
+  if (watched->overTime > board.overShowAfter) {
+    // One beep as the piece passes each whole second from the first on.
+    for (int i = 0; i < static_cast<int>(isTimerBeep.size()); ++i) {
+      CheckAndPlaySound(board.overShowAfter + static_cast<float>(i), i);
+    }
     if (TimerText) TimerText->gameObject().SetActive(true);
   }
-  float r = 6.0f - watched->overTime;
+  float r = board.overLimit - watched->overTime;
   if (r < 0.0f) r = 0.0f;
   const int w = static_cast<int>(r);
   const int h = static_cast<int>((r - static_cast<float>(w)) * 100.0f);

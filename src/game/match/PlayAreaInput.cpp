@@ -44,7 +44,8 @@ void PlayAreaInput::Update() {
   if ((left != right) && held && held->IsDrag && cam) {
     eng::Vec2 aim = cam->ScreenToWorldPoint(input->pointerPosition());
     aim.x += (right ? 1.0f : -1.0f) * keySpeed * eng::Time::deltaTime();
-    aim.x = eng::Clamp(aim.x, -2.5f, 2.5f);
+    const BoardGeometry& board = lm->Board(true);
+    aim.x = eng::Clamp(aim.x, board.left(), board.right());
     input->InjectPointerMove(cam->WorldToScreenPoint(aim));
   }
   if (dropKeyUp && !pointerDrag_) lm->Drop();

@@ -69,12 +69,20 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   kit::Label(scene, canvas, "Tagline", kTop, {0, -335}, {1000, 70}, "drop, merge, don't overflow", 46,
              kit::kInk.WithAlpha(0.75f), false);
 
-  // The nine characters, smallest to largest.
+  // The nine characters, smallest to largest, standing on one line, with even gaps and equal margins.
   const auto& sprites = CharacterSprites();
+  auto paradeSize = [](int c) { return 70.0f + 6.0f * static_cast<float>(c); };
+  constexpr float kParadeWidth = 1000.0f;
+  constexpr float kParadeFloor = -585.0f;
+  float sizes = 0.0f;
+  for (int c = 0; c < 9; ++c) sizes += paradeSize(c);
+  const float gap = (kParadeWidth - sizes) / 8.0f;
+  float left = -kParadeWidth / 2.0f;
   for (int c = 0; c < 9; ++c) {
-    const float size = 70.0f + 6.0f * static_cast<float>(c);
-    kit::Picture(scene, canvas, fmt::format("Parade{}", c), kTop, {-460.0f + 115.0f * static_cast<float>(c), -470},
-                 size, sprites[static_cast<std::size_t>(c * 9)]);
+    const float size = paradeSize(c);
+    kit::Picture(scene, canvas, fmt::format("Parade{}", c), kTop, {left + size / 2.0f, kParadeFloor + size}, size,
+                 sprites[static_cast<std::size_t>(c * 9)]);
+    left += size + gap;
   }
 
   // The player's card: picture, best solo score, gold.
@@ -87,19 +95,24 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   // Without a match controller HighScore only refreshes the picture; the best score has its own label.
   card->gameObject().AddComponent<HighScore>()->Image = picture;
 
-  kit::Label(scene, &card->gameObject(), "BestCaption", {0.0f, 1.0f}, {330, -50}, {520, 70}, "BEST SOLO SCORE", 42,
-             kit::kInk.WithAlpha(0.65f))
-      ->alignment = eng::TextAnchor::MiddleLeft;
-  eng::Text* best = kit::Label(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, "0",
-                               96, kit::kInk);
+  // The best score is kept per merge rule: the caption names the rule it belongs to.
+  eng::Text* bestCaption = kit::Label(scene, &card->gameObject(), "BestCaption", {0.0f, 1.0f}, {330, -50}, {540, 70},
+                                      "BEST SOLO SCORE", 42, kit::kInk.WithAlpha(0.65f));
+  bestCaption->alignment = eng::TextAnchor::MiddleLeft;
+  bestCaption->ShrinkToFitOneLine();
+  auto* captionPoll = scene.CreateObject("BestCaptionPoll", &card->gameObject())->AddComponent<PolledLabel>();
+  captionPoll->label = bestCaption;
+  captionPoll->source = PolledLabel::BestSoloCaption;
+  eng::Text* best =
+      kit::Number(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, 96, kit::kInk);
   best->alignment = eng::TextAnchor::MiddleLeft;
   auto* bestPoll = card->gameObject().AddComponent<PolledLabel>();
   bestPoll->label = best;
   bestPoll->source = PolledLabel::BestSolo;
 
   kit::Picture(scene, &card->gameObject(), "GoldCoin", {0.0f, 0.0f}, {330, 40}, 70, board::Coin());
-  eng::Text* gold = kit::Label(scene, &card->gameObject(), "GoldAmount", {0.0f, 0.0f}, {420, 45}, {400, 70}, "0", 56,
-                               eng::Color::Hex(0xB7791F));
+  eng::Text* gold = kit::Number(scene, &card->gameObject(), "GoldAmount", {0.0f, 0.0f}, {420, 45}, {400, 70}, 56,
+                                eng::Color::Hex(0xB7791F));
   gold->alignment = eng::TextAnchor::MiddleLeft;
   auto* goldPoll = scene.CreateObject("GoldPoll", &card->gameObject())->AddComponent<PolledLabel>();
   goldPoll->label = gold;
@@ -119,71 +132,94 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
 }
 
 void BuildSoloPanel(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_N_mode", kBottom, {0, 110}, {960, 430}, kit::kCream, 60);
+  // Above the tip line at the bottom of the lobby, which stays readable.
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_N_mode", kBottom, {0, 195}, {960, 420}, kit::kCream, 60);
   panel->gameObject().AddComponent<Main_N_mode>();
   PanelTitle(scene, &panel->gameObject(), "SoloTitle", "Solo match");
-  kit::Label(scene, &panel->gameObject(), "SoloHint", kTop, {0, -140}, {860, 70},
-             "Set the rules above, then start.", 42, kit::kInk.WithAlpha(0.7f), false);
-  kit::TextButton(scene, &panel->gameObject(), "StartSoloButton", kBottom, {0, 50}, {620, 170}, "Start",
-                  kit::kAccent, [] {
-                    if (GameManager* gm = GameManager::Instance()) gm->LoadScene("NormalGameScene");
-                  }, 76);
+  kit::Label(scene, &panel->gameObject(), "SoloHint", kTop, {0, -150}, {860, 60}, "Set the rules above, then start.",
+             42, kit::kInk.WithAlpha(0.7f), false);
+  kit::TextButton(
+      scene, &panel->gameObject(), "StartSoloButton", kBottom, {0, 35}, {620, 150}, "Start", kit::kAccent,
+      [] {
+        if (GameManager* gm = GameManager::Instance()) gm->LoadScene("NormalGameScene");
+      },
+      76);
   panel->gameObject().SetActive(false);
 }
 
 void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Option", kTop, {0, -300}, {960, 1300}, kit::kCream, 60);
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Option", kTop, {0, -300}, {960, 1340}, kit::kCream, 60);
   eng::GameObject* p = &panel->gameObject();
   auto* option = p->AddComponent<Main_Option>();
   PanelTitle(scene, p, "OptionsTitle", "Options");
 
-  // Merge rule.
-  kit::Label(scene, p, "MergeCaption", kTop, {-250, -190}, {400, 70}, "Merge rule", 46, kit::kInk)->alignment =
-      eng::TextAnchor::MiddleLeft;
-  eng::Text* mergeLv = kit::Label(scene, p, "MergeLv", kTop, {250, -190}, {400, 70}, "2 Merge", 50, kit::kAccent);
+  // Every row is a strip across the panel; what is in it sits on the strip's middle line.
+  auto row = [&](const std::string& name, float top, float height) {
+    return &kit::Rect(scene, p, name, kTop, {0, top}, {870, height})->gameObject();
+  };
+  auto caption = [&](eng::GameObject* strip, const std::string& name, const std::string& text, float width) {
+    kit::Label(scene, strip, name, {0.0f, 0.5f}, {0, 0}, {width, 70}, text, 46, kit::kInk)->alignment =
+        eng::TextAnchor::MiddleLeft;
+  };
+
+  // Merge rule: the chosen button is lit, and a line under the buttons says what it does.
+  eng::GameObject* mergeRow = row("MergeRow", -170, 80);
+  caption(mergeRow, "MergeCaption", "Merge rule", 420);
+  eng::Text* mergeLv =
+      kit::Label(scene, mergeRow, "MergeLv", {1.0f, 0.5f}, {0, 0}, {420, 70}, "2 Merge", 50, kit::kAccent);
   mergeLv->alignment = eng::TextAnchor::MiddleRight;
   option->MergeLv = mergeLv;
   const char* mergeNames[] = {"Merge2Button", "Merge3Button", "MergeXButton"};
   const char* mergeCaptions[] = {"2 Merge", "3 Merge", "???"};
   for (int i = 0; i < 3; ++i) {
     const int lv = i + 1;
-    kit::TextButton(scene, p, mergeNames[i], kTop, {-290.0f + 290.0f * static_cast<float>(i), -300}, {260, 120},
-                    mergeCaptions[i], kit::kCalm, [lv] {
-                      if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
-                    }, 48);
+    eng::Button* b = kit::TextButton(
+        scene, p, mergeNames[i], kTop, {-295.0f + 295.0f * static_cast<float>(i), -270}, {270, 120}, mergeCaptions[i],
+        kit::kCalm,
+        [lv] {
+          if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
+        },
+        48);
+    option->MergeButtons.push_back(b->GetComponent<eng::RoundedImage>());
   }
+  option->MergeChosenColor = kit::kAccent;
+  option->MergeOtherColor = kit::kCalm.WithAlpha(0.55f);
+  option->MergeHint = kit::Label(scene, p, "MergeHint", kTop, {0, -405}, {870, 60}, Main_Option::RuleHint(1), 36,
+                                 kit::kInk.WithAlpha(0.7f), false);
+  option->MergeHint->ShrinkToFitOneLine();
 
   // Computer sounds.
-  kit::Label(scene, p, "CpuSoundCaption", kTop, {-160, -440}, {580, 70}, "Opponent sounds", 46, kit::kInk)
-      ->alignment = eng::TextAnchor::MiddleLeft;
-  eng::Button* soundButton = kit::TextButton(scene, p, "CpuSoundButton", kTop, {290, -440}, {260, 110}, "ON",
-                                             kit::kCalm, [] {
-                                               if (DataManager* d = DataManager::Instance()) d->SetCpuSound();
-                                             }, 50);
+  eng::GameObject* soundRow = row("CpuSoundRow", -520, 120);
+  caption(soundRow, "CpuSoundCaption", "Opponent sounds", 560);
+  eng::Button* soundButton = kit::TextButton(
+      scene, soundRow, "CpuSoundButton", {1.0f, 0.5f}, {0, 0}, {260, 110}, "ON", kit::kCalm,
+      [] {
+        if (DataManager* d = DataManager::Instance()) d->SetCpuSound();
+      },
+      50);
   option->CpuSound = soundButton->gameObject().GetComponentInChildren<eng::Text>();
 
-  // The four physics sliders.
+  // The four physics sliders, each with its value at the end of the row.
   struct Row {
     const char* caption;
     const char* name;
     eng::Slider* Main_Option::*field;
+    eng::Text* Main_Option::*value;
   };
-  const Row rows[] = {{"Friction", "FrictionSlider", &Main_Option::FrictionSlider},
-                      {"Bounce", "BounceSlider", &Main_Option::BounceSlider},
-                      {"Speed", "SpeedSlider", &Main_Option::SpeedSlider},
-                      {"Weight", "WeightSlider", &Main_Option::WeightSlider}};
+  const Row rows[] = {{"Friction", "FrictionSlider", &Main_Option::FrictionSlider, &Main_Option::FrictionValue},
+                      {"Bounce", "BounceSlider", &Main_Option::BounceSlider, &Main_Option::BounceValue},
+                      {"Speed", "SpeedSlider", &Main_Option::SpeedSlider, &Main_Option::SpeedValue},
+                      {"Weight", "WeightSlider", &Main_Option::WeightSlider, &Main_Option::WeightValue}};
   for (int i = 0; i < 4; ++i) {
-    const float y = -600.0f - 170.0f * static_cast<float>(i);
-    kit::Label(scene, p, std::string(rows[i].caption) + "Caption", kTop, {-310, y}, {280, 70}, rows[i].caption, 46,
-               kit::kInk)
-        ->alignment = eng::TextAnchor::MiddleLeft;
+    eng::GameObject* strip = row(std::string(rows[i].caption) + "Row", -700.0f - 155.0f * static_cast<float>(i), 110);
+    caption(strip, std::string(rows[i].caption) + "Caption", rows[i].caption, 240);
     eng::ui::SliderStyle style;
     style.fill = kit::kAccent;
-    eng::Slider* slider = eng::ui::BuildSlider(p, rows[i].name, {130, 0}, 560, 0.0f, 1.0f, style);
-    auto* rect = slider->gameObject().GetComponent<eng::RectTransform>();
-    rect->anchorMin = rect->anchorMax = kTop;
-    rect->anchoredPosition = {130, y};
-    option->*rows[i].field = slider;
+    option->*rows[i].field = eng::ui::BuildSlider(strip, rows[i].name, {35, 0}, 450, 0.0f, 1.0f, style);
+    eng::Text* value = kit::Number(scene, strip, std::string(rows[i].caption) + "Value", {1.0f, 0.5f}, {0, 0},
+                                   {125, 70}, 44, kit::kInk.WithAlpha(0.8f));
+    value->alignment = eng::TextAnchor::MiddleRight;
+    option->*rows[i].value = value;
   }
   panel->gameObject().SetActive(false);
 }
@@ -214,18 +250,27 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
   kit::Label(scene, p, "ShopHint", kTop, {0, -135}, {900, 60}, "25 gold each. Pick one to wear.", 40,
              kit::kInk.WithAlpha(0.7f), false);
 
-  // Character tabs: browse all nine.
+  // Character tabs: browse all nine; the one on show is lit. They click and light up like every button.
   const auto& sprites = CharacterSprites();
+  shop->TabColor = eng::Color::Hex(0xFFE7C2);
+  shop->ShownTabColor = kit::kAccent;
   for (int c = 0; c < 9; ++c) {
     eng::RoundedImage* tab = kit::Panel(scene, p, fmt::format("ShopCharacter{}", c), kTop,
-                                        {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96},
-                                        eng::Color::Hex(0xFFE7C2), 48);
+                                        {-420.0f + 105.0f * static_cast<float>(c), -230}, {96, 96}, shop->TabColor, 48);
     tab->outlineWidth = 4.0f;
-    kit::Picture(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 80,
+    kit::Picture(scene, &tab->gameObject(), fmt::format("ShopCharacterPicture{}", c), kCentre, {0, 0}, 74,
                  sprites[static_cast<std::size_t>(c * 9)]);
     auto* b = tab->gameObject().AddComponent<eng::Button>();
     b->AddListener([shop, c] { shop->ButtonSetup(c); });
+    kit::ButtonLook(b, tab, nullptr);
+    shop->CharacterTabs.push_back(tab);
   }
+  eng::RoundedImage* marker =
+      kit::Panel(scene, p, "ShopCharacterMarker", kTop, {-420, -334}, {64, 14}, kit::kAccent, 7);
+  marker->outlineWidth = 0.0f;
+  marker->shadowColor = eng::Color::Clear();
+  marker->raycastTarget = false;
+  shop->TabMarker = marker->rectTransform();
 
   // Nine entries, one per variant.
   for (int i = 0; i < 9; ++i) {
@@ -249,18 +294,20 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
     bti->image = priceMark;
     item->Text = label;
     item->Button = bti;
+    item->ButtonColor = kit::kAccent;
+    item->TooDearColor = eng::Color::Hex(0xB9B2C2);
     shop->Plitmes.push_back(item);
   }
   panel->gameObject().SetActive(false);
 }
 
 void BuildResourcesAndBack(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* res = kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {300, 120},
-                                      kit::kInk.WithAlpha(0.75f), 50);
+  eng::RoundedImage* res =
+      kit::Panel(scene, root, "Main_Lo_Resource", {1.0f, 1.0f}, {-36, -40}, {330, 120}, kit::kInk.WithAlpha(0.75f), 50);
   res->raycastTarget = false;
   kit::Picture(scene, &res->gameObject(), "ResourceCoin", {0.0f, 0.5f}, {20, 0}, 72, board::Coin());
-  eng::Text* gold = kit::Label(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {180, 100}, "0", 56,
-                               kit::kCream);
+  eng::Text* gold =
+      kit::Number(scene, &res->gameObject(), "ResourceGold", {1.0f, 0.5f}, {-24, 0}, {194, 100}, 56, kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   res->gameObject().AddComponent<Main_Lo_Resource>()->GoldText = gold;
   res->gameObject().SetActive(false);

@@ -16,6 +16,7 @@
 #include "game/art/BoardArt.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/AimLine.hpp"
+#include "game/match/BoardGeometry.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/Circle_Col_Ea.hpp"
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
@@ -24,6 +25,7 @@
 #include "game/match/OverTimerText.hpp"
 #include "game/match/PlayAreaInput.hpp"
 #include "game/scenes/SceneKit.hpp"
+#include "game/scenes/ShopPanel.hpp"
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
@@ -94,24 +96,27 @@ eng::GameObject* MakeBurst(eng::Scene& scene) {
 
 }  // namespace
 
-void BuildContainer(eng::Scene& scene, float x, const char* zoneName) {
-  const float depth = kFloorY - kDropLineY;
-  SpriteObject(scene, "Container", board::ContainerGlass(), {x, kDropLineY + depth / 2.0f},
-               {2.0f * kInnerHalfWidth / 5.0f, depth / 9.0f}, 0);
-  const float wallCentreY = kDropLineY - 0.4f + (depth + 0.4f + kWallThickness) / 2.0f;
-  const float wallHeight = depth + 0.4f + kWallThickness;
-  Solid(scene, "WallLeft", {x - kInnerHalfWidth - kWallThickness / 2.0f, wallCentreY}, {kWallThickness, wallHeight});
-  Solid(scene, "WallRight", {x + kInnerHalfWidth + kWallThickness / 2.0f, wallCentreY}, {kWallThickness, wallHeight});
-  Solid(scene, "Floor", {x, kFloorY + kWallThickness / 2.0f}, {2.0f * kInnerHalfWidth + 2.0f * kWallThickness, kWallThickness});
+void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char* zoneName) {
+  const float x = geometry.originX;
+  const float width = 2.0f * geometry.innerHalfWidth;
+  const float depth = geometry.depth();
+  const float t = geometry.wallThickness;
+  SpriteObject(scene, "Container", board::ContainerGlass(), {x, geometry.dropLineY + depth / 2.0f},
+               {width / 5.0f, depth / 9.0f}, 0);
+  const float wallHeight = depth + geometry.rimHeight + t;
+  const float wallCentreY = geometry.dropLineY - geometry.rimHeight + wallHeight / 2.0f;
+  Solid(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
+  Solid(scene, "WallRight", {geometry.right() + t / 2.0f, wallCentreY}, {t, wallHeight});
+  Solid(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
 
   // The overflow zone: a piece resting here for six seconds ends the match.
   eng::GameObject* zone = scene.CreateObject(zoneName);
   zone->SetTag("Over");
-  zone->transform().SetLocalPosition({x, kDropLineY + kOverZoneDepth / 2.0f});
-  zone->transform().SetLocalScale(eng::Vec2{2.0f * kInnerHalfWidth, kOverZoneDepth});
+  zone->transform().SetLocalPosition({x, geometry.dropLineY + geometry.overZoneDepth / 2.0f});
+  zone->transform().SetLocalScale(eng::Vec2{width, geometry.overZoneDepth});
   zone->AddComponent<eng::BoxCollider2D>()->SetIsTrigger(true);
   eng::SpriteRenderer* line =
-      SpriteObject(scene, "DropLine", board::DashedLine(), {x, kDropLineY}, {2.0f * kInnerHalfWidth, 1.5f}, 3);
+      SpriteObject(scene, "DropLine", board::DashedLine(), {x, geometry.dropLineY}, {width, 1.5f}, 3);
   line->color = eng::Color::White().WithAlpha(0.85f);
 }
 
@@ -125,9 +130,6 @@ void BuildPools(eng::Scene& scene, LogicManager& lm) {
   lm.effectPool = bursts;
 }
 
-namespace {
-
-// A portrait of the player that fades in and out through the shared portrait material.
 MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                       eng::Vec2 pos, float size, UIManager& ui, eng::Text* bestLabel) {
   eng::RoundedImage* frame = kit::Panel(scene, parent, name + "Frame", anchor, pos, {size + 30, size + 30},
@@ -143,12 +145,18 @@ MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::str
   return master;
 }
 
-// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level.
+namespace {
+
+// One level-chain cell: the level's picture on its tier colour, its count, an arrow to the next level. In the
+// chain the count sits under the picture; in a list (`live` off: the score board) it sits beside it, so the
+// cell is no taller than its picture.
 Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                         eng::Vec2 pos, float size, int idNumber, bool live) {
-  eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, {size * 1.3f, size * 1.45f});
+  const eng::Vec2 cellSize = live ? eng::Vec2{size * 1.3f, size * 1.45f} : eng::Vec2{size * 2.6f, size};
+  eng::RectTransform* cellRect = kit::Rect(scene, parent, name, anchor, pos, cellSize);
   eng::GameObject* cell = &cellRect->gameObject();
-  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", {0.5f, 1.0f}, {-size * 0.12f, 0}, {size, size},
+  const eng::Vec2 bgAnchor = live ? eng::Vec2{0.5f, 1.0f} : eng::Vec2{0.0f, 0.5f};
+  eng::RoundedImage* bg = kit::Panel(scene, cell, name + "Bg", bgAnchor, {live ? -size * 0.12f : 0.0f, 0}, {size, size},
                                      eng::Color::White(), size * 0.5f);
   bg->outlineWidth = 4.0f;
   bg->shadowColor = eng::Color::Clear();
@@ -163,8 +171,17 @@ Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::s
   auto* arrow = arrowRect->gameObject().AddComponent<eng::Image>();
   arrow->sprite = board::Arrow();
   arrow->raycastTarget = false;
-  eng::Text* amount = kit::Label(scene, cell, name + "Amount", {0.5f, 0.0f}, {-size * 0.12f, 0},
-                                 {size * 1.2f, size * 0.42f}, "0", size * 0.36f, kit::kCream);
+  eng::Text* amount = nullptr;
+  if (live) {
+    amount = kit::Number(scene, cell, name + "Amount", {0.5f, 0.0f}, {-size * 0.12f, 0}, {size * 1.2f, size * 0.42f},
+                         size * 0.36f, kit::kCream);
+  } else {
+    kit::Label(scene, cell, name + "Times", {0.0f, 0.5f}, {size + 8.0f, 0}, {size * 0.4f, size * 0.6f}, "x",
+               size * 0.36f, kit::kInk.WithAlpha(0.6f));
+    amount = kit::Number(scene, cell, name + "Amount", {0.0f, 0.5f}, {size * 1.4f + 8.0f, 0},
+                         {size * 1.2f - 8.0f, size * 0.6f}, size * 0.46f, kit::kCream);
+    amount->alignment = eng::TextAnchor::MiddleLeft;
+  }
   amount->outlineColor = kit::kInk;
   amount->outlineWidth = 3.0f;
   auto* rel = cell->AddComponent<Relationship>();
@@ -206,8 +223,8 @@ void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::GameObject* dialog = &dialogRect->gameObject();
   eng::RoundedImage* card = kit::Panel(scene, dialog, "ExitCard", {0.5f, 0.5f}, {0, -40}, {900, 1100}, kit::kCream, 60);
   card->raycastTarget = false;
-  eng::Text* best = kit::Label(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -470}, {800, 70}, "0", 50,
-                               kit::kInk.WithAlpha(0.75f));
+  eng::Text* best = kit::Number(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -470}, {800, 70}, 50,
+                                kit::kInk.WithAlpha(0.75f));
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "ExitPortrait", {0.5f, 1.0f}, {0, -50}, 320, ui, best);
   kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -425}, {800, 50}, "BEST", 38,
              kit::kInk.WithAlpha(0.55f));
@@ -232,17 +249,19 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::GameObject* board = &boardRect->gameObject();
   eng::RoundedImage* card = kit::Panel(scene, board, "BoardCard", {0.5f, 0.5f}, {0, 20}, {980, 2080}, kit::kCream, 70);
   card->raycastTarget = false;
-  eng::Text* best = kit::Label(scene, &card->gameObject(), "BoardBest", {1.0f, 1.0f}, {-60, -250}, {420, 70}, "0", 48,
-                               kit::kInk.WithAlpha(0.75f));
-  best->alignment = eng::TextAnchor::MiddleRight;
-  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {1.0f, 1.0f}, {-60, -200}, {420, 50}, "BEST", 36,
+  // The portrait on the left; title, total and best in a column of their own beside it (x 350 to 930).
+  constexpr float kColumn = 150.0f;  // the column's centre, from the card's centre
+  eng::Text* best = kit::Number(scene, &card->gameObject(), "BoardBest", {0.5f, 1.0f}, {kColumn + 150, -290}, {280, 60},
+                                46, kit::kInk.WithAlpha(0.75f));
+  best->alignment = eng::TextAnchor::MiddleLeft;
+  kit::Label(scene, &card->gameObject(), "BoardBestCaption", {0.5f, 1.0f}, {kColumn - 110, -290}, {200, 60}, "BEST", 36,
              kit::kInk.WithAlpha(0.55f))
       ->alignment = eng::TextAnchor::MiddleRight;
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "BoardPortrait", {0.0f, 1.0f}, {50, -50}, 250, ui, best);
-  kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {0, -60}, {500, 80}, "FINAL SCORE", 50,
+  kit::Label(scene, &card->gameObject(), "BoardTitle", {0.5f, 1.0f}, {kColumn, -55}, {560, 70}, "FINAL SCORE", 50,
              kit::kInk.WithAlpha(0.7f));
-  eng::Text* total = kit::Label(scene, &card->gameObject(), "BoardScore", {0.5f, 1.0f}, {0, -140}, {520, 160}, "0",
-                                130, kit::kAccent);
+  eng::Text* total = kit::Number(scene, &card->gameObject(), "BoardScore", {0.5f, 1.0f}, {kColumn, -125}, {560, 160},
+                                 130, kit::kAccent);
   total->outlineColor = kit::kInk;
   total->outlineWidth = 6.0f;
 
@@ -257,10 +276,10 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
     row->outlineWidth = 3.0f;
     row->raycastTarget = false;
     Relationship* cell =
-        ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {24, 0}, 100, k, false);
+        ChainCell(scene, &row->gameObject(), fmt::format("BoardCell{}", k), {0.0f, 0.5f}, {20, 0}, 108, k, false);
     cell->ArrowImage->gameObject().SetActive(false);  // a list, not a chain: no arrows between rows
-    eng::Text* points = kit::Label(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f}, {-40, 0},
-                                   {380, 110}, "0", 72, kit::kInk);
+    eng::Text* points = kit::Number(scene, &row->gameObject(), fmt::format("BoardPoints{}", k), {1.0f, 0.5f}, {-40, 0},
+                                    {380, 110}, 72, kit::kInk);
     points->alignment = eng::TextAnchor::MiddleRight;
     auto* fsc = row->gameObject().AddComponent<FinalScoreCharacter>();
     fsc->Relationship = cell;
@@ -288,23 +307,22 @@ void BuildNormalGameScene(eng::Scene& scene) {
   FillArt(*managers->AddComponent<UIManager>());
   managers->AddComponent<ScenePlaylist>();
 
-  BuildContainer(scene, 0.0f, "Over");
-
   eng::GameObject* logic = scene.CreateObject("LogicManager");
   auto* lm = logic->AddComponent<LogicManager>();
+  BuildContainer(scene, lm->Board(true), "Over");
   logic->AddComponent<PlayAreaInput>();
   BuildPools(scene, *lm);
   eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
   aim->color = eng::Color::White().WithAlpha(0.0f);
   auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
   aimLine->line = aim;
-  aimLine->floorY = kFloorY;
 
   // ---- interface ----
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
   const eng::Vec2 top{0.5f, 1.0f};
   kit::Label(scene, canvas, "ScoreCaption", top, {0, -40}, {600, 70}, "SCORE", 44, kit::kCream.WithAlpha(0.8f));
-  eng::Text* score = kit::Label(scene, canvas, "ScoreText", top, {0, -100}, {800, 150}, "0", 120, kit::kCream);
+  // Narrow enough to stay clear of the leave button and the gold and best badges.
+  eng::Text* score = kit::Number(scene, canvas, "ScoreText", top, {0, -100}, {440, 150}, 120, kit::kCream);
   score->outlineColor = kit::kInk;
   score->outlineWidth = 7.0f;
   lm->ScoreText = score;
@@ -316,25 +334,29 @@ void BuildNormalGameScene(eng::Scene& scene) {
 
   // Gold, top right; gold earned rises from here.
   eng::RoundedImage* goldPanel =
-      kit::Panel(scene, canvas, "GoldPanel", {1.0f, 1.0f}, {-36, -44}, {230, 120}, kit::kInk.WithAlpha(0.55f), 40);
+      kit::Panel(scene, canvas, "GoldPanel", {1.0f, 1.0f}, {-36, -44}, {270, 120}, kit::kInk.WithAlpha(0.55f), 40);
   goldPanel->raycastTarget = false;
-  eng::RoundedImage* coin = kit::Panel(scene, &goldPanel->gameObject(), "Coin", {0.0f, 0.5f}, {22, 0}, {64, 64},
+  eng::RoundedImage* coin = kit::Panel(scene, &goldPanel->gameObject(), "Coin", {0.0f, 0.5f}, {20, 0}, {64, 64},
                                        eng::Color::Hex(0xFFD447), 32);
   coin->raycastTarget = false;
-  eng::Text* gold = kit::Label(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-20, 0}, {130, 100}, "0",
-                               54, kit::kCream);
+  eng::Text* gold =
+      kit::Number(scene, &goldPanel->gameObject(), "GoldText", {1.0f, 0.5f}, {-22, 0}, {160, 100}, 54, kit::kCream);
   gold->alignment = eng::TextAnchor::MiddleRight;
   auto* goldPoll = scene.CreateObject("GoldPoll", &goldPanel->gameObject())->AddComponent<PolledLabel>();
   goldPoll->label = gold;
   goldPoll->source = PolledLabel::Gold;
   // The best score of this mode, with the player's picture.
   eng::RoundedImage* bestPanel =
-      kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {230, 90}, kit::kInk.WithAlpha(0.4f), 45);
+      kit::Panel(scene, canvas, "BestPanel", {1.0f, 1.0f}, {-36, -180}, {270, 110}, kit::kInk.WithAlpha(0.4f), 45);
   bestPanel->raycastTarget = false;
   bestPanel->outlineWidth = 0.0f;
-  eng::Image* faceImage = kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {10, 0}, 72, nullptr);
-  eng::Text* bestText = kit::Label(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.5f}, {-18, 0}, {130, 80}, "0",
-                                   44, kit::kCream);
+  eng::Image* faceImage =
+      kit::Picture(scene, &bestPanel->gameObject(), "BestPicture", {0.0f, 0.5f}, {12, 0}, 80, nullptr);
+  kit::Label(scene, &bestPanel->gameObject(), "BestCaption", {1.0f, 1.0f}, {-22, -8}, {160, 36}, "BEST", 28,
+             kit::kCream.WithAlpha(0.7f))
+      ->alignment = eng::TextAnchor::MiddleRight;
+  eng::Text* bestText =
+      kit::Number(scene, &bestPanel->gameObject(), "BestText", {1.0f, 0.0f}, {-22, 8}, {160, 56}, 44, kit::kCream);
   bestText->alignment = eng::TextAnchor::MiddleRight;
   auto* highScore = bestPanel->gameObject().AddComponent<HighScore>();
   highScore->Image = faceImage;
@@ -346,8 +368,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   lm->bas = goldPanel->rectTransform();
 
   // Overflow countdown, just under the drop line.
-  eng::Text* countdown = kit::Label(scene, canvas, "OverTimer", top, {0, -560}, {600, 160}, "00:00", 120,
-                                    kit::kDanger);
+  eng::Text* countdown = kit::Number(scene, canvas, "OverTimer", top, {0, -560}, {600, 160}, 120, kit::kDanger);
+  countdown->text = "00:00";
   countdown->outlineColor = eng::Color::White();
   countdown->outlineWidth = 6.0f;
   auto* timer = scene.CreateObject("PlayerOverTimer")->AddComponent<OverTimerText>();
@@ -363,6 +385,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   UIManager* ui = scene.FindObjectOfType<UIManager>(true);
   BuildLeaveDialog(scene, root, *ui);
   BuildScoreBoard(scene, root, *ui);
+  BuildShopPanel(scene, root, *ui);
+  BuildShopControl(scene, canvas, {0.0f, 1.0f}, {36, -180});  // under the leave control
 }
 
 }  // namespace mergeduel

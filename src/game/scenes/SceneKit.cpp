@@ -45,6 +45,13 @@ eng::Text* Label(eng::Scene& scene, eng::GameObject* parent, const std::string& 
   return t;
 }
 
+eng::Text* Number(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
+                  eng::Vec2 size, float fontSize, eng::Color color) {
+  eng::Text* t = Label(scene, parent, name, anchor, pos, size, "0", fontSize, color);
+  t->ShrinkToFitOneLine();
+  return t;
+}
+
 eng::Image* Picture(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                     eng::Vec2 pos, float size, std::shared_ptr<eng::Sprite> sprite) {
   eng::RectTransform* r = Rect(scene, parent, name, anchor, pos, {size, size});
@@ -77,13 +84,19 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
                            kCream);
   label->outlineColor = kInk.WithAlpha(0.9f);
   label->outlineWidth = 4.0f;
-  // The click sound and the pressed outline.
-  auto* look = img->gameObject().AddComponent<Button_Text_Image>();
-  look->button = button;
-  look->Outline = img;
-  look->text = label;
-  look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
+  label->ShrinkToFitOneLine();  // a caption never breaks; prices and "Select" keep to their button
+  ButtonLook(button, img, label);
   return button;
+}
+
+Button_Text_Image* ButtonLook(eng::Button* button, eng::RoundedImage* outline, eng::Text* caption) {
+  auto* look = button->gameObject().AddComponent<Button_Text_Image>();
+  look->button = button;
+  look->Outline = outline;
+  look->text = caption;
+  look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
+  outline->outlineColor = look->Color32s[0].ToColor();
+  return look;
 }
 
 eng::GameObject* PopupRoot(eng::Scene& scene) {

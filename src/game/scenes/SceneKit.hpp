@@ -11,6 +11,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+class Button_Text_Image;
+
 namespace mergeduel::kit {
 
 // A root canvas covering the reference area.
@@ -22,6 +24,9 @@ eng::RectTransform* Rect(eng::Scene& scene, eng::GameObject* parent, const std::
 eng::RectTransform* Fill(eng::Scene& scene, eng::GameObject* parent, const std::string& name);
 eng::Text* Label(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
                  eng::Vec2 size, const std::string& text, float fontSize, eng::Color color, bool bold = true);
+// A label for numbers (scores, gold, counts): one line that shrinks to its rectangle for any value.
+eng::Text* Number(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
+                  eng::Vec2 size, float fontSize, eng::Color color);
 // A picture that keeps its aspect and lets presses through.
 eng::Image* Picture(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                     eng::Vec2 pos, float size, std::shared_ptr<eng::Sprite> sprite);
@@ -31,6 +36,8 @@ eng::RoundedImage* Panel(eng::Scene& scene, eng::GameObject* parent, const std::
 eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
                         eng::Vec2 pos, eng::Vec2 size, const std::string& caption, eng::Color fill,
                         std::function<void()> onClick, float fontSize = 56.0f);
+// The game's button look on a button: the click sound and the outline that lights while a touch holds it.
+Button_Text_Image* ButtonLook(eng::Button* button, eng::RoundedImage* outline, eng::Text* caption);
 
 // The overlay panels' canvas with its navigator (and Escape for it), the root "Main_Popup" and the dimmed
 // backdrop "Main_Panel"; returns the root, under which the panels go.

@@ -1,5 +1,7 @@
 #include "game/shop/Main_Lo_Shop.hpp"
 
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shop/Plitme.hpp"
 
@@ -14,6 +16,14 @@ void Main_Lo_Shop::Start() {
 }
 
 void Main_Lo_Shop::ButtonSetup(int f) {
+  shown_ = f;
+  for (std::size_t c = 0; c < CharacterTabs.size(); ++c) {
+    eng::RoundedImage* tab = CharacterTabs[c];
+    if (!tab) continue;
+    const bool shown = static_cast<int>(c) == f;
+    tab->color = shown ? ShownTabColor : TabColor;
+    if (shown && TabMarker) TabMarker->anchoredPosition.x = tab->rectTransform()->anchoredPosition.x;
+  }
   int nb = 0;
   for (Plitme* p : Plitmes) {
     if (p) p->SetImage(f, nb);

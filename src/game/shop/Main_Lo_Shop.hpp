@@ -4,7 +4,13 @@
 
 #include <vector>
 
+#include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+
+namespace eng {
+class RoundedImage;
+class RectTransform;
+}  // namespace eng
 
 class Plitme;
 
@@ -17,4 +23,14 @@ class Main_Lo_Shop : public eng::Component {
   void ResetPlitmes();
 
   std::vector<Plitme*> Plitmes;  // in display order
+
+  // The character tabs, tab f for character f: the one on show is lit.
+  std::vector<eng::RoundedImage*> CharacterTabs;
+  eng::Color TabColor = eng::Color::White();
+  eng::Color ShownTabColor = eng::Color::White();
+  eng::RectTransform* TabMarker = nullptr;  // moved under the tab on show
+  int shownCharacter() const { return shown_; }
+
+ private:
+  int shown_ = 0;
 };

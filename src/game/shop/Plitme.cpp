@@ -43,6 +43,8 @@ void Plitme::SetImage(int f, int nb) {
 
 void Plitme::Reset() {
   if (!IsSetup) return;
+  forSale_ = !IsOwned(F, NB);
+  ShowPrice();
   eng::Button* button = Button ? Button->button : nullptr;
   std::function<void()> handler;
   // The button may outlive its entry.
@@ -71,6 +73,15 @@ void Plitme::Reset() {
   if (!button) return;
   button->RemoveAllListeners();
   button->AddListener(std::move(handler));
+}
+
+void Plitme::Update() { ShowPrice(); }
+
+void Plitme::ShowPrice() {
+  const bool tooDear = IsSetup && forSale_ && eng::Stores::Save().GetInt("Gold", 0) < kPrice;
+  tooDear_ = tooDear;
+  if (Button && Button->Outline) Button->Outline->color = tooDear ? TooDearColor : ButtonColor;
+  if (Button && Button->image) Button->image->color.a = tooDear ? 0.45f : 1.0f;
 }
 
 void Plitme::Select() {

@@ -5,7 +5,10 @@
 //   for sale "25",     clickable,         price mark shown, click buys
 //   owned    "Select", clickable,         no price mark,    click makes it the profile picture
 //   in use   "Used",   not clickable,     no price mark
+// An entry for sale that the balance cannot pay for looks so (its button in `TooDearColor`); a click
+// still tries, and plays the error sound.
 
+#include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 
 namespace eng {
@@ -23,16 +26,26 @@ class Plitme : public eng::Component {
   // Shows variant `nb` of character `f`, or switches the entry off when that picture does not exist.
   void SetImage(int f, int nb);
   void Reset();
+  // The gold balance can change while the panel is open; the price look follows it.
+  void Update() override;
 
   Main_Lo_Shop* MainLoShop = nullptr;  // set by the panel when it starts
   eng::Text* Text = nullptr;
   eng::Image* Image = nullptr;
   Button_Text_Image* Button = nullptr;  // its `image` is the price mark (its object is switched on and off)
+  eng::Color ButtonColor = eng::Color::White();   // the button's fill, the usual look
+  eng::Color TooDearColor = eng::Color::White();  // its fill while the balance is below the price
+
+  bool IsTooDear() const { return tooDear_; }
 
  private:
   void Select();
   void Buy();
   void Refresh();  // the whole panel, or only this entry when it belongs to none
+  void ShowPrice();  // the fill of the button, by what it offers and the balance
+
+  bool forSale_ = false;
+  bool tooDear_ = false;
 
   bool IsSetup = false;
   int F = 0;

@@ -6,8 +6,14 @@
 #include "engine/ui/Text.hpp"
 
 void Button_Text_Image::Awake() {
+  if (!button) return;
   // Captures nothing, so it stays harmless if this component goes before its button.
-  if (button) button->AddListener([] { eng::AudioManager::Get().Play("Pop sound 1", 1.0f); });
+  button->AddListener([] { eng::AudioManager::Get().Play("Pop sound 1", 1.0f); });
+  // The press shows in this component's colours, not in the button's own darken-and-squeeze.
+  button->pressedLook = false;
+  button->onPressedChanged.AddListener([self = eng::Weak<Button_Text_Image>(this)](bool held) {
+    if (Button_Text_Image* b = self.get()) held ? b->ColorChange() : b->ColorChangeReset();
+  });
 }
 
 // Hidden buttons come back in their normal look.

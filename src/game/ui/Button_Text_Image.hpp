@@ -1,7 +1,8 @@
 #pragma once
 // A button's click sound and its two looks: the outline (and, if asked, the caption) switches between a
-// normal colour (entry 0) and a pressed colour (entry 1). The shops also use `image` as the price mark of
-// their entries and take over the click handlers.
+// normal colour (entry 0) and a pressed colour (entry 1): pressed while a touch holds the button, normal when
+// it lets go or slides off. The shops also use `image` as the price mark of their entries and take over the
+// click handlers.
 
 #include <vector>
 

@@ -10,6 +10,8 @@ class Text;
 
 class HighScore : public eng::Component {
  public:
+  // Until the first refresh has a picture to show, the image shows nothing rather than a blank square.
+  void Awake() override;
   void Update() override;
 
   eng::Image* Image = nullptr;

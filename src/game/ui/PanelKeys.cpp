@@ -4,6 +4,7 @@
 
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shop/Shop.hpp"
 #include "game/ui/Main_Exit.hpp"
 #include "game/ui/Popup.hpp"
 
@@ -14,7 +15,11 @@ void PanelKeys::Update() {
   if (!popup) return;
   if (LogicManager::Instance()) {
     eng::GameObject* dialog = popup->FindObject("Main_Exit");
-    if (dialog && dialog->activeInHierarchy()) {
+    eng::GameObject* shop = popup->FindObject("Main_Shop");
+    if (shop && shop->activeInHierarchy()) {
+      // Same as the shop's close button: what was taken is applied.
+      if (auto* panel = shop->GetComponent<Shop>()) panel->CloseShop();
+    } else if (dialog && dialog->activeInHierarchy()) {
       // Same as pressing "stay", so the dialog leaves with its animation.
       if (auto* exit = dialog->GetComponent<Main_Exit>()) exit->CloseUI();
     } else {

@@ -4,6 +4,8 @@
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/shell/GameSettings.hpp"
+#include "game/ui/Main_Option.hpp"
 
 void PolledLabel::OnEnable() {
   wait_ = period;
@@ -22,6 +24,11 @@ void PolledLabel::Refresh() {
 }
 
 std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(DataManager::Gold())); }
+
+std::string PolledLabel::BestSoloCaption() {
+  const char* rule = Main_Option::RuleName(GameSettings::Merge());
+  return *rule != '\0' ? std::string("BEST SOLO SCORE \u00b7 ") + rule : "BEST SOLO SCORE";
+}
 
 std::string PolledLabel::BestSolo() {
   const DataManager* data = DataManager::Instance();

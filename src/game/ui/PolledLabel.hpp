@@ -20,9 +20,11 @@ class PolledLabel : public eng::Component {
   std::function<std::string()> source;
   float period = 0.5f;
 
-  // The gold balance, and the best solo score under the current merge rule.
+  // The gold balance, the best solo score under the current merge rule, and that score's caption, which
+  // names the rule.
   static std::string Gold();
   static std::string BestSolo();
+  static std::string BestSoloCaption();
 
  private:
   void Refresh();

@@ -202,4 +202,32 @@ TEST_F(DrawTest, TextAlignsLeftAndRightAndWrapsToItsWidth) {
   EXPECT_LT(label->renderedSize().y, oneLine) << "wrapping made more than one line";
 }
 
+TEST_F(DrawTest, OneLineLabelsShrinkToTheirRectangleInsteadOfWrapping) {
+  eng::Text* label = nullptr;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    label = AddBox(canvas, "label", {200, 1000}, {650, 250})->gameObject().AddComponent<eng::Text>();
+    label->fontSize = 270;
+    label->outlineWidth = 30;
+    label->color = Color::White();
+    label->ShrinkToFitOneLine();
+  });
+  label->text = "7";
+  Render();
+  const Vec2 full = label->renderedSize();
+  label->wrap = true;  // the size stays the same whether or not it could wrap
+  Render();
+  EXPECT_FLOAT_EQ(label->renderedSize().y, full.y) << "a value that fits keeps its size";
+  label->wrap = false;
+
+  for (const char* value : {"12,345", "2,147,483,647", "2147483647"}) {
+    SCOPED_TRACE(value);
+    label->text = value;
+    Render();
+    const Vec2 size = label->renderedSize();
+    EXPECT_LE(size.x, 650.0f + 1.0f) << "the outline included, it fits the width";
+    EXPECT_LE(size.y, full.y + 1.0f);
+    EXPECT_LT(size.y, size.x / 2.5f) << "one line, not several";
+  }
+}
+
 }  // namespace

@@ -101,3 +101,27 @@ TEST_F(LayoutTest, ScreenCentreAndFindActiveByName) {
 }
 
 }  // namespace
+
+// Rows fill left to right and wrap before a child that would overflow; each row is centred; hidden children
+// and children on their way out take no place.
+TEST_F(LayoutTest, FlowLayoutWrapsCentredRowsAndSkipsHiddenChildren) {
+  eng::RectTransform* box = nullptr;
+  std::vector<eng::RectTransform*> kids;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    box = AddRect(canvas, "box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 800});
+    box->gameObject().AddComponent<eng::FlowLayout>()->spacing = {20, 10};
+    const Vec2 sizes[] = {{200, 100}, {200, 120}, {100, 50}, {100, 50}, {60, 60}, {100, 50}};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      kids.push_back(AddRect(&box->gameObject(), "kid" + std::to_string(i), {0, 0}, {0, 0}, {0, 0}, {}, sizes[i]));
+    }
+  });
+  kids[4]->gameObject().SetActive(false);
+  scene().Destroy(&kids[5]->gameObject());
+  box->gameObject().GetComponent<eng::FlowLayout>()->Arrange();
+  // The box spans x 290..790, y 740..1540 on the canvas. Row 1: 200 + 20 + 200 = 420 wide, 120 tall; the
+  // third child would make it 540. Row 2: 100 + 20 + 100 = 220 wide, 10 below row 1.
+  ExpectRect(kids[0]->ReferenceRect(), {330, 1430, 200, 100}, "first of row 1");
+  ExpectRect(kids[1]->ReferenceRect(), {550, 1420, 200, 120}, "second of row 1");
+  ExpectRect(kids[2]->ReferenceRect(), {430, 1360, 100, 50}, "first of row 2");
+  ExpectRect(kids[3]->ReferenceRect(), {550, 1360, 100, 50}, "second of row 2");
+}

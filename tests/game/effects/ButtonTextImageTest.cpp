@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/scenes/SceneKit.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 #include "support/GameFixture.hpp"
 
@@ -124,6 +126,57 @@ TEST_F(ButtonTextImageTest, MissingPressedColourIsIgnored) {
   EXPECT_EQ(outline->outlineColor, kUntouched);
   bti->ColorChangeReset();
   EXPECT_EQ(outline->outlineColor, kNormal.ToColor());
+}
+
+// The game's buttons show a touch in their outline colours, and only there.
+TEST_F(ButtonTextImageTest, ATouchShowsThePressedColoursWhileItHoldsTheButton) {
+  eng::Button* b = nullptr;
+  LoadScene([&](eng::Scene& s) {
+    eng::GameObject* canvas = mergeduel::kit::Canvas(s, "Canvas", 0);
+    b = mergeduel::kit::TextButton(s, canvas, "Go", {0.5f, 0.5f}, {0, 0}, {400, 200}, "Go", mergeduel::kit::kAccent,
+                                   nullptr);
+  });
+  auto* look = b->GetComponent<Button_Text_Image>();
+  auto* rim = b->GetComponent<eng::RoundedImage>();
+  auto* rect = b->GetComponent<eng::RectTransform>();
+  const eng::Color normal = look->Color32s[0].ToColor();
+  const eng::Color pressed = look->Color32s[1].ToColor();
+  const eng::Vec2 on = rect->ScreenCenter();
+  const eng::Vec2 off = on + eng::Vec2{300, 0};
+  auto& input = eng::InputSystem::Get();
+  Step();
+  EXPECT_EQ(rim->outlineColor, normal);
+
+  struct Move {
+    const char* what;
+    std::function<void()> act;
+    eng::Color outline;
+  };
+  const Move moves[] = {
+      {"press",
+       [&] {
+         input.InjectPointerMove(on);
+         input.InjectPointerDown(on);
+       },
+       pressed},
+      {"slide off", [&] { input.InjectPointerMove(off); }, normal},
+      {"slide back", [&] { input.InjectPointerMove(on); }, pressed},
+      {"release", [&] { input.InjectPointerUp(); }, normal},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    m.act();
+    Step(10);
+    EXPECT_EQ(rim->outlineColor, m.outline);
+    EXPECT_EQ(rim->transitionTint, eng::Color::White()) << "no darkening of its own";
+    EXPECT_FLOAT_EQ(rect->feedbackScale, 1.0f) << "no squeeze of its own";
+  }
+
+  input.InjectPointerMove(on);
+  input.InjectPointerDown(on);
+  Step();
+  b->gameObject().SetActive(false);
+  EXPECT_EQ(rim->outlineColor, normal) << "hidden while held, it comes back normal";
 }
 
 }  // namespace

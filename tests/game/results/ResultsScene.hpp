@@ -65,8 +65,8 @@ class ResultsFixture : public test::GameFixture {
       data = managers->AddComponent<DataManager>();
       ui = managers->AddComponent<UIManager>();
       FillArt(*ui);
-      mergeduel::BuildContainer(s, 0.0f, "Over");
       lm = s.CreateObject("LogicManager")->AddComponent<LogicManager>();
+      mergeduel::BuildContainer(s, lm->Board(true), "Over");
       mergeduel::BuildPools(s, *lm);
       lm->IsPause = true;  // no piece of its own, no merges: the census is the test's
 

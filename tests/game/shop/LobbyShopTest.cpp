@@ -236,4 +236,35 @@ TEST_F(LobbyShopTest, SurplusEntriesHideAndComeBack) {
   EXPECT_EQ(save().GetInt("Gold", -1), 0);
 }
 
+TEST_F(LobbyShopTest, EntriesTheBalanceCannotPayForLookSoAndFollowIt) {
+  const eng::Color kUsual = eng::Color::Hex(0xFF9F43);
+  const eng::Color kDear = eng::Color::Hex(0xB9B2C2);
+  save().SetInt("Gold", 24);
+  Main_Lo_Shop& shop = Open();
+  for (Plitme* p : shop.Plitmes) {
+    p->ButtonColor = kUsual;
+    p->TooDearColor = kDear;
+  }
+  auto looks = [&] {
+    Step();
+    Strings out;
+    for (const Plitme* p : shop.Plitmes) {
+      const eng::Color fill = p->Button->Outline->color;
+      out.push_back(p->IsTooDear() && fill == kDear ? "dear" : fill == kUsual ? "usual" : "?");
+    }
+    return out;
+  };
+  EXPECT_EQ(looks(), (Strings{"usual", "dear", "dear", "dear"})) << "the entry in use costs nothing";
+
+  save().SetInt("Gold", 25);  // gold changed elsewhere while the panel is open
+  EXPECT_EQ(looks(), (Strings{"usual", "usual", "usual", "usual"}));
+  Click(shop, 1);
+  EXPECT_EQ(save().GetInt("Gold", -1), 0);
+  EXPECT_EQ(looks(), (Strings{"usual", "usual", "dear", "dear"})) << "owned is never dear";
+
+  Click(shop, 2);  // still clickable, and still refused with the error sound
+  EXPECT_EQ(Played(),
+            (Strings{"Pop sound 1", "Cash register 2", "Pop sound 1", "UI_Error_Double_Note_Down_Deep_stereo"}));
+}
+
 }  // namespace

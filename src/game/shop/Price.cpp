@@ -1,0 +1,32 @@
+#include "game/shop/Price.hpp"
+
+#include <fmt/format.h>
+
+#include <cassert>
+
+#include "engine/ui/Text.hpp"
+#include "game/art/CharacterImage.hpp"
+#include "game/match/LogicManager.hpp"
+#include "game/shop/ShopRules.hpp"
+
+void Price::SetLv(int lv) {
+  Lv = lv % 9;
+  Tier = lv / 9;
+}
+
+void Price::SetPrice(int priceLv, int amount) {
+  SetLv(priceLv);
+  Amount = amount;
+  if (CharacterImage) CharacterImage->SetImage(Lv, Tier);
+  PriceReset();
+}
+
+void Price::PriceReset() {
+  LogicManager* lm = LogicManager::Instance();
+  assert(lm && "the shop only opens in a match scene");
+  if (!lm) return;
+  const int free = FreePieces(lm->HaveCircleCheck(true), lm->Prices, GetLv());
+  if (!PriceText) return;
+  PriceText->text = fmt::format("{}/{}", free, Amount);
+  PriceText->color = free >= Amount ? EnoughColor : ShortColor;
+}
