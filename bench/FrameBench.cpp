@@ -1,67 +1,30 @@
 // What a frame of the solo match costs with a board of N pieces, what a scene load costs, and what drawing
 // the character art costs. Run the optimised build: build/release/bench/bench_frame.
 
-#include <sys/resource.h>
-
 #include <memory>
 #include <string>
+#include <vector>
 
-#include <benchmark/benchmark.h>
-
-#include "app/Systems.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/physics/Rigidbody2D.hpp"
-#include "engine/pool/ObjectPool.hpp"
+#include "bench/BenchBoard.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Texture.hpp"
+#include "game/art/ArtSprites.hpp"
 #include "game/art/CharacterArt.hpp"
-#include "game/match/Circle.hpp"
-#include "game/match/LogicManager.hpp"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 75.0f;
-
-std::string TempDataDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/mergeduel-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
-
-std::unique_ptr<eng::Engine> MakeEngine() {
-  auto engine = std::make_unique<eng::Engine>(eng::EngineOptions{true, 1});
-  mergeduel::SystemsOptions options;
-  options.dataDir = TempDataDir();
-  std::string error;
-  mergeduel::InstallSystems(*engine, options, &error);
-  return engine;
-}
-
-void ReportPeakMemory(benchmark::State& state) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::kFrame;
+using bench::MakeEngine;
+using bench::ReportPeakMemory;
 
 // A settled board of `pieces` pieces of mixed levels; each iteration is one whole frame. Merges are held
 // (the match is paused, physics and pieces still run) so the board keeps its size.
 void BM_SoloFrame(benchmark::State& state) {
   auto engine = MakeEngine();
-  engine->LoadSceneNow("NormalGameScene");
-  LogicManager* lm = LogicManager::Instance();
-  const int pieces = static_cast<int>(state.range(0));
-  for (int i = 0; i < pieces; ++i) {
-    eng::GameObject* g = lm->circlePool->Spawn("Circle");
-    auto* c = g->GetComponent<Circle>();
-    c->NewCircle(i % 4, true);
-    g->transform().SetPosition({-2.2f + 0.45f * static_cast<float>(i % 10), 5.0f - 0.5f * static_cast<float>(i / 10)});
-    c->rb->SetSimulated(true);
-  }
-  lm->IsPause = true;
+  LogicManager& lm = bench::FillSoloBoard(*engine, static_cast<int>(state.range(0)));
   for (int i = 0; i < 300; ++i) engine->Frame(kFrame);  // let it settle
   for (auto _ : state) engine->Frame(kFrame);
-  state.counters["pieces"] = static_cast<double>(lm->circlePool->ActiveInstances("Circle").size());
+  state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
   ReportPeakMemory(state);
 }
 BENCHMARK(BM_SoloFrame)->Arg(0)->Arg(40)->Arg(80)->Unit(benchmark::kMicrosecond);
@@ -75,7 +38,7 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
-// Drawing the whole character set once, as start-up does.
+// Drawing the whole character set once on one core, as start-up once did.
 void BM_DrawCharacterSet(benchmark::State& state) {
   for (auto _ : state) {
     for (int c = 0; c < mergeduel::kCharacterCount; ++c) {
@@ -86,6 +49,35 @@ void BM_DrawCharacterSet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawCharacterSet)->Unit(benchmark::kMillisecond);
+
+// Fresh character sprites painted side by side on every core: the nine plain ones (what start-up draws) and
+// all 81 (what a player who opens every shop page ends up drawing).
+void BM_PaintCharacters(benchmark::State& state) {
+  const int variants = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<eng::Texture>> textures;
+    for (int c = 0; c < mergeduel::kCharacterCount; ++c) {
+      for (int v = 0; v < variants; ++v) textures.push_back(mergeduel::CharacterSprite(c, v)->texture);
+    }
+    eng::Texture::PaintAll(textures);
+    benchmark::DoNotOptimize(textures.back()->pixels().data());
+  }
+}
+BENCHMARK(BM_PaintCharacters)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From nothing to the first lobby frame drawn, inside one process: engine, systems, the lobby, one frame
+// and its picture (the character art is drawn in the first iteration only; farm-bench times the whole
+// program, art included).
+void BM_LobbyFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    auto engine = MakeEngine();
+    engine->LoadSceneNow("LobbyScene");
+    engine->Frame(kFrame);
+    eng::Renderer::Get().RenderNow();
+  }
+  ReportPeakMemory(state);
+}
+BENCHMARK(BM_LobbyFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
 #include "app/Systems.hpp"
+#include "app/TapAim.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -32,11 +33,10 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 75.0f;
 constexpr std::uint64_t kHeadlessDefaultFrames = 750;  // 10 s of play when neither --frames nor --input says
 
-// A failure that decides the exit status: logged (so the trace has it) and on standard error whatever the
-// console's log level, once.
+// A failure that decides the exit status: one line on standard error whatever the log level, and in the trace.
 void ReportFailure(const std::string& reason) {
-  if (eng::Log::GetLevel() > eng::LogLevel::Error) std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
-  eng::Log::Error("{}", reason);
+  std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+  eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
 }
 
 // Applies the script's events of one frame, before that frame runs.
@@ -44,7 +44,7 @@ class ScriptPlayer {
  public:
   explicit ScriptPlayer(const InputScript& script) : script_(script) {}
 
-  // Returns false if a tap found no target.
+  // Returns false if a tap was refused (no such object, or a player could not press it).
   bool Apply(std::uint64_t frame, eng::InputSystem& input) {
     bool ok = true;
     for (auto& [key, due] : pendingKeyUps_) {
@@ -69,17 +69,15 @@ class ScriptPlayer {
           break;
         case InputEvent::Kind::Tap: {
           eng::Scene* scene = eng::Engine::Get().scene();
-          eng::GameObject* target = scene ? eng::ui::FindActiveByName(*scene, ev.name) : nullptr;
-          auto* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
-          if (!rect) {
-            ReportFailure(
-                fmt::format("input line {}: no active interface object named \"{}\" to tap", ev.line, ev.name));
+          const TapAim aim = scene ? AimTap(*scene, ev.name) : TapAim{};
+          if (!aim.ok) {
+            // Refused: the press is not made.
+            ReportFailure(fmt::format("input line {}: {}", ev.line, aim.error));
             ok = false;
             break;
           }
-          const eng::Vec2 at = rect->ScreenCenter();
-          input.InjectPointerMove(at);
-          input.InjectPointerDown(at);
+          input.InjectPointerMove(aim.at);
+          input.InjectPointerDown(aim.at);
           pendingTapUp_ = frame + 1;
           break;
         }

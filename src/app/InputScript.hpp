@@ -4,7 +4,8 @@
 //   FRAME down X Y    press at (X, Y)
 //   FRAME move X Y    move the pointer (held or not)
 //   FRAME up          release
-//   FRAME tap NAME    press and release on the centre of the first active interface object NAME
+//   FRAME tap NAME    press and release on the centre of the first active interface object NAME, refused
+//                     when a player could not press it there (off the picture, or covered)
 //   FRAME key KEY     press and release a key (SDL key name: Left, Right, A, D, Space, Return, Escape, ...)
 //
 // X and Y are reference units (1080 x 2280, origin top left). `#` starts a comment. Frames count from 1 and

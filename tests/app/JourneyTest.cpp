@@ -87,8 +87,8 @@ TEST_F(JourneyTest, OptionsSoloLeaveAgainOverflowScoreBoardAndBack) {
       "280 tap LeaveButton\n"
       "320 tap SoloButton\n"
       "330 tap StartSoloButton\n" +
-      Flood(400, 27500) + "27700 tap ReturnButton\n";
-  ASSERT_EQ(Run(script, "--frames 27800"), 0) << Slurp(dir.path() / "err.txt");
+      Flood(400, 40000) + "40200 tap ReturnButton\n";
+  ASSERT_EQ(Run(script, "--frames 40300"), 0) << Slurp(dir.path() / "err.txt");
 
   EXPECT_EQ(Field(trace, "scene", "name"),
             (std::vector<std::string>{"LobbyScene", "NormalGameScene", "LobbyScene", "NormalGameScene", "LobbyScene"}));

@@ -152,12 +152,32 @@ TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {
 
 TEST_F(ProgramTest, OpensARealWindowUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // Under the sanitizers this one run is not leak-checked: the graphics driver leaks on its own and is
+  // unloaded before the leak report, so its leaks cannot be told from ours by name. The headless runs, which
+  // drive the same game code, are leak-checked.
+  const std::string noDriverLeaks = std::getenv("ASAN_OPTIONS") ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " : "";
   const Result r = Run("--frames 40 --mute --screenshot win.png --data-dir data",
-                       "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24'");
+                       "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + noDriverLeaks +
+                           "xvfb-run -a -s '-screen 0 1280x1024x24'");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [w, h] = PngSize(P("win.png"));
   EXPECT_GT(w, 0);
   EXPECT_GT(h, w) << "a portrait window";
+}
+
+// A tap presses only what a player could press: an object covered at its centre (here the pause button
+// under the open leave dialog) is refused, the run ends with 1 and standard error names the object, even
+// with the log turned off.
+TEST_F(ProgramTest, ATapOnACoveredObjectIsRefused) {
+  std::ofstream(P("taps.txt")) << "5 tap ExitButton\n60 tap ExitButton\n";
+  const Result r = Run("--headless --scene NormalGameScene --input taps.txt --data-dir data --log-level off "
+                       "--trace t.jsonl");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("mergeduel: input line 2: \"ExitButton\" is covered by"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  const std::string trace = Slurp(P("t.jsonl"));
+  EXPECT_EQ(trace.find("\"name\":\"Main_Exit\""), trace.rfind("\"name\":\"Main_Exit\""))
+      << "the dialog was asked to open once: the second tap pressed nothing";
 }
 
 }  // namespace

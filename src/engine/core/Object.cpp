@@ -1,6 +1,7 @@
 #include "engine/core/Object.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/Scene.hpp"
@@ -87,15 +88,25 @@ GameObject::GameObject(Scene& scene, std::string name, std::uint64_t id)
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parent_) {
-    if (!g->activeSelf_) return false;
-  }
-  return true;
+#ifndef NDEBUG
+  bool walked = true;
+  for (const GameObject* g = this; g; g = g->parent_) walked = walked && g->activeSelf_;
+  assert(walked == activeInHierarchy_ && "activeInHierarchy went stale");
+#endif
+  return activeInHierarchy_;
+}
+
+void GameObject::RefreshActive() {
+  const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (active == activeInHierarchy_) return;  // then the children's are right too
+  activeInHierarchy_ = active;
+  for (GameObject* child : children_) child->RefreshActive();
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  RefreshActive();
   if (!scene_->deferring()) scene_->Reconcile(*this);
 }
 
@@ -107,11 +118,13 @@ void GameObject::SetParent(GameObject* parent) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  RefreshActive();
   if (!scene_->deferring()) scene_->Reconcile(*this);
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
   c->go_ = this;
+  c->order_ = scene_->nextComponentOrder_++;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (!scene_->deferring()) scene_->ReconcileComponent(*raw, activeInHierarchy());

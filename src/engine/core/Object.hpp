@@ -121,11 +121,13 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The base step does nothing and says so: a component that keeps it leaves the scene's per-frame list.
+  virtual void Update() { keepsNoUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
-  // Physics notifications: they reach every component of an active object, enabled or not.
+  // Physics notifications: they reach every component of an active object, enabled or not. An Exit also
+  // reaches an object that has just been switched off: it took part in the contact and hears it end.
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnCollisionStay2D(const Collision2D&) {}
   virtual void OnCollisionExit2D(const Collision2D&) {}
@@ -142,6 +144,9 @@ class Component : public Object {
   bool onEnableCalled_ = false;
   bool started_ = false;
   bool destroyRequested_ = false;
+  bool waitingForStart_ = false;  // in the scene's list of components due a start step
+  bool keepsNoUpdate_ = false;
+  std::uint64_t order_ = 0;  // attach order within the scene
 };
 
 class GameObject final : public Object {
@@ -158,6 +163,7 @@ class GameObject final : public Object {
   void SetLayer(int layer) { layer_ = layer; }
 
   bool activeSelf() const { return activeSelf_; }
+  // This object and all its parents are active (kept up to date by SetActive and SetParent).
   bool activeInHierarchy() const;
   void SetActive(bool active);
 
@@ -194,12 +200,15 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Component;
   Component* Attach(std::unique_ptr<Component> c);
+  // Recomputes activeInHierarchy from the parent's and passes a change on to the children.
+  void RefreshActive();
 
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
   bool torn_ = false;  // its deactivation and destruction steps have run
   bool wasActive_ = false;  // active in the hierarchy at the last reconcile

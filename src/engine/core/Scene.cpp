@@ -21,6 +21,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   if (parent) {
     g->parent_ = parent;
     parent->children_.push_back(g);
+    g->RefreshActive();
   }
   return g;
 }
@@ -35,6 +36,11 @@ void Scene::ReconcileComponent(Component& c, bool objectActive) {
     // Awake may have switched the object off.
     if (c.enabled_ && !c.onEnableCalled_ && c.go_->activeInHierarchy()) {
       c.onEnableCalled_ = true;
+      if (!c.started_ && !c.waitingForStart_) {
+        c.waitingForStart_ = true;
+        const std::size_t at = Enlist(waitingForStart_, c);
+        if (runningStarts_ && at <= startCursor_) ++startCursor_;  // it goes before the one being started
+      }
       c.OnEnable();
     }
   }
@@ -75,32 +81,48 @@ void Scene::NoteActivity(GameObject& g) {
   g.wasActive_ = active;
 }
 
+std::size_t Scene::Enlist(std::vector<Component*>& list, Component& c) {
+  auto before = [](const Component* a, const Component* b) {
+    return a->go_->id_ != b->go_->id_ ? a->go_->id_ < b->go_->id_ : a->order_ < b->order_;
+  };
+  const auto at = std::upper_bound(list.begin(), list.end(), &c, before);
+  const auto index = static_cast<std::size_t>(at - list.begin());
+  list.insert(at, &c);
+  return index;
+}
+
 void Scene::RunStarts() {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* g = objects_[i].get();
-    if (g->destroyRequested_ || !g->activeInHierarchy()) continue;
-    for (std::size_t j = 0; j < g->components_.size(); ++j) {
-      Component& c = *g->components_[j];
-      if (c.started_ || !c.enabled_ || c.destroyRequested_ || !c.onEnableCalled_) continue;
-      c.started_ = true;
-      c.Start();
-      if (!g->activeInHierarchy()) break;
+  // One pass in order; a component that becomes due during it is started in it if it comes later in the
+  // order, else in the next pass.
+  runningStarts_ = true;
+  for (startCursor_ = 0; startCursor_ < waitingForStart_.size();) {
+    Component& c = *waitingForStart_[startCursor_];
+    const GameObject& g = *c.go_;
+    if (g.destroyRequested_ || !g.activeInHierarchy() || c.started_ || !c.enabled_ || c.destroyRequested_ ||
+        !c.onEnableCalled_) {
+      ++startCursor_;  // not due yet: it stays
+      continue;
     }
+    waitingForStart_.erase(waitingForStart_.begin() + static_cast<std::ptrdiff_t>(startCursor_));
+    c.waitingForStart_ = false;
+    c.started_ = true;
+    Enlist(updating_, c);
+    c.Start();
   }
+  runningStarts_ = false;
 }
 
 void Scene::RunUpdates() {
-  const std::size_t count = objects_.size();  // objects made during this pass wait for the next frame
+  const std::size_t count = updating_.size();
+  bool dropped = false;
   for (std::size_t i = 0; i < count; ++i) {
-    GameObject* g = objects_[i].get();
-    if (g->destroyRequested_ || !g->activeInHierarchy()) continue;
-    for (std::size_t j = 0; j < g->components_.size(); ++j) {
-      Component& c = *g->components_[j];
-      if (!c.started_ || !c.enabled_ || c.destroyRequested_) continue;
-      c.Update();
-      if (!g->activeInHierarchy()) break;
-    }
+    Component& c = *updating_[i];
+    const GameObject& g = *c.go_;
+    if (g.destroyRequested_ || !g.activeInHierarchy() || !c.enabled_ || c.destroyRequested_) continue;
+    c.Update();
+    dropped = dropped || c.keepsNoUpdate_;
   }
+  if (dropped) std::erase_if(updating_, [](const Component* c) { return c->keepsNoUpdate_; });
 }
 
 void Scene::Destroy(GameObject* object) {
@@ -123,6 +145,7 @@ void Scene::DestroyNow(GameObject& object) {
   });
   const bool wasActive = object.activeSelf_;
   object.activeSelf_ = false;
+  object.RefreshActive();
   if (wasActive) Reconcile(object);
   object.ForEachInHierarchy([](GameObject& g) {
     for (auto& c : g.components_) {
@@ -148,6 +171,8 @@ void Scene::FlushDestroyed() {
       if (c.awoken_) c.OnDestroy();
     }
     auto& comps = g->components_;
+    if (std::none_of(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; })) continue;
+    Unlist([g](const Component* c) { return c->go_ == g && c->destroyRequested_; });
     comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }),
                 comps.end());
   }
@@ -163,6 +188,7 @@ void Scene::FlushDestroyed() {
       ch.erase(std::remove_if(ch.begin(), ch.end(), [](GameObject* c) { return c->destroyRequested_; }), ch.end());
     }
   }
+  Unlist([](const Component* c) { return c->go_->torn_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->torn_; });
   // Objects that the destruction steps above asked to destroy go at the next flush.
   for (auto& o : objects_) {
@@ -172,10 +198,14 @@ void Scene::FlushDestroyed() {
 
 void Scene::DestroyAllNow() {
   tearingDown_ = true;
+  waitingForStart_.clear();
+  updating_.clear();
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject* g = objects_[i].get();
     if (!g->parent_) DestroyNow(*g);
   }
+  waitingForStart_.clear();
+  updating_.clear();
   // Release in reverse so children go before parents that might be referenced by them.
   while (!objects_.empty()) objects_.pop_back();
 }

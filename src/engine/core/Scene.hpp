@@ -63,6 +63,12 @@ class Scene {
   void RunUpdates();                     // per-frame step of every started, active, enabled component
   void FlushDestroyed();
 
+  // Components the per-frame step visits: started ones, less those whose step turned out to be the base's
+  // empty one. Both steps keep the order of objects' creation, then of components' attachment, and walk
+  // only their own list.
+  std::size_t updatingCount() const { return updating_.size(); }
+  std::size_t waitingForStartCount() const { return waitingForStart_.size(); }
+
  private:
   friend class Component;
   friend class GameObject;
@@ -70,11 +76,24 @@ class Scene {
   static void NoteActivity(GameObject& g);
   void DestroyNow(GameObject& object);
   void DestroyAllNow();
+  // Puts `c` in `list` at its place by (object creation, attachment) order; returns the index.
+  static std::size_t Enlist(std::vector<Component*>& list, Component& c);
+  // Takes the components that match out of both lists (before they are freed).
+  template <typename Pred>
+  void Unlist(Pred pred) {
+    std::erase_if(waitingForStart_, pred);
+    std::erase_if(updating_, pred);
+  }
 
   std::string name_;
   Engine* engine_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::uint64_t nextId_ = 1;
+  std::uint64_t nextComponentOrder_ = 1;
+  std::vector<Component*> waitingForStart_;
+  std::vector<Component*> updating_;
+  std::size_t startCursor_ = 0;  // where RunStarts is in waitingForStart_
+  bool runningStarts_ = false;
   int deferDepth_ = 0;
   bool destroyPending_ = false;
   bool tearingDown_ = false;

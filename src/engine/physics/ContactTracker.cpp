@@ -71,12 +71,8 @@ void ContactTracker::EndContact(b2Contact* contact) {
       pair.end = End::InStep;
     } else {
       pair.end = End::Outside;
-      // A party being switched off is inactive already and does not hear its own end, even if it comes
-      // back before the Exit goes out.
-      for (int s = 0; s < 2; ++s) {
-        const Collider2D* c = pair.collider[s].get();
-        pair.heard[s] = pair.heard[s] && c && c->gameObject().activeInHierarchy();
-      }
+      // Both parties hear the end, the one being switched off included: a piece taken off the board must
+      // learn that it left the zone it sat in.
       if (pair.heard[0] || pair.heard[1]) QueueExit(MakeExit(pair));
     }
     return;
@@ -176,7 +172,7 @@ void ContactTracker::DeliverExitsOf(const Collider2D& collider) {
   });
   const bool outer = delivering_;
   delivering_ = true;
-  for (const Exit& exit : due) SendExit(exit);
+  for (const Exit& exit : due) SendExit(exit, &collider);
   delivering_ = outer;
   NewBurst();
 }
@@ -199,19 +195,23 @@ void ContactTracker::SendPair(std::size_t index, Kind kind) {
     if (kind != Kind::Enter && !pair.heard[s]) continue;
     Collider2D* receiver = pair.collider[s].get();
     Collider2D* other = pair.collider[1 - s].get();
-    if (!receiver || !other || !receiver->gameObject().activeInHierarchy()) continue;
+    if (!receiver || !other) continue;
+    // Begins and stays reach active objects only; an end reaches whoever heard the begin.
+    if (kind != Kind::Exit && !receiver->gameObject().activeInHierarchy()) continue;
     if (kind == Kind::Enter) pair.heard[s] = true;
     Send(kind, receiver, other, pair.velocity[1 - s] - pair.velocity[s], pair.point, pair.trigger);
   }
 }
 
-void ContactTracker::SendExit(const Exit& exit) {
+void ContactTracker::SendExit(const Exit& exit, const Collider2D* dying) {
   for (int s = 0; s < 2; ++s) {
     if (!exit.heard[s]) continue;
     Collider2D* receiver = exit.collider[s].get();
     Collider2D* other = exit.collider[1 - s].get();
-    // A party that was destroyed meanwhile cannot be named, so nobody hears about it.
-    if (!receiver || !other || !receiver->gameObject().activeInHierarchy()) continue;
+    // A party that was destroyed meanwhile cannot be named, so nobody hears about it; an object on its way
+    // out with the collider does not hear its own end.
+    if (!receiver || !other) continue;
+    if (receiver == dying && !receiver->gameObject().activeInHierarchy()) continue;
     Send(Kind::Exit, receiver, other, exit.velocity[1 - s] - exit.velocity[s], exit.point, exit.trigger);
   }
 }
@@ -220,9 +220,11 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
                           bool trigger) {
   GameObject& target = receiver->gameObject();
   const auto& components = target.components();
+  // A handler that switches its object off stops what is left of a begin or a stay; an end goes on.
+  const auto stopped = [&] { return kind != Kind::Exit && !target.activeInHierarchy(); };
   if (trigger) {
     for (std::size_t k = 0; k < components.size(); ++k) {
-      if (!target.activeInHierarchy()) return;
+      if (stopped()) return;
       Component& c = *components[k];
       NewBurst();
       switch (kind) {
@@ -247,7 +249,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
   collision.relativeVelocity = relativeVelocity;
   collision.point = point;
   for (std::size_t k = 0; k < components.size(); ++k) {
-    if (!target.activeInHierarchy()) return;
+    if (stopped()) return;
     Component& c = *components[k];
     NewBurst();
     switch (kind) {

@@ -6,9 +6,11 @@
 //
 // A pair can also end outside a step: an object deactivated, a body no longer simulated, a collider
 // disabled, often from inside another notification. Then whatever is still pending for that pair in the
-// current delivery is dropped, and each party that heard it begin (and is still active) hears Exit once,
-// after the current walk, or at the start of the next physics frame if no delivery is running (or when the
-// collider that left is destroyed, if that comes first).
+// current delivery is dropped, and each party that heard it begin hears Exit once, the party that was
+// switched off included, after the current walk, or at the start of the next physics frame if no delivery
+// is running (or when the collider that left is destroyed, if that comes first; an object destroyed with
+// its collider does not hear its own end). Enter and Stay reach active objects only; Exit reaches inactive
+// ones too.
 
 #include <box2d/box2d.h>
 
@@ -69,7 +71,8 @@ class ContactTracker final : public b2ContactListener {
   void Refresh(Pair& pair);
   void Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Vec2 point, bool trigger);
   void SendPair(std::size_t index, Kind kind);
-  void SendExit(const Exit& exit);
+  // `dying`: the collider being destroyed, if that is why the exit goes out now.
+  void SendExit(const Exit& exit, const Collider2D* dying = nullptr);
   void FlushExits();
   static Exit MakeExit(const Pair& pair);
   // Queues an Exit in pair order among those caused by the same call (one deactivation ends several pairs

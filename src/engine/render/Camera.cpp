@@ -67,11 +67,18 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::AllActive() {
   std::vector<Camera*> out;
-  for (Camera* c : Cameras()) {
-    if (c->isActiveAndEnabled()) out.push_back(c);
-  }
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  AllActive(out);
   return out;
+}
+
+void Camera::AllActive(std::vector<Camera*>& out) {
+  out.clear();
+  for (Camera* c : Cameras()) {
+    if (!c->isActiveAndEnabled()) continue;
+    // Insertion keeps creation order among equal depths, with no buffer to allocate.
+    auto at = std::upper_bound(out.begin(), out.end(), c, [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    out.insert(at, c);
+  }
 }
 
 }  // namespace eng

@@ -39,6 +39,8 @@ class Camera : public Component {
   static Camera* main();
   // Active cameras in drawing order (depth, then creation).
   static std::vector<Camera*> AllActive();
+  // The same into `out` (its old contents go), so a caller can reuse one list.
+  static void AllActive(std::vector<Camera*>& out);
 
  private:
   Rect rect_{0.0f, 0.0f, 1.0f, 1.0f};

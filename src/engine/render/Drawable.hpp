@@ -19,9 +19,15 @@ class WorldDrawable : public Component {
   ~WorldDrawable() override;
 
   int sortingOrder = 0;
+  // Set by a scene's builder for what never changes while the scene lives (a backdrop, a container): the
+  // renderer draws the leading run of such drawables once into a picture of the camera's view and copies
+  // that picture each frame, until the window size, the camera or one of them changes.
+  bool staticLayer = false;
 
   // Draws in screen pixels through `camera`.
   virtual void DrawWorld(Renderer& renderer, const Camera& camera) = 0;
+  // Everything besides the object's transform that changes what DrawWorld draws, folded into one number.
+  virtual std::uint64_t contentKey() const { return 0; }
   std::uint64_t serial() const { return serial_; }
 
   static const std::vector<WorldDrawable*>& All();

@@ -12,6 +12,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
+#include "engine/render/KeyHasher.hpp"
+#include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace eng {
@@ -25,15 +27,27 @@ Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0
 
 SDL_BlendMode ToSdlBlend(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
+// The active ones of `all` into `out`, in a stable order.
 template <typename T>
-std::vector<T*> ActiveSorted(const std::vector<T*>& all, auto&& order) {
-  std::vector<T*> out;
-  out.reserve(all.size());
+void ActiveSorted(const std::vector<T*>& all, std::vector<T*>& out, auto&& order) {
+  out.clear();
   for (T* d : all) {
     if (d->isActiveAndEnabled()) out.push_back(d);
   }
-  std::stable_sort(out.begin(), out.end(), [&](T* a, T* b) { return order(a) < order(b); });
-  return out;
+  // Insertion sort: stable, needs no buffer (std::stable_sort takes one from the heap), and the lists are
+  // already in order but for the few drawables made since the last frame.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    T* item = out[i];
+    const auto key = order(item);
+    std::size_t j = i;
+    for (; j > 0 && key < order(out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = item;
+  }
+}
+
+bool DrawnBy(const WorldDrawable& d, const Camera& camera) {
+  const int layer = d.gameObject().layer();
+  return !(layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer)));
 }
 
 }  // namespace
@@ -105,7 +119,10 @@ void Renderer::Construct() {
   SDL_SetWindowMinimumSize(window_, 180, 380);
   token_ = std::make_shared<int>(0);
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) Log::Debug("renderer: {}", info.name);
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    Log::Debug("renderer: {}", info.name);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
   RefreshSize();
 }
 
@@ -125,12 +142,14 @@ void Renderer::CreateOffscreen(int width, int height) {
     throw std::runtime_error(reason);
   }
   token_ = std::make_shared<int>(0);
+  software_ = true;
   width_ = width;
   height_ = height;
   hasClip_ = false;
 }
 
 void Renderer::DestroyOutput() {
+  DropCaches();
   token_.reset();  // textures see their copies are gone with the renderer
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
@@ -154,6 +173,7 @@ void Renderer::Resize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   if (options_.headless) {
     if (width == width_ && height == height_) return;
+    DropCaches();
     token_.reset();
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
@@ -276,7 +296,8 @@ void Renderer::RenderNow() {
   SetClip(nullptr);
   ClearScreen(Color::Black());
 
-  for (Camera* cam : Camera::AllActive()) DrawCameraPass(*cam);
+  Camera::AllActive(cameras_);
+  for (Camera* cam : cameras_) DrawCameraPass(*cam);
 
   // Canvases go over every camera, kept inside the main camera's picture.
   SDL_Rect area{0, 0, width_, height_};
@@ -285,13 +306,15 @@ void Renderer::RenderNow() {
   SDL_Rect clipped;
   if (SDL_IntersectRect(&area, &full, &clipped)) {
     SetClip(&clipped);
-    const auto layers = ActiveSorted(ScreenLayer::All(), [](ScreenLayer* l) { return l->layerOrder(); });
-    for (ScreenLayer* layer : layers) {
+    ActiveSorted(ScreenLayer::All(), layers_, [](ScreenLayer* l) { return l->layerOrder(); });
+    for (ScreenLayer* layer : layers_) {
       if (layer->isActiveAndEnabled()) layer->DrawScreen(*this);
     }
   }
   SetClip(nullptr);
+  FlushClear();
   ++framesRendered_;
+  if (framesRendered_ % 64 == 0) ForgetUnusedCopies();
 }
 
 void Renderer::DrawCameraPass(Camera& camera) {
@@ -305,23 +328,155 @@ void Renderer::DrawCameraPass(Camera& camera) {
   SDL_Rect view;
   if (!SDL_IntersectRect(&area, &full, &view)) return;
   SetClip(&view);
-  const Color bg = camera.backgroundColor;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-  SDL_RenderFillRect(renderer_, &view);
-
-  const auto drawables = ActiveSorted(WorldDrawable::All(), [](WorldDrawable* d) { return d->sortingOrder; });
-  for (WorldDrawable* d : drawables) {
-    if (!d->isActiveAndEnabled()) continue;
-    const int layer = d->gameObject().layer();
-    if (layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer))) continue;
+  ActiveSorted(WorldDrawable::All(), drawables_, [](WorldDrawable* d) { return d->sortingOrder; });
+  // The leading run of static layers (drawables this camera skips do not break it).
+  std::size_t leading = 0;
+  std::size_t staticCount = 0;
+  for (; leading < drawables_.size(); ++leading) {
+    const WorldDrawable& d = *drawables_[leading];
+    if (!DrawnBy(d, camera)) continue;
+    if (!d.staticLayer) break;
+    staticCount = leading + 1;
+  }
+  std::size_t next = 0;
+  if (staticCount > 0 && staticLayerCache_ && SDL_RenderTargetSupported(renderer_) &&
+      DrawStaticLayers(camera, view, staticCount)) {
+    next = staticCount;
+  } else {
+    const Color bg = camera.backgroundColor;
+    CoverOrFlush(view);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, &view);
+    if (staticCount > 0) ++staticLayerDraws_;
+  }
+  for (std::size_t i = next; i < drawables_.size(); ++i) {
+    WorldDrawable* d = drawables_[i];
+    if (!d->isActiveAndEnabled() || !DrawnBy(*d, camera)) continue;
     d->DrawWorld(*this, camera);
   }
   SetClip(nullptr);
 }
 
+bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count) {
+  KeyHasher key;
+  key.Add(width_).Add(height_).Add(view.x).Add(view.y).Add(view.w).Add(view.h);
+  const Vec2 at = camera.transform().position();
+  const Color bg = camera.backgroundColor;
+  key.Add(at.x).Add(at.y).Add(camera.transform().rotation()).Add(camera.orthographicSize);
+  key.Add(bg.r).Add(bg.g).Add(bg.b).Add(static_cast<std::uint64_t>(camera.cullingMask));
+  for (std::size_t i = 0; i < count; ++i) {
+    const WorldDrawable& d = *drawables_[i];
+    if (!DrawnBy(d, camera)) continue;
+    const Transform& t = d.transform();
+    const Vec2 p = t.position();
+    const Vec2 s = t.lossyScale();
+    key.Add(d.serial()).Add(p.x).Add(p.y).Add(t.rotation()).Add(s.x).Add(s.y).Add(d.contentKey());
+  }
+
+  // One picture per camera; those of cameras that are gone are let go.
+  StaticPicture* picture = nullptr;
+  for (std::size_t i = 0; i < staticPictures_.size();) {
+    StaticPicture& p = staticPictures_[i];
+    if (!p.camera) {
+      if (p.texture) SDL_DestroyTexture(p.texture);
+      staticPictures_.erase(staticPictures_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (p.camera.get() == &camera) picture = &p;
+    ++i;
+  }
+  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera});
+
+  if (!picture->texture || picture->width != width_ || picture->height != height_ || picture->key != key.value()) {
+    if (picture->texture && (picture->width != width_ || picture->height != height_)) {
+      SDL_DestroyTexture(picture->texture);
+      picture->texture = nullptr;
+    }
+    if (!picture->texture) {
+      picture->texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+      picture->width = width_;
+      picture->height = height_;
+    }
+    // A clear waiting for the screen must not land in the picture.
+    const bool clearWaits = clearPending_;
+    clearPending_ = false;
+    if (!picture->texture || SDL_SetRenderTarget(renderer_, picture->texture) != 0) {
+      clearPending_ = clearWaits;
+      Log::Warn("static layers drawn every frame: {}", SDL_GetError());
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SetClip(&view);
+      SetStaticLayerCache(false);
+      return false;
+    }
+    SetClip(&view);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, &view);
+    drawingStatic_ = true;  // drawn once: a scaled copy kept for it would only cost memory
+    for (std::size_t i = 0; i < count; ++i) {
+      WorldDrawable* d = drawables_[i];
+      if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
+    }
+    drawingStatic_ = false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    clearPending_ = clearWaits;
+    SetClip(&view);
+    picture->key = key.value();
+    ++staticLayerDraws_;
+  }
+  CoverOrFlush(view);
+  SDL_SetTextureBlendMode(picture->texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, picture->texture, &view, &view);
+  return true;
+}
+
+void Renderer::CoverOrFlush(const SDL_Rect& opaque) {
+  if (opaque.x <= 0 && opaque.y <= 0 && opaque.x + opaque.w >= width_ && opaque.y + opaque.h >= height_) {
+    clearPending_ = false;  // every pixel is about to be replaced
+  } else {
+    FlushClear();
+  }
+}
+
+void Renderer::SetScaledCopies(bool on) {
+  keepCopies_ = on;
+  if (!on) {
+    if (renderer_) {
+      for (auto& [key, copy] : scaledCopies_) SDL_DestroyTexture(copy.texture);
+    }
+    scaledCopies_.clear();
+  }
+}
+
+void Renderer::SetStaticLayerCache(bool on) {
+  staticLayerCache_ = on;
+  if (!on) DropCaches();
+}
+
+void Renderer::DropCaches() {
+  // With the renderer gone its textures are gone too; with it alive they are freed here.
+  if (renderer_) {
+    for (StaticPicture& p : staticPictures_) {
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    }
+    for (auto& [key, copy] : scaledCopies_) SDL_DestroyTexture(copy.texture);
+  }
+  staticPictures_.clear();
+  scaledCopies_.clear();
+}
+
 void Renderer::ClearScreen(Color color) {
-  if (!renderer_) return;
+  // Held until something draws: a copy that covers the whole output makes it moot.
+  clearColor_ = color;
+  clearPending_ = true;
+}
+
+void Renderer::FlushClear() {
+  if (!clearPending_ || !renderer_) return;
+  clearPending_ = false;
+  const Color color = clearColor_;
   const bool had = hasClip_;
   const SDL_Rect keep = clip_;
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -338,6 +493,7 @@ void Renderer::SetClip(const SDL_Rect* clip) {
 
 void Renderer::FillRect(const SDL_FRect& rect, Color color, BlendMode blend) {
   if (color.a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f) return;
+  FlushClear();
   SDL_SetRenderDrawBlendMode(renderer_, ToSdlBlend(blend));
   SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
   SDL_RenderFillRectF(renderer_, &rect);
@@ -348,21 +504,153 @@ SDL_Texture* Renderer::Upload(Texture& texture) { return texture.Upload(renderer
 void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees, const SDL_Rect* src,
                            SDL_RendererFlip flip, BlendMode blend) {
   if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f) return;
-  SDL_Texture* t = Upload(texture);
+  FlushClear();
+  SDL_Texture* t = nullptr;
+  SDL_Rect whole{};
+  if (software_ && keepCopies_ && !drawingStatic_ && angleDegrees == 0.0f && flip == SDL_FLIP_NONE && !src) {
+    // SDL's software copy scales into a scratch surface at every call; a copy already at the size lands
+    // pixel for pixel instead, with the same pixels, as long as nothing of it is clipped (SDL clips a scaled
+    // copy before scaling it).
+    whole =
+        SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    const SDL_Rect bounds = hasClip_ ? clip_ : SDL_Rect{0, 0, width_, height_};
+    const bool scaled = whole.w != texture.width() || whole.h != texture.height();
+    if (scaled && whole.w > 0 && whole.h > 0 && whole.x >= std::max(0, bounds.x) && whole.y >= std::max(0, bounds.y) &&
+        whole.x + whole.w <= std::min(width_, bounds.x + bounds.w) &&
+        whole.y + whole.h <= std::min(height_, bounds.y + bounds.h)) {
+      t = ScaledCopy(texture, whole.w, whole.h);
+    }
+  }
+  const bool copy = t != nullptr;
+  if (!t) t = Upload(texture);
   if (!t) return;
   SDL_SetTextureColorMod(t, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
   SDL_SetTextureAlphaMod(t, ToByte(tint.a));
   SDL_SetTextureBlendMode(t, ToSdlBlend(blend));
-  if (angleDegrees == 0.0f && flip == SDL_FLIP_NONE) {
+  if (copy) {
+    SDL_RenderCopy(renderer_, t, nullptr, &whole);
+  } else if (angleDegrees == 0.0f && flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(renderer_, t, src, &dst);
   } else {
     SDL_RenderCopyExF(renderer_, t, src, &dst, angleDegrees, nullptr, flip);
   }
 }
 
+SDL_Texture* Renderer::ScaledCopy(Texture& texture, int w, int h) {
+  const ScaledKey key{texture.id(), w, h};
+  if (auto it = scaledCopies_.find(key); it != scaledCopies_.end()) {
+    it->second.lastUsed = framesRendered_;
+    return it->second.texture;
+  }
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+  scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_});
+  return t;
+}
+
+void Renderer::ForgetUnusedCopies() {
+  // A copy not drawn for a while (a size a tween passed through, a closed panel) goes.
+  constexpr std::uint64_t kKeepFrames = 120;
+  for (auto it = scaledCopies_.begin(); it != scaledCopies_.end();) {
+    if (it->second.lastUsed + kKeepFrames < framesRendered_) {
+      SDL_DestroyTexture(it->second.texture);
+      it = scaledCopies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees,
+                           SDL_RendererFlip flip) {
+  if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f || !renderer_) return;
+  float angle = std::fmod(angleDegrees, 360.0f);
+  if (angle < 0.0f) angle += 360.0f;
+  // Unturned it is an ordinary copy (kept at its size by DrawTexture); a GPU turns pictures for nothing; a
+  // static layer is drawn once.
+  if ((angle == 0.0f && flip == SDL_FLIP_NONE) || !software_ || !keepCopies_ || drawingStatic_) {
+    return DrawTexture(texture, dst, tint, angle, nullptr, flip);
+  }
+  // Whole pixels, as SDL takes a destination rectangle.
+  const int w = static_cast<int>(dst.w);
+  const int h = static_cast<int>(dst.h);
+  if (w <= 0 || h <= 0) return;
+  FlushClear();
+  if (cache.owner_ != renderer_ || cache.ownerLife_.lock() != token_) {
+    cache.Release();
+    cache.owner_ = renderer_;
+    cache.ownerLife_ = token_;
+  }
+
+  // At the on-screen size, filtered as SDL scales a copy.
+  if (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h) {
+    cache.scaled_.resize(static_cast<std::size_t>(w) * h);
+    if (!StretchLinear(texture, w, h, cache.scaled_.data())) {
+      return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
+    }
+    cache.textureId_ = texture.id();
+    cache.width_ = w;
+    cache.height_ = h;
+    cache.turnedValid_ = false;
+    ++cache.rebuilds_;
+  }
+
+  // Turned, in a square that holds the picture at any angle, centred where dst is.
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+  if (cache.side_ != side) {
+    if (cache.turnedTexture_) SDL_DestroyTexture(cache.turnedTexture_);
+    cache.turnedTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
+    cache.turned_.resize(static_cast<std::size_t>(side) * side);
+    cache.side_ = side;
+    cache.turnedValid_ = false;
+  }
+  if (!cache.turnedTexture_) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
+  if (!cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip) {
+    cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                                (flip & SDL_FLIP_VERTICAL) != 0, side, cache.turned_.data());
+    if (cache.bounds_.w > 0) {
+      SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
+                        cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
+                        side * 4);
+    }
+    cache.angle_ = angle;
+    cache.flip_ = flip;
+    cache.turnedValid_ = true;
+    ++cache.rebuilds_;
+  }
+  if (cache.bounds_.w <= 0) return;
+  // The square's corner in whole pixels, so that the copy lands pixel for pixel.
+  const float left = std::floor(dst.x + dst.w * 0.5f - static_cast<float>(side) * 0.5f);
+  const float top = std::floor(dst.y + dst.h * 0.5f - static_cast<float>(side) * 0.5f);
+  const SDL_Rect& part = cache.bounds_;
+  const SDL_FRect to{left + static_cast<float>(part.x), top + static_cast<float>(part.y), static_cast<float>(part.w),
+                     static_cast<float>(part.h)};
+  const SDL_Color c = ToSdl(tint);
+  SDL_SetTextureColorMod(cache.turnedTexture_, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(cache.turnedTexture_, c.a);
+  SDL_SetTextureBlendMode(cache.turnedTexture_, SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(renderer_, cache.turnedTexture_, &part, &to);
+}
+
+bool Renderer::StretchLinear(Texture& texture, int w, int h, std::uint32_t* out) {
+  const std::span<const std::uint32_t> source = texture.pixels();
+  SDL_Surface* from =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(source.data()), texture.width(), texture.height(),
+                                         32, texture.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  const bool done = from && to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+  if (from) SDL_FreeSurface(from);
+  if (to) SDL_FreeSurface(to);
+  return done;
+}
+
 void Renderer::DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                              BlendMode blend) {
   if (vertices.empty()) return;
+  FlushClear();
   SDL_Texture* t = texture ? Upload(*texture) : nullptr;
   if (texture && !t) return;
   if (t) {

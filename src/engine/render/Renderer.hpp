@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -20,6 +21,9 @@ namespace eng {
 
 class Camera;
 class Texture;
+class WorldDrawable;
+class PictureCache;
+class ScreenLayer;
 
 struct RenderOptions {
   bool headless = true;
@@ -53,7 +57,11 @@ class Renderer : public System {
   // Windowed: reads the drawable size again (after a window event).
   void RefreshSize();
   SDL_Window* window() const { return window_; }
-  SDL_Renderer* sdl() const { return renderer_; }
+  // For drawing with SDL directly (a clear that is still held is done first).
+  SDL_Renderer* sdl() {
+    FlushClear();
+    return renderer_;
+  }
   // Window points to output pixels (they differ on high-density displays).
   Vec2 WindowToOutputScale() const;
 
@@ -69,7 +77,8 @@ class Renderer : public System {
   std::uint64_t framesRendered() const { return framesRendered_; }
 
   // ---- drawing, for cameras' drawables and canvases (screen pixels, origin top left) ----
-  // Clears the whole output, whatever viewport or clip is set.
+  // Clears the whole output, whatever viewport or clip is set. The clear is held until the next drawing call,
+  // so that a camera whose opaque picture covers the whole output spares it.
   void ClearScreen(Color color);
   void FillRect(const SDL_FRect& rect, Color color, BlendMode blend = BlendMode::Alpha);
   // Draws `texture` into `dst` rotated by `angleDegrees` clockwise on screen about dst's centre; `src` in
@@ -77,6 +86,10 @@ class Renderer : public System {
   void DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees = 0.0f,
                    const SDL_Rect* src = nullptr, SDL_RendererFlip flip = SDL_FLIP_NONE,
                    BlendMode blend = BlendMode::Alpha);
+  // DrawTexture for a picture that is drawn every frame at much the same size and angle (a piece): `cache`
+  // keeps it scaled to dst's size in whole pixels and turned, so a frame copies it pixel for pixel.
+  void DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRect& dst, Color tint, float angleDegrees,
+                   SDL_RendererFlip flip);
   // Triangles with positions in screen pixels, texture coordinates 0..1 (texture may be null).
   void DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                      BlendMode blend = BlendMode::Alpha);
@@ -84,6 +97,19 @@ class Renderer : public System {
   void SetClip(const SDL_Rect* clip);
   const SDL_Rect* clip() const { return hasClip_ ? &clip_ : nullptr; }
   SDL_Texture* Upload(Texture& texture);
+
+  // On by default: the leading static layers of each camera are drawn once into a picture of its view (see
+  // WorldDrawable::staticLayer). Off draws everything every frame, which must give the same picture.
+  void SetStaticLayerCache(bool on);
+  bool staticLayerCache() const { return staticLayerCache_; }
+  // On by default on SDL's software renderer: textures drawn at another size are kept scaled to it (the
+  // same pixels SDL's scaled copy makes) and turned pictures kept turned (our own filter). Off draws every
+  // copy through SDL as it comes.
+  void SetScaledCopies(bool on);
+  bool scaledCopies() const { return keepCopies_; }
+  // How many times a camera's static layers were drawn (into the cached picture or, with the cache off,
+  // onto the screen), for tests and benchmarks.
+  std::uint64_t staticLayerDraws() const { return staticLayerDraws_; }
 
   // A white pixel and a soft round dot, for plain rectangles and particles.
   static std::shared_ptr<Texture> WhiteTexture();
@@ -95,6 +121,27 @@ class Renderer : public System {
   void DestroyOutput();
   bool Save(const std::filesystem::path& png, std::string& error);
   void DrawCameraPass(Camera& camera);
+  // Draws the camera's first `count` drawables into its cached picture if they changed, then copies it.
+  // False (and the cache switched off) when the renderer cannot draw into a texture.
+  bool DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count);
+  void DropCaches();
+  // `texture` scaled to w x h as SDL's software copy scales it, kept while it is drawn.
+  SDL_Texture* ScaledCopy(Texture& texture, int w, int h);
+  void ForgetUnusedCopies();
+  static bool StretchLinear(Texture& texture, int w, int h, std::uint32_t* out);
+  void FlushClear();
+  // About to replace every pixel of `opaque` with opaque ones: a held clear is dropped if that is the whole
+  // output, else done now.
+  void CoverOrFlush(const SDL_Rect& opaque);
+
+  // The picture of a camera's static layers and what it was drawn from.
+  struct StaticPicture {
+    Weak<Camera> camera;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    std::uint64_t key = 0;
+  };
 
   RenderOptions options_;
   Renderer* previous_ = nullptr;
@@ -109,6 +156,36 @@ class Renderer : public System {
   std::uint64_t framesRendered_ = 0;
   bool hasClip_ = false;
   SDL_Rect clip_{};
+  bool clearPending_ = false;
+  Color clearColor_;
+  bool staticLayerCache_ = true;
+  std::uint64_t staticLayerDraws_ = 0;
+  std::vector<StaticPicture> staticPictures_;
+  struct ScaledKey {
+    std::uint64_t texture;
+    int width;
+    int height;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    std::size_t operator()(const ScaledKey& k) const {
+      return std::hash<std::uint64_t>()(k.texture ^ (static_cast<std::uint64_t>(k.width) << 40) ^
+                                        (static_cast<std::uint64_t>(k.height) << 20));
+    }
+  };
+  struct ScaledEntry {
+    SDL_Texture* texture;
+    std::uint64_t lastUsed;
+  };
+  std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaledCopies_;
+  bool software_ = false;
+  bool keepCopies_ = true;
+  bool drawingStatic_ =
+      false;  // into a static layers' picture  // SDL's software renderer: copies are cheaper than scaling and turning
+  // Reused every frame so that drawing needs no heap.
+  std::vector<Camera*> cameras_;
+  std::vector<WorldDrawable*> drawables_;
+  std::vector<ScreenLayer*> layers_;
 };
 
 // False with a one-line reason when the output cannot be made.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/render/Drawable.hpp"
+#include "engine/render/PictureCache.hpp"
 #include "engine/render/Sprite.hpp"
 
 namespace eng {
@@ -19,6 +20,12 @@ class SpriteRenderer : public WorldDrawable {
   // World size of the drawn sprite (zero without a sprite).
   Vec2 WorldSize() const;
   void DrawWorld(Renderer& renderer, const Camera& camera) override;
+  std::uint64_t contentKey() const override;
+  // Keeps the picture at the size and angle it was last drawn at.
+  const PictureCache& pictureCache() const { return cache_; }
+
+ private:
+  PictureCache cache_;
 };
 
 }  // namespace eng

@@ -1,8 +1,11 @@
 #include "engine/render/Texture.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Parallel.hpp"
 
 namespace eng {
 
@@ -10,6 +13,11 @@ namespace {
 
 constexpr std::uint32_t Pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+std::uint64_t NextId() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
 }
 
 }  // namespace
@@ -47,10 +55,43 @@ void BleedTransparentEdges(int width, int height, std::vector<std::uint32_t>& ar
 }
 
 Texture::Texture(int width, int height, std::vector<std::uint32_t> argb, std::string name)
-    : width_(width), height_(height), pixels_(std::move(argb)), name_(std::move(name)) {
+    : id_(NextId()), width_(width), height_(height), pixels_(std::move(argb)), name_(std::move(name)) {
   if (width_ <= 0 || height_ <= 0 || pixels_.size() != static_cast<std::size_t>(width_) * height_) {
     throw std::invalid_argument("texture \"" + name_ + "\": pixel count does not match its size");
   }
+}
+
+Texture::Texture(int width, int height, Painter paint, std::string name)
+    : id_(NextId()), width_(width), height_(height), paint_(std::move(paint)), name_(std::move(name)) {
+  if (width_ <= 0 || height_ <= 0 || !paint_) {
+    throw std::invalid_argument("texture \"" + name_ + "\": a painted texture needs a size and a painter");
+  }
+}
+
+std::shared_ptr<Texture> Texture::Painted(int width, int height, Painter paint, std::string name) {
+  return std::make_shared<Texture>(width, height, std::move(paint), std::move(name));
+}
+
+std::span<const std::uint32_t> Texture::pixels() const {
+  if (pixels_.empty()) {
+    pixels_ = paint_();
+    if (pixels_.size() != static_cast<std::size_t>(width_) * height_) {
+      pixels_.clear();
+      throw std::logic_error("texture \"" + name_ + "\": its painter made the wrong number of pixels");
+    }
+  }
+  return pixels_;
+}
+
+void Texture::PaintAll(std::span<const std::shared_ptr<Texture>> textures) {
+  // Each texture once (a list may name one twice), and only those still to paint.
+  std::vector<Texture*> due;
+  for (const auto& t : textures) {
+    if (t && !t->hasPixels()) due.push_back(t.get());
+  }
+  std::sort(due.begin(), due.end());
+  due.erase(std::unique(due.begin(), due.end()), due.end());
+  ParallelFor(due.size(), [&due](std::size_t i) { due[i]->pixels(); });
 }
 
 Texture::~Texture() {
@@ -76,7 +117,7 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, std::span<cons
   return FromARGB(width, height, std::move(argb), std::move(name));
 }
 
-std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::string name) {
+std::vector<std::uint32_t> PixelsFromCairo(cairo_surface_t* surface, const std::string& name) {
   if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
     throw std::invalid_argument("texture \"" + name + "\": needs a cairo ARGB32 image surface");
   }
@@ -102,7 +143,15 @@ std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::strin
       argb[static_cast<std::size_t>(y) * w + x] = out;
     }
   }
-  return FromARGB(w, h, std::move(argb), std::move(name));
+  BleedTransparentEdges(w, h, argb);
+  return argb;
+}
+
+std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::string name) {
+  std::vector<std::uint32_t> argb = PixelsFromCairo(surface, name);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  return std::make_shared<Texture>(w, h, std::move(argb), std::move(name));
 }
 
 SDL_Texture* Texture::Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner) {
@@ -116,7 +165,7 @@ SDL_Texture* Texture::Upload(SDL_Renderer* renderer, const std::shared_ptr<const
     Log::Warn("texture \"{}\" ({}x{}): {}", name_, width_, height_, SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(t, nullptr, pixels_.data(), width_ * 4);
+  SDL_UpdateTexture(t, nullptr, pixels().data(), width_ * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   sdl_ = t;

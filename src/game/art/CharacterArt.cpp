@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/Parallel.hpp"
 #include "game/art/Palette.hpp"
 
 namespace mergeduel {
@@ -1046,11 +1047,11 @@ ArtPicture DrawCharacter(int character, int variant, int sizePx) {
 
 const std::vector<ArtPicture>& CharacterPictures() {
   static const std::vector<ArtPicture> pictures = [] {
-    std::vector<ArtPicture> all;
-    all.reserve(kCharacterCount * kVariantCount);
-    for (int c = 0; c < kCharacterCount; ++c) {
-      for (int v = 0; v < kVariantCount; ++v) all.push_back(DrawCharacter(c, v, kPictureSize));
-    }
+    std::vector<ArtPicture> all(kCharacterCount * kVariantCount);
+    eng::ParallelFor(all.size(), [&all](std::size_t i) {
+      const int n = static_cast<int>(i);
+      all[i] = DrawCharacter(n / kVariantCount, n % kVariantCount, kPictureSize);
+    });
     return all;
   }();
   return pictures;

@@ -30,7 +30,8 @@ std::string PictureKey(int character, int variant);
 ArtPicture DrawCharacter(int character, int variant, int sizePx);
 
 // All 81 pictures at kPictureSize, keys "000" to "088" in order of character, then variant. Drawn on the first
-// call and kept for the life of the process; not thread-safe.
+// call (on every core) and kept for the life of the process; not thread-safe. The game itself uses
+// CharacterSprites(), which keeps only the textures.
 const std::vector<ArtPicture>& CharacterPictures();
 
 }  // namespace mergeduel

@@ -6,7 +6,9 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/render/Texture.hpp"
 #include "game/art/ArtSprites.hpp"
+#include "game/art/CharacterArt.hpp"
 #include "game/shell/DataManager.hpp"
 
 void FillArt(UIManager& ui) {
@@ -18,7 +20,17 @@ void FillArt(UIManager& ui) {
   ui.ShopMasterMaterial->SetFloat(eng::kFadeAmount, 1.0f);
 }
 
-void UIManager::Start() { SetImageDic(); }
+void UIManager::Start() {
+  SetImageDic();
+  // The scene's level pictures appear together (the chain, the first pieces): draw them now on every core
+  // rather than one by one in the frames that first show them.
+  if (!DataManager::Instance()) return;
+  std::vector<std::shared_ptr<eng::Texture>> levels;
+  for (int c = 0; c < mergeduel::kCharacterCount; ++c) {
+    if (auto sprite = SelectCharacterImages(c, 0, true)) levels.push_back(sprite->texture);
+  }
+  eng::Texture::PaintAll(levels);
+}
 
 void UIManager::SetImageDic() {
   for (const auto& sprite : AllImages) {

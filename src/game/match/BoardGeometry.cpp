@@ -1,10 +1,5 @@
 #include "game/match/BoardGeometry.hpp"
 
-namespace {
-// Room above the drop line that still counts as the play area: a waiting piece hangs there.
-constexpr float kHangRoom = 1.0f;
-}  // namespace
-
 float BoardGeometry::AimX(float x, float pieceScale) const {
   const float lo = left() + 0.5f * pieceScale;
   const float hi = right() - 0.5f * pieceScale;
@@ -18,7 +13,7 @@ eng::Vec2 BoardGeometry::HangPosition(float x, float pieceScale) const {
 }
 
 bool BoardGeometry::InPlayArea(eng::Vec2 world) const {
-  return world.x >= left() - wallThickness && world.x <= right() + wallThickness && world.y >= dropLineY - kHangRoom &&
+  return world.x >= left() - wallThickness && world.x <= right() + wallThickness && world.y >= dropLineY - hangRoom &&
          world.y <= floorY + wallThickness;
 }
 

@@ -64,6 +64,10 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
     transform().SetPosition(board.HangPosition(board.originX, s));
   }
   if (rb) rb->SetSimulated(false);
+  // A new piece starts upright and still, whatever its last life in the pool left behind.
+  transform().SetRotation(0.0f);
+  if (spriteRenderer) spriteRenderer->transform().SetLocalRotation(0.0f);
+  accumulatedForce = 0.0f;
   Lv = newLv;
   size = s;
   IsSetup = false;
@@ -231,6 +235,8 @@ void Circle::SizeCheck() {
   }
 }
 
+bool Circle::OnBoard() const { return inPlay_ && rb && rb->simulated() && gameObject().activeInHierarchy(); }
+
 void Circle::Desponse(bool isEffect) {
   const bool wasInPlay = inPlay_;
   const int level = GetLv();
@@ -279,6 +285,13 @@ void Circle::Update() {
   const bool isLast = lm && lm->LastCircle.get() == this;
   if (rb && !rb->simulated() && !isLast) {
     Desponse(false);
+    return;
+  }
+  // A piece that got out of its container anyway (pushed through a wall by a growing neighbour, say) no
+  // longer belongs to the board: it leaves it, with the burst, rather than count where nobody can see it.
+  // A paused or ended match leaves the board as it is (an open shop is pricing these pieces).
+  if (lm && !lm->IsEndGame && !lm->IsPause && OnBoard() && !lm->Board(Isplayer).Holds(transform().position())) {
+    Desponse(true);
     return;
   }
   ApplyTint();

@@ -29,6 +29,8 @@ class Circle : public eng::Component {
   void Lvup(bool objNoScore);
   void Desponse(bool isEffect);
   void SellCircle() { Desponse(true); }
+  // Dropped and still in play: active, simulated and not yet returned to the pool.
+  bool OnBoard() const;
   void truintr() { intr = true; }
 
   bool Isplayer = false;

@@ -28,6 +28,7 @@ void Circle_Col_Ea::MergeCk(eng::GameObject& other) {
   Circle* partner = other.GetComponent<Circle>();
   if (!partner || !merge::EqualityCheck(*circle, *partner)) return;
   if (!merge::Contains(collidingCircles, partner)) AddCircle(partner);
+  merge::DropOffBoard(collidingCircles, circle);
   if (static_cast<int>(collidingCircles.size()) == mergeEa) {
     circle->IsMerge = false;
     MergeCircles();
@@ -39,6 +40,7 @@ void Circle_Col_Ea::AddCircle(Circle* c) { merge::Add(collidingCircles, circle, 
 void Circle_Col_Ea::collidingCirclesCheck() { merge::DropOtherLevels(collidingCircles, circle); }
 
 void Circle_Col_Ea::MergeCircles() {
+  merge::AssertOnBoard(collidingCircles);
   Circle* candidate = nullptr;
   bool objNoScore = false;
   for (Circle* c : collidingCircles) {

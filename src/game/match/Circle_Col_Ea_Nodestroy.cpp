@@ -26,10 +26,12 @@ void Circle_Col_Ea_Nodestroy::OnCollisionEnter2D(const eng::Collision2D& collisi
   if (c >= 1) {
     if (p->InteractionCount < 1 || !equal) return;
     if (!present) AddCircle(p);
+    merge::DropOffBoard(collidingCircles, circle);
     if (static_cast<int>(collidingCircles.size()) == mergeEa) MergeCircles();
   } else {
     if (!equal || p->InteractionCount > 0) return;
     if (!present) AddCircle(p);
+    merge::DropOffBoard(collidingCircles, circle);
     if (collidingCircles.size() == 2) MergeCirclesDestroy();
   }
 }
@@ -71,6 +73,7 @@ std::vector<Circle*> Circle_Col_Ea_Nodestroy::Ordered() const {
 }
 
 void Circle_Col_Ea_Nodestroy::MergeCircles() {
+  merge::AssertOnBoard(collidingCircles);
   collidingCircles = Ordered();
   Circle* s = collidingCircles.empty() ? nullptr : collidingCircles[0];
   if (s && s->InteractionCount <= 0) s = collidingCircles.size() > 1 ? collidingCircles[1] : nullptr;
@@ -85,6 +88,7 @@ void Circle_Col_Ea_Nodestroy::MergeCircles() {
 }
 
 void Circle_Col_Ea_Nodestroy::MergeCirclesDestroy() {
+  merge::AssertOnBoard(collidingCircles);
   const std::vector<Circle*> group = Ordered();
   if (group.empty()) return;
   Circle* s = group[0];

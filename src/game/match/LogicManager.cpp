@@ -167,6 +167,7 @@ void LogicManager::Drop() {
   if (!c || !tInteraction || !c->IsDrag || !c->IsSetup) return;
   c->IsDrag = false;
   tInteraction = false;
+  NudgeAtDrop(*c);
   c->rb->SetSimulated(true);
   const GameModeManager* mode = GameModeManager::Instance();
   c->rb->AddForce({0.0f, mode ? mode->DropRate : 800.0f}, eng::ForceMode2D::Force);
@@ -176,6 +177,13 @@ void LogicManager::Drop() {
                                .Add("player", c->Isplayer)
                                .Add("x", c->transform().position().x));
   eng::DelayedCalls::Get().Invoke(this, "LastCircleNull", 0.05f, [this] { LastCircleNull(); });
+}
+
+void LogicManager::NudgeAtDrop(Circle& c) const {
+  const BoardGeometry& board = Board(c.Isplayer);
+  const eng::Vec2 at = c.transform().position();
+  const float nudge = eng::Random::Range(-board.dropNudge, board.dropNudge);
+  c.transform().SetPosition({board.AimX(at.x + nudge, c.transform().localScale().x), at.y});
 }
 
 void LogicManager::LastCircleNull() { LastCircle.reset(); }

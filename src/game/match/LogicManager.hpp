@@ -39,6 +39,10 @@ class LogicManager : public SingletonManager<LogicManager> {
   void Drag();
   void Drop();
   void LastCircleNull();
+  // Moves a piece about to be released sideways by a tiny seeded amount (within its board's clamp), so
+  // that pieces dropped at one spot roll off each other instead of balancing in a column. Every drop,
+  // the player's and the computer's, goes through here.
+  void NudgeAtDrop(Circle& c) const;
   void GameOver(bool Isplayer);
   void LoadStreamingScene();
 

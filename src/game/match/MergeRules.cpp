@@ -1,6 +1,7 @@
 #include "game/match/MergeRules.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/pool/ObjectPool.hpp"
 #include "game/match/Circle.hpp"
@@ -57,6 +58,16 @@ void DropOtherLevels(Group& group, const Circle* own) {
     const Circle* c = group[static_cast<std::size_t>(i)];
     if (c != own && c->Lv != own->Lv) group.erase(group.begin() + i);
   }
+}
+
+void DropOffBoard(Group& group, const Circle* own) {
+  std::erase_if(group, [own](const Circle* c) { return c != own && !c->OnBoard(); });
+}
+
+void AssertOnBoard([[maybe_unused]] const Group& group) {
+#ifndef NDEBUG
+  for (const Circle* c : group) assert(c->OnBoard() && "a merge handles only pieces on the board");
+#endif
 }
 
 void Forget(Group& group, const eng::GameObject& other) {

@@ -35,5 +35,10 @@ void Add(Group& group, const Circle* own, Circle* c);
 void DropOtherLevels(Group& group, const Circle* own);
 // A contact with `other` ended: if it is a piece, it leaves the group.
 void Forget(Group& group, const eng::GameObject& other);
+// Partners that have left the board leave the group. A piece taken away earlier in the same physics step
+// is still listed until its contact's end is heard after the step, and must not count towards a merge.
+void DropOffBoard(Group& group, const Circle* own);
+// Debug builds: every piece a merge is about to handle is still on the board.
+void AssertOnBoard(const Group& group);
 
 }  // namespace merge

@@ -9,15 +9,27 @@
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 
+bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx) {
+  const eng::Camera* cam = eng::Camera::main();
+  if (!cam) return false;
+  const eng::Rect view = cam->pixelRect();
+  if (screenPx.x < view.x || screenPx.y < view.y || screenPx.x >= view.x + view.width ||
+      screenPx.y >= view.y + view.height) {
+    return false;
+  }
+  return lm.Board(true).InPlayArea(cam->ScreenToWorldPoint(screenPx));
+}
+
 void PlayAreaInput::Update() {
   LogicManager* lm = LogicManager::Instance();
   auto* input = eng::InputSystem::TryGet();
   if (!lm || !input) return;
 
-  // Pointer: presses that land on an interface control belong to that control.
+  // Pointer: presses that land on an interface control belong to that control; only presses on the play
+  // area (not on the score, the level chain or the bars beside the picture) pick up the piece.
   for (const eng::PointerEvent& ev : input->pointerEvents()) {
     if (ev.kind == eng::PointerEvent::Kind::Down) {
-      if (!eng::EventSystem::IsPointerOverUI(ev.position)) {
+      if (!eng::EventSystem::IsPointerOverUI(ev.position) && OnPlayArea(*lm, ev.position)) {
         pointerDrag_ = true;
         lm->Drag();
       }

@@ -4,11 +4,17 @@
 
 #include "engine/core/Object.hpp"
 
+class LogicManager;
+
 class PlayAreaInput : public eng::Component {
  public:
   void Update() override;
 
   float keySpeed = 4.5f;  // world units per second while an arrow is held
+
+  // A press at `screenPx` lands on the player's play area: inside the picture, on the container or just
+  // above its drop line.
+  static bool OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx);
 
  private:
   bool pointerDrag_ = false;

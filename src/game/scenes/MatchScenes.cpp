@@ -59,10 +59,32 @@ eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shar
   return sr;
 }
 
-eng::GameObject* Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
-  eng::SpriteRenderer* sr = SpriteObject(scene, name, board::Bar(), centre, size, 5);
-  sr->gameObject().AddComponent<eng::BoxCollider2D>();
-  return &sr->gameObject();
+// Sorting orders of the world's pictures. The board's fixed parts come first and never change, so the
+// renderer draws them once per window size (their static layer); the aim line goes over them.
+constexpr int kBackdropOrder = -10;
+constexpr int kContainerOrder = 0;
+constexpr int kDropLineOrder = 3;
+constexpr int kWallOrder = 5;
+constexpr int kAimLineOrder = 6;
+
+eng::SpriteRenderer* StaticSprite(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,
+                                  eng::Vec2 pos, eng::Vec2 scale, int order) {
+  eng::SpriteRenderer* sr = SpriteObject(scene, name, std::move(sprite), pos, scale, order);
+  sr->staticLayer = true;
+  return sr;
+}
+
+// A wall as drawn.
+void Bar(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
+  StaticSprite(scene, name, board::Bar(), centre, size, kWallOrder);
+}
+
+// A wall as the pieces meet it.
+void Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
+  eng::GameObject* g = scene.CreateObject(name);
+  g->transform().SetLocalPosition(centre);
+  g->transform().SetLocalScale(size);
+  g->AddComponent<eng::BoxCollider2D>();
 }
 
 eng::GameObject* MakePiece(eng::Scene& scene) {
@@ -101,13 +123,18 @@ void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char
   const float width = 2.0f * geometry.innerHalfWidth;
   const float depth = geometry.depth();
   const float t = geometry.wallThickness;
-  SpriteObject(scene, "Container", board::ContainerGlass(), {x, geometry.dropLineY + depth / 2.0f},
-               {width / 5.0f, depth / 9.0f}, 0);
+  StaticSprite(scene, "Container", board::ContainerGlass(), {x, geometry.dropLineY + depth / 2.0f},
+               {width / 5.0f, depth / 9.0f}, kContainerOrder);
   const float wallHeight = depth + geometry.rimHeight + t;
   const float wallCentreY = geometry.dropLineY - geometry.rimHeight + wallHeight / 2.0f;
-  Solid(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
-  Solid(scene, "WallRight", {geometry.right() + t / 2.0f, wallCentreY}, {t, wallHeight});
-  Solid(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
+  Bar(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
+  Bar(scene, "WallRight", {geometry.right() + t / 2.0f, wallCentreY}, {t, wallHeight});
+  Bar(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
+  const float guardHeight = geometry.floorY + t - geometry.wallTopY;
+  const float guardCentreY = geometry.wallTopY + guardHeight / 2.0f;
+  Solid(scene, "WallLeftBody", {geometry.left() - t / 2.0f, guardCentreY}, {t, guardHeight});
+  Solid(scene, "WallRightBody", {geometry.right() + t / 2.0f, guardCentreY}, {t, guardHeight});
+  Solid(scene, "FloorBody", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
 
   // The overflow zone: a piece resting here for six seconds ends the match.
   eng::GameObject* zone = scene.CreateObject(zoneName);
@@ -116,7 +143,7 @@ void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char
   zone->transform().SetLocalScale(eng::Vec2{width, geometry.overZoneDepth});
   zone->AddComponent<eng::BoxCollider2D>()->SetIsTrigger(true);
   eng::SpriteRenderer* line =
-      SpriteObject(scene, "DropLine", board::DashedLine(), {x, geometry.dropLineY}, {width, 1.5f}, 3);
+      StaticSprite(scene, "DropLine", board::DashedLine(), {x, geometry.dropLineY}, {width, 1.5f}, kDropLineOrder);
   line->color = eng::Color::White().WithAlpha(0.85f);
 }
 
@@ -300,7 +327,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* cam = BuildSceneBasics(scene);
   cam->transform().SetLocalPosition({0.0f, 0.6f});
   cam->GetComponent<eng::Camera>()->orthographicSize = 6.0f;
-  SpriteObject(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, -10);
+  StaticSprite(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, kBackdropOrder);
 
   eng::GameObject* managers = scene.Find("Managers", true);
   managers->AddComponent<DataManager>();
@@ -312,7 +339,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   BuildContainer(scene, lm->Board(true), "Over");
   logic->AddComponent<PlayAreaInput>();
   BuildPools(scene, *lm);
-  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, 2);
+  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, kAimLineOrder);
   aim->color = eng::Color::White().WithAlpha(0.0f);
   auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
   aimLine->line = aim;

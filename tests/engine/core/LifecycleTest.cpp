@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,123 @@ TEST(LogTest, ListenersReceiveKoreanLinesIntact) {
   eng::Log::Info("팝업을 찾을 수 없습니다.");
   eng::Log::RemoveListener(id);
   EXPECT_EQ(got, "팝업을 찾을 수 없습니다.");
+}
+
+}  // namespace
+
+namespace {
+
+// Does its steps through a callback, for tests that act from inside a step.
+class Hook : public eng::Component {
+ public:
+  std::string id;
+  std::function<void()> onStart;
+  std::function<void()> onUpdate;
+  void Start() override {
+    g_calls.push_back(id + ".Start");
+    if (onStart) onStart();
+  }
+  void Update() override {
+    g_calls.push_back(id + ".Update");
+    if (onUpdate) onUpdate();
+  }
+};
+
+class Quiet : public eng::Component {};
+
+// Start and per-frame steps keep the order of creation (objects, then components), whatever the order in
+// which objects were switched on; a component that becomes due during a start pass is started in it only if
+// it comes later in that order.
+TEST_F(LifecycleTest, StepsKeepCreationOrderWhateverTheOrderOfActivation) {
+  std::vector<eng::GameObject*> objects;
+  LoadScene([&](eng::Scene& s) {
+    for (const char* name : {"a", "b", "c", "d"}) {
+      eng::GameObject* g = s.CreateObject(name);
+      auto* h = g->AddComponent<Hook>();
+      h->id = name;
+      g->SetActive(false);
+      objects.push_back(g);
+    }
+  });
+  for (int i : {3, 1, 2}) objects[static_cast<std::size_t>(i)]->SetActive(true);
+  // b's start switches on a (earlier: waits) and adds a component to d (later: starts in this pass).
+  objects[1]->GetComponent<Hook>()->onStart = [&] {
+    objects[0]->SetActive(true);
+    auto* late = objects[3]->AddComponent<Hook>();
+    late->id = "d2";
+  };
+  g_calls.clear();
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"b.Start", "c.Start", "d.Start", "d2.Start", "b.Update", "c.Update",
+                                               "d.Update", "d2.Update"}));
+  g_calls.clear();
+  Step();
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"a.Start", "a.Update", "b.Update", "c.Update", "d.Update", "d2.Update"}));
+}
+
+// Only components with a per-frame step of their own stay in the per-frame list; the others are visited once.
+// Nothing waits for a start once everything has started.
+TEST_F(LifecycleTest, ComponentsWithoutAPerFrameStepLeaveTheList) {
+  eng::Scene& s = LoadScene([](eng::Scene& scene) {
+    for (int i = 0; i < 50; ++i) scene.CreateObject("quiet")->AddComponent<Quiet>();
+    scene.CreateObject("busy")->AddComponent<Recorder>("busy");
+  });
+  EXPECT_EQ(s.waitingForStartCount(), 0u);
+  EXPECT_EQ(s.updatingCount(), 51u);
+  Step();
+  EXPECT_EQ(s.updatingCount(), 1u);
+  g_calls.clear();
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"busy.Update"}));
+
+  // A destroyed component leaves both lists with its object.
+  eng::GameObject* late = s.CreateObject("late");
+  late->AddComponent<Recorder>("late");
+  EXPECT_EQ(s.waitingForStartCount(), 1u);
+  s.Destroy(late);
+  Step();
+  EXPECT_EQ(s.waitingForStartCount(), 0u);
+  EXPECT_EQ(s.updatingCount(), 1u);
+}
+
+// activeInHierarchy is kept, not walked: it must follow every switch and every move in the hierarchy.
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsSwitchesAndReparenting) {
+  eng::GameObject *root = nullptr, *mid = nullptr, *leaf = nullptr, *other = nullptr;
+  LoadScene([&](eng::Scene& s) {
+    root = s.CreateObject("root");
+    mid = s.CreateObject("mid", root);
+    leaf = s.CreateObject("leaf", mid);
+    other = s.CreateObject("other");
+    other->SetActive(false);
+  });
+  struct Expect {
+    bool root, mid, leaf;
+  };
+  auto check = [&](Expect e, const char* when) {
+    EXPECT_EQ(root->activeInHierarchy(), e.root) << when;
+    EXPECT_EQ(mid->activeInHierarchy(), e.mid) << when;
+    EXPECT_EQ(leaf->activeInHierarchy(), e.leaf) << when;
+  };
+  check({true, true, true}, "built");
+  root->SetActive(false);
+  check({false, false, false}, "root off");
+  mid->SetActive(false);
+  root->SetActive(true);
+  check({true, false, false}, "root on, mid off");
+  leaf->SetParent(root);
+  check({true, false, true}, "leaf moved under root");
+  leaf->SetParent(other);
+  check({true, false, false}, "leaf moved under an inactive object");
+  other->SetActive(true);
+  check({true, false, true}, "its new parent on");
+  leaf->SetParent(nullptr);
+  other->SetActive(false);
+  check({true, false, true}, "leaf at the top");
+  eng::GameObject* fresh = engine->scene()->CreateObject("fresh", mid);
+  EXPECT_FALSE(fresh->activeInHierarchy()) << "made under an inactive parent";
+  mid->SetActive(true);
+  EXPECT_TRUE(fresh->activeInHierarchy());
 }
 
 }  // namespace

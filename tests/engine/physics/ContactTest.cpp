@@ -146,8 +146,13 @@ TEST_P(ContactLeaveTest, PairEndsWhenAPartyLeaves) {
 }
 
 const Leave kLeaves[] = {
-    {"BallDeactivated", [](eng::GameObject&, eng::GameObject& b) { b.SetActive(false); }, {"floor Exit ball"}},
-    {"FloorDeactivated", [](eng::GameObject& f, eng::GameObject&) { f.SetActive(false); }, {"ball Exit floor"}},
+    // Both parties hear the end, the one switched off included.
+    {"BallDeactivated",
+     [](eng::GameObject&, eng::GameObject& b) { b.SetActive(false); },
+     {"floor Exit ball", "ball Exit floor"}},
+    {"FloorDeactivated",
+     [](eng::GameObject& f, eng::GameObject&) { f.SetActive(false); },
+     {"floor Exit ball", "ball Exit floor"}},
     {"BallNotSimulated",
      [](eng::GameObject&, eng::GameObject& b) { b.GetComponent<eng::Rigidbody2D>()->SetSimulated(false); },
      {"floor Exit ball", "ball Exit floor"}},
@@ -160,7 +165,7 @@ const Leave kLeaves[] = {
        b.SetActive(false);
        b.SetActive(true);
      },
-     {"floor Exit ball", "floor Enter ball", "ball Enter floor"}},
+     {"floor Exit ball", "ball Exit floor", "floor Enter ball", "ball Enter floor"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Leaves, ContactLeaveTest, ::testing::Combine(::testing::ValuesIn(kLeaves), ::testing::Bool()),
@@ -224,12 +229,13 @@ void Unsimulate(eng::GameObject& g) { g.GetComponent<eng::Rigidbody2D>()->SetSim
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContactInsideTest,
                          ::testing::Values(
-                             // Nothing more of A's pairs is delivered: B never hears the Enter, A-C is dropped unheard.
+                             // Nothing more of A's pairs begins: B never hears the Enter, A-C is dropped unheard.
+                             // A, switched off, still hears the end of the pair it heard begin.
                              Inside{"EnterSwitchesSelfOff",
                                     1,
                                     "Enter",
                                     [](eng::GameObject& a, eng::GameObject&) { SwitchOff(a); },
-                                    {"A Enter B"},
+                                    {"A Enter B", "A Exit B", "A/second Exit B"},
                                     0},
                              // A merge: A takes B out. A still hears the end; B's own Enter is dropped.
                              Inside{"EnterSwitchesOtherOff",
@@ -239,12 +245,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContactInsideTest,
                                     {"A Enter B", "A/second Enter B", "A Enter C", "A/second Enter C", "C Enter A",
                                      "A Exit B", "A/second Exit B"},
                                     1},
-                             // Established pairs: both others hear A leave; their pending Stays are dropped.
+                             // Established pairs: A and both others hear A leave; pending Stays are dropped.
                              Inside{"StaySwitchesSelfOff",
                                     3,
                                     "Stay",
                                     [](eng::GameObject& a, eng::GameObject&) { SwitchOff(a); },
-                                    {"A Stay B", "B Exit A", "C Exit A"},
+                                    {"A Stay B", "A Exit B", "A/second Exit B", "B Exit A", "A Exit C",
+                                     "A/second Exit C", "C Exit A"},
                                     0},
                              Inside{"StayUnsimulatesOther",
                                     3,

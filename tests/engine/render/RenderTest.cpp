@@ -1,3 +1,8 @@
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <SDL_image.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -274,6 +279,61 @@ TEST(RendererInstall, WindowedOutputDrawsPresentsAndSaves) {
     ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   } else {
     ::unsetenv("SDL_VIDEODRIVER");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A painted texture draws its pixels when first needed, and only then.
+TEST_F(RenderTest, PaintedTextureIsDrawnOnFirstUseOnly) {
+  int paints = 0;
+  auto tex = eng::Texture::Painted(
+      2, 2,
+      [&paints] {
+        ++paints;
+        return std::vector<std::uint32_t>(4, 0xFFFF0000u);
+      },
+      "red square");
+  EXPECT_FALSE(tex->hasPixels());
+  EXPECT_EQ(paints, 0) << "nothing is drawn before it is needed";
+
+  LoadScene([&](eng::Scene& s) {
+    AddCamera(s);
+    auto* go = s.CreateObject("red");
+    go->transform().SetLocalScale(Vec2{100.0f, 100.0f});
+    go->AddComponent<eng::SpriteRenderer>()->sprite = eng::MakeSprite("red", tex);
+  });
+  Render();
+  EXPECT_TRUE(ColorNear(Pixel(100, 200), kRed));
+  EXPECT_TRUE(tex->hasPixels());
+  Render();
+  EXPECT_EQ(tex->PixelAt(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(paints, 1);
+
+  auto wrong = eng::Texture::Painted(
+      2, 2, [] { return std::vector<std::uint32_t>(3); }, "short");
+  EXPECT_THROW(wrong->pixels(), std::logic_error);
+  EXPECT_THROW(eng::Texture::Painted(2, 2, nullptr, "none"), std::invalid_argument);
+}
+
+TEST(TextureTest, PaintAllPaintsEachMissingPictureOnce) {
+  std::vector<std::shared_ptr<eng::Texture>> textures;
+  std::vector<std::atomic<int>> paints(12);
+  for (std::size_t i = 0; i < paints.size(); ++i) {
+    textures.push_back(eng::Texture::Painted(1, 1, [&paints, i] {
+      paints[i].fetch_add(1);
+      return std::vector<std::uint32_t>{static_cast<std::uint32_t>(i)};
+    }));
+  }
+  textures.push_back(nullptr);
+  textures.push_back(textures[5]);  // named twice, painted once
+  textures[0]->pixels();
+  eng::Texture::PaintAll(textures);
+  for (std::size_t i = 0; i < paints.size(); ++i) {
+    EXPECT_EQ(paints[i].load(), 1);
+    EXPECT_EQ(textures[i]->PixelAt(0, 0), i);
   }
 }
 

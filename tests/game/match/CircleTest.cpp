@@ -24,14 +24,14 @@ TEST_F(CircleTest, FullLevelSplitsIntoLvAndTier) {
     int full, lv, tier;
   };
   for (const Case c : {Case{0, 0, 0}, Case{8, 8, 0}, Case{9, 0, 1}, Case{17, 8, 1}, Case{18, 0, 2}}) {
-    Circle* made = Piece(c.full, {20.0f, 0.0f});
+    Circle* made = Piece(c.full, Parking());
     EXPECT_EQ(made->Lv, c.lv) << c.full;
     EXPECT_EQ(made->Tier, c.tier) << c.full;
     EXPECT_EQ(made->GetLv(), c.full);
     EXPECT_EQ(made->gameObject().name(), "Circle_" + std::to_string(c.full));
     made->Desponse(false);
 
-    Circle* set = Piece(0, {20.0f, 0.0f});
+    Circle* set = Piece(0, Parking());
     set->SetLv(c.full);
     EXPECT_EQ(set->Lv, c.lv);
     EXPECT_EQ(set->Tier, c.tier);
@@ -51,7 +51,7 @@ TEST_F(CircleTest, MergeSettingPicksTheMergeComponent) {
                         {0, false, 2, 10000}, {7, false, 2, 10000}, {-1, false, 2, 10000}};
   for (const Case& c : cases) {
     eng::Stores::Settings().SetInt("Merge", c.merge);
-    Circle* p = Piece(2, {20.0f, 0.0f});
+    Circle* p = Piece(2, Parking());
     auto* ea = p->GetComponent<Circle_Col_Ea>();
     auto* nodestroy = p->GetComponent<Circle_Col_Ea_Nodestroy>();
     EXPECT_EQ(ea->enabled(), !c.nonDestroying) << "Merge " << c.merge;
@@ -66,7 +66,7 @@ TEST_F(CircleTest, BodyTakesFrictionBounceAndWeightSettings) {
   LoadSolo();
   eng::Stores::Settings().SetFloat("Friction", 0.3f);
   eng::Stores::Settings().SetFloat("Bounce", 0.2f);
-  Circle* first = Piece(1, {20.0f, 0.0f});
+  Circle* first = Piece(1, Parking());
   const auto& material = first->rb->sharedMaterial();
   ASSERT_NE(material, nullptr);
   EXPECT_EQ(material->friction, 0.3f);
@@ -82,7 +82,7 @@ TEST_F(CircleTest, BodyTakesFrictionBounceAndWeightSettings) {
   for (const Case c : {Case{0.0f, 1.0f, false}, Case{0.5f, 51.0f, false}, Case{0.8f, 81.0f, false},
                        Case{0.81f, 82.0f, true}}) {
     eng::Stores::Settings().SetFloat("Weight", c.weight);
-    Circle* p = Piece(3, {20.0f, 0.0f});
+    Circle* p = Piece(3, Parking());
     const float s = p->size;
     const float expected = c.factor * s * s * 10.0f * (c.timesSize ? s : 1.0f);
     EXPECT_NEAR(p->rb->mass(), expected, expected * 1e-5f) << "Weight " << c.weight;
@@ -92,7 +92,7 @@ TEST_F(CircleTest, BodyTakesFrictionBounceAndWeightSettings) {
 
 TEST_F(CircleTest, GrowthPopsFromNothingAndFreesThePieceAfterAFiftiethOfASecond) {
   LoadSolo();
-  Circle* p = Piece(3, {20.0f, 0.0f});
+  Circle* p = Piece(3, Parking());
   EXPECT_EQ(p->transform().localScale(), eng::Vec2(0.0f, 0.0f));
   EXPECT_FALSE(p->IsMerge);
   Step();
@@ -114,7 +114,7 @@ TEST_F(CircleTest, PieceLeftUnsimulatedLeavesTheBoardUnlessItIsTheCurrentOne) {
   LoadSolo();
   ASSERT_TRUE(StepUntil([&] { return lm->LastCircle.get() != nullptr; }));
   Circle* current = lm->LastCircle.get();
-  Circle* stray = Piece(2, {20.0f, 0.0f});
+  Circle* stray = Piece(2, Parking());
   stray->rb->SetSimulated(false);
   const int burstsBefore = ActiveBursts();
   Step();
@@ -207,7 +207,7 @@ TEST_F(CircleTest, TintFollowsInteractionsAndAttackPiecesAreHalfSeen) {
       {1, false, tints[1]},              {0, false, tints[2]},                {-2, false, tints[2]},
       {2, true, tints[0].ToColor().WithAlpha(0.5f)}, {3, true, eng::Color::White().WithAlpha(0.5f)},
   };
-  Circle* p = Piece(2, {20.0f, 0.0f});
+  Circle* p = Piece(2, Parking());
   for (const Case& c : cases) {
     p->InteractionCount = c.interactions;
     p->NoScore = c.noScore;
@@ -218,7 +218,7 @@ TEST_F(CircleTest, TintFollowsInteractionsAndAttackPiecesAreHalfSeen) {
 
 TEST_F(CircleTest, SpinIsClampedDecaysAndStopsBelowTwo) {
   LoadSolo();
-  Circle* p = Piece(2, {20.0f, 0.0f});
+  Circle* p = Piece(2, Parking());
   ASSERT_TRUE(StepUntil([&] { return p->IsMerge; }));
   const float before = p->spriteRenderer->transform().localRotation();
 
@@ -258,7 +258,7 @@ TEST_F(CircleTest, LevelUpStopsAtTheTopAndPaysGoldOnlyToThePlayer) {
     SCOPED_TRACE(testing::Message() << (c.player ? "player" : "computer") << " from " << c.from);
     eng::AudioManager::Get().ClearPlayed();
     const int goldBefore = eng::Stores::Save().GetInt("Gold", 0);
-    Circle* p = Piece(c.from, {20.0f, 0.0f}, c.player);
+    Circle* p = Piece(c.from, Parking(), c.player);
     p->Lvup(false);
     EXPECT_EQ(p->GetLv(), c.to);
     const int gained = eng::Stores::Save().GetInt("Gold", 0) - goldBefore;

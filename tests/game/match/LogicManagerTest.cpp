@@ -95,7 +95,7 @@ TEST_F(LogicManagerTest, EachLevelScoresItsValue) {
   LoadSolo();
   const int values[] = {1, 2, 2, 4, 6, 9, 14, 21, 33, 52, 80, 124};
   for (int k = 0; k < 12; ++k) {
-    Circle* c = Piece(k, {20.0f, 0.0f});
+    Circle* c = Piece(k, Parking());
     EXPECT_EQ(lm->GetScore(true), static_cast<float>(values[k])) << "level " << k;
     c->Desponse(false);
   }
@@ -107,7 +107,7 @@ TEST_F(LogicManagerTest, BoardScoreCountsDroppedPiecesOfTheSide) {
   Piece(2, {-1.8f, 4.0f});
   Piece(2, {-0.6f, 4.0f});
   Piece(5, {1.2f, 4.0f});
-  Piece(9, {20.0f, 0.0f}, false);
+  Piece(9, Parking(), false);
 
   EXPECT_EQ(lm->GetScore(true), 13.0f);
   EXPECT_EQ(lm->ScoreText->text, "13");
@@ -146,12 +146,10 @@ TEST_F(LogicManagerTest, LowLevelSweepRemovesDroppedPlayerPiecesBelowTheMinimum)
       {5, true, true, false},  {0, false, true, false},  {0, true, false, false},
   };
   std::vector<Circle*> pieces;
-  float x = 20.0f;
   for (const Case& c : cases) {
-    Circle* p = Piece(c.level, {x, 0.0f}, c.player);
+    Circle* p = Piece(c.level, Parking(static_cast<int>(pieces.size())), c.player);
     p->rb->SetSimulated(c.simulated);
     pieces.push_back(p);
-    x += 4.0f;
   }
   const int burstsBefore = ActiveBursts();
   lm->playLevel.LvExpansion = 1;
@@ -195,7 +193,7 @@ TEST_F(LogicManagerTest, GameOverRecordsTheScoreByModeAndHandsOverTheResult) {
     auto* versus = scene().CreateObject("Versus")->AddComponent<CountingVersus>();
     lm->IsCPU = c.cpu;
     lm->StreamingMode = c.streaming;
-    Piece(4, {20.0f, 0.0f});
+    Piece(4, Parking());
     eng::AudioManager::Get().ClearPlayed();
     eng::Time::SetTimeScale(0.5f);
     lm->GameOver(false);

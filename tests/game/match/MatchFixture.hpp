@@ -38,13 +38,17 @@ class MatchFixture : public test::GameFixture {
     return c;
   }
 
-  // Pieces grown to full size far outside the container, out of each other's reach; Place() then moves them
-  // in, so that their contacts begin only once they may merge.
+  // Spots high above the screen, between the container's walls (a piece outside them leaves the board), out
+  // of each other's reach and of everything else's: two columns, thirty spots, for pieces up to level 5.
+  static eng::Vec2 Parking(int i = 0) {
+    return {i % 2 == 0 ? -1.3f : 1.3f, -15.0f - 3.0f * static_cast<float>(i / 2)};
+  }
+
+  // Pieces grown to full size in the parking spots; Place() then moves them in, so that their contacts begin
+  // only once they may merge.
   std::vector<Circle*> Grown(const std::vector<int>& levels, bool player = true) {
     std::vector<Circle*> out;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-      out.push_back(Piece(levels[i], {20.0f + 4.0f * static_cast<float>(i), 0.0f}, player));
-    }
+    for (std::size_t i = 0; i < levels.size(); ++i) out.push_back(Piece(levels[i], Parking(static_cast<int>(i)), player));
     EXPECT_TRUE(StepUntil([&] {
       for (const Circle* c : out) {
         if (!c->IsMerge) return false;

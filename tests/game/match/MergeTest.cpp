@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,40 @@ TEST_F(MergeTest, ThreeMergeNeedsAChainAndKeepsTheDeepest) {
     }
     EXPECT_EQ(BoardPieces(), 1);
   }
+}
+
+// B sits in A's group when another group takes B away in the same physics step; A then touches C. A's
+// group must not count B any more, so A and C, only two, stay as they are. Level 0, the level a piece
+// leaving the board is reset to, is where a stale entry would pass for an equal piece.
+TEST_F(MergeTest, ThreeMergeNeverCountsAPieceThatLeftInTheSameStep) {
+  LoadSolo(2);
+  std::vector<Circle*> p = Grown({0, 0, 0, 0, 0});  // 0.465 across: 0.43 apart touch, 0.86 apart do not
+  // Pairs new in a step are heard in the order of their objects, so the roles follow the objects' order:
+  // D's group (D, E) takes B first, then A meets C.
+  std::sort(p.begin(), p.end(),
+            [](const Circle* x, const Circle* y) { return x->gameObject().id() < y->gameObject().id(); });
+  Circle *d = p[0], *e = p[1], *b = p[2], *a = p[3], *c = p[4];
+  Place(b, {0.0f, -30.0f});
+  Place(a, {0.43f, -30.0f});
+  Place(d, {0.0f, -39.62f});
+  Place(e, {-0.43f, -39.62f});
+  Step(5);
+  for (const Circle* x : p) ASSERT_EQ(x->GetLv(), 0);
+  const int burstsBefore = ActiveBursts();
+
+  Place(d, {-0.215f, -29.62f});  // touches B
+  Place(e, {-0.645f, -29.62f});  // and stays with D
+  Place(c, {0.86f, -30.0f});    // touches A only
+  ASSERT_TRUE(StepUntil([&] { return !Active(b); }, 5));
+  Step(10);
+  EXPECT_TRUE(Active(a));
+  EXPECT_TRUE(Active(c));
+  EXPECT_EQ(a->GetLv(), 0);
+  EXPECT_EQ(c->GetLv(), 0);
+  EXPECT_NE(Active(d), Active(e)) << "one of D's group survives";
+  EXPECT_EQ((Active(d) ? d : e)->GetLv(), 1);
+  EXPECT_EQ(BoardPieces(), 3);
+  EXPECT_EQ(ActiveBursts() - burstsBefore, 3) << "one rise, two leaving: no burst where B was";
 }
 
 TEST_F(MergeTest, ThreeMergeLeavesAPairAlone) {

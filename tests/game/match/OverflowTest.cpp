@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_F(OverflowTest, CountdownShowsWatchedPieceAndBeepsOncePerSecond) {
       {0.5f, "05:50", 0, false}, {1.0f, "05:00", 0, false}, {1.5f, "04:50", 1, true}, {2.0f, "04:00", 1, true},
       {2.5f, "03:50", 2, true},  {5.5f, "00:50", 5, true},  {6.0f, "00:00", 5, true}, {7.0f, "00:00", 5, true},
   };
-  Circle* p = Piece(0, {20.0f, 0.0f});
+  Circle* p = Piece(0, Parking());
   for (const Case& c : cases) {
     timer->TimeChecObject.reset();
     timer->RunTimer();  // nothing watched: flags reset, display hidden
@@ -76,8 +77,8 @@ TEST_F(OverflowTest, CountdownShowsWatchedPieceAndBeepsOncePerSecond) {
 TEST_F(OverflowTest, LongerStayTakesTheWatchAndBeepsAgain) {
   LoadSolo();
   OverTimerText* timer = lm->OverTimerText;
-  Circle* first = Piece(0, {20.0f, 0.0f});
-  Circle* second = Piece(0, {24.0f, 0.0f});
+  Circle* first = Piece(0, Parking());
+  Circle* second = Piece(0, Parking(1));
   first->overTime = 2.5f;
   second->overTime = 1.5f;
   timer->SetTimeCheck(first, true);
@@ -105,7 +106,7 @@ TEST_F(OverflowTest, ComputerTimerBeepsOnlyWithComputerSound) {
   auto* timer = scene().CreateObject("CpuOverTimer")->AddComponent<OverTimerText>();
   timer->IsPlayer = false;
   timer->TimerText = lm->OverTimerText->TimerText;
-  Circle* p = Piece(0, {20.0f, 0.0f}, false);
+  Circle* p = Piece(0, Parking(), false);
   p->overTime = 1.5f;
   for (const bool sound : {true, false}) {
     versus->CPU_Sound_On = sound;
@@ -184,7 +185,7 @@ TEST_F(OverflowTest, ZoneNameDecidesTheLoser) {
     SCOPED_TRACE(testing::Message() << c.zone << (c.playerPiece ? ", player piece" : ", computer piece"));
     LoadSolo();
     scene().Find("Over")->SetName(c.zone);
-    Piece(3, {20.0f, 0.0f});  // on the board, for the score
+    Piece(3, Parking());  // on the board, for the score
     LogCapture log;
     Circle* p = InZone(c.playerPiece);
     LandOn(p, 6.0f);
@@ -211,6 +212,45 @@ TEST_F(OverflowTest, LeavingTheZoneStartsTheStayAgain) {
   Place(p, {1.0f, -2.6f});
   ASSERT_TRUE(StepUntil([&] { return p->overTime > 0.0f; }));
   EXPECT_LT(p->overTime, 0.1f);
+}
+
+// However the watched piece leaves the board, the countdown lets go of it; the pooled piece that comes back
+// later counts and beeps afresh.
+TEST_F(OverflowTest, RemovedPieceLeavesTheCountdown) {
+  struct Case {
+    const char* how;
+    std::function<void(Circle*)> remove;
+  };
+  Circle* survivor = nullptr;
+  const Case cases[] = {
+      {"merged away inside a contact",
+       [this, &survivor](Circle* p) {
+         survivor = Grown({0})[0];
+         Place(survivor, {p->transform().position().x - 0.46f, -2.6f});  // level, further left: it survives
+       }},
+      {"swept below the lowest level", [this](Circle*) { lm->playLevel.LvExpansion = 1; }},
+      {"taken off between frames", [](Circle* p) { p->Desponse(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    survivor = nullptr;
+    LoadSolo();
+    Circle* p = InZone();
+    ASSERT_TRUE(StepUntil([&] { return p->overTime > 1.5f; }));
+    ASSERT_TRUE(TimerShown());
+    c.remove(p);
+    ASSERT_TRUE(StepUntil([&] { return !Active(p); }, 10));
+    if (survivor) Place(survivor, Parking());  // out of the zone, so that only the new piece is watched
+    Step(2);
+    EXPECT_EQ(lm->OverTimerText->TimeChecObject.get(), nullptr);
+    EXPECT_FALSE(TimerShown());
+
+    eng::AudioManager::Get().ClearPlayed();
+    Circle* again = Piece(3, {1.0f, -2.6f});
+    ASSERT_TRUE(StepUntil([&] { return again->overTime > 3.1f; }, 400));
+    EXPECT_EQ(lm->OverTimerText->TimeChecObject.get(), again);
+    EXPECT_EQ(Played(kBeep), 3);
+  }
 }
 
 }  // namespace

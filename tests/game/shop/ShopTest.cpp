@@ -92,10 +92,7 @@ class ShopTest : public matchtest::MatchFixture {
     }
     return out;
   }
-  Circle* Loose(int level, bool player = true) {
-    const float x = 20.0f + 4.0f * static_cast<float>(loose_++);
-    return Piece(level, {x, 0.0f}, player);
-  }
+  Circle* Loose(int level, bool player = true) { return Piece(level, Parking(loose_++), player); }
   static std::string TagText(const Price* p) { return p->PriceText->text; }
 
   Popup* popup = nullptr;

@@ -1,0 +1,106 @@
+// What the game's own board costs over Box2D alone: the solo scene with N pieces, every body kept awake (a
+// pile that falls asleep times nothing), one fixed step per frame, against a bare b2World holding copies of
+// the very same bodies, stepped in the same run. Compare BM_GameBoard/N with BM_BareBox2D/N; "awake" is how
+// many bodies were awake at the end, "heap_calls" the program's and SDL's heap calls per frame.
+// Run the optimised build: build/release/bench/bench_board.
+
+#include <box2d/box2d.h>
+
+#include <memory>
+
+#include "bench/BenchBoard.hpp"
+#include "bench/HeapCount.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+namespace {
+
+constexpr float kStep = 0.02f;  // one fixed step a frame
+constexpr int kSettleFrames = 100;
+
+// A settled solo board of `pieces` pieces that never sleeps.
+LogicManager& AwakeBoard(eng::Engine& engine, int pieces) {
+  LogicManager& lm = bench::FillSoloBoard(engine, pieces);
+  for (eng::GameObject* g : lm.circlePool->ActiveInstances("Circle")) {
+    g->GetComponent<Circle>()->rb->SetSleepingAllowed(false);
+  }
+  for (int i = 0; i < kSettleFrames; ++i) engine.Frame(kStep);
+  return lm;
+}
+
+int AwakeBodies(b2World& world) {
+  int awake = 0;
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) awake += b->GetType() == b2_dynamicBody && b->IsAwake();
+  return awake;
+}
+
+// Every body of `from` with its shapes, pose, velocity, mass and material, in a world with nothing else.
+std::unique_ptr<b2World> CopyBodies(b2World& from) {
+  auto world = std::make_unique<b2World>(from.GetGravity());
+  for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearVelocity = b->GetLinearVelocity();
+    def.angularVelocity = b->GetAngularVelocity();
+    def.linearDamping = b->GetLinearDamping();
+    def.angularDamping = b->GetAngularDamping();
+    def.allowSleep = b->IsSleepingAllowed();
+    def.awake = b->IsAwake();
+    def.fixedRotation = b->IsFixedRotation();
+    def.bullet = b->IsBullet();
+    def.enabled = b->IsEnabled();
+    def.gravityScale = b->GetGravityScale();
+    b2Body* copy = world->CreateBody(&def);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.restitutionThreshold = f->GetRestitutionThreshold();
+      fd.isSensor = f->IsSensor();
+      fd.filter = f->GetFilterData();
+      copy->CreateFixture(&fd);
+    }
+    if (def.type == b2_dynamicBody) {
+      b2MassData mass;
+      b->GetMassData(&mass);
+      copy->SetMassData(&mass);
+    }
+  }
+  return world;
+}
+
+void BM_GameBoard(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  LogicManager& lm = AwakeBoard(*engine, static_cast<int>(state.range(0)));
+  eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
+  const std::uint64_t steps = physics.stepCount();
+  const std::uint64_t before = bench::HeapCalls();
+  for (auto _ : state) engine->Frame(kStep);
+  state.counters["heap_calls"] =
+      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
+  state.counters["steps"] =
+      benchmark::Counter(static_cast<double>(physics.stepCount() - steps), benchmark::Counter::kAvgIterations);
+  state.counters["awake"] = AwakeBodies(physics.world());
+  state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
+}
+
+void BM_BareBox2D(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  AwakeBoard(*engine, static_cast<int>(state.range(0)));
+  std::unique_ptr<b2World> world = CopyBodies(eng::PhysicsWorld::Get().world());
+  const std::uint64_t before = bench::HeapCalls();
+  for (auto _ : state) world->Step(kStep, 8, 3);
+  state.counters["heap_calls"] =
+      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
+  state.counters["awake"] = AwakeBodies(*world);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameBoard)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2D)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

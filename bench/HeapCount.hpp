@@ -1,0 +1,57 @@
+#pragma once
+// Counts heap calls: every operator new of the program and every allocation SDL makes through its own
+// allocator. Include in exactly one source of a benchmark program and make main return RunBenchmarks(...).
+
+#include <SDL.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace bench {
+
+inline std::atomic<std::uint64_t> g_heapCalls{0};
+
+inline std::uint64_t HeapCalls() { return g_heapCalls.load(std::memory_order_relaxed); }
+
+inline void CountSdlAllocations() {
+  SDL_SetMemoryFunctions(
+      [](std::size_t size) -> void* {
+        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
+        return std::malloc(size);
+      },
+      [](std::size_t n, std::size_t size) -> void* {
+        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
+        return std::calloc(n, size);
+      },
+      [](void* p, std::size_t size) -> void* {
+        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
+        return std::realloc(p, size);
+      },
+      [](void* p) { std::free(p); });
+}
+
+// A benchmark program's main: counts SDL's allocations from the start, lets `registerMore` add benchmarks
+// (which may already make engines), then runs them.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& registerMore = {}) {
+  CountSdlAllocations();
+  if (registerMore) registerMore();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace bench
+
+// The library's operator delete frees what malloc gave, as its own operator new does.
+void* operator new(std::size_t size) {
+  bench::g_heapCalls.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
