@@ -1,12 +1,14 @@
 // A long headless session in one process: solo matches played to the overflow one after another, through
-// the lobby and the score board as a player goes, with the resident memory read after each. Memory must
-// stay flat once the first matches have warmed the caches: the run fails when the last match ends more
-// than 2 MiB above the second.
+// the lobby and the score board as a player goes, with the resident memory read after each. The run fails
+// when the last match ends more than 2 MiB above the second. The character pictures are drawn when first
+// needed and then held for good (the whole set at most); they are all drawn before the first match, so that
+// what is measured is what each match adds, and what they take is printed on its own.
 //
 //   build/release/bench/bench_soak [--matches N] [--seed S]      (default 200 matches, seed 1)
 //
 // Prints one line per match (frames, resident MiB) and the verdict; exit status 0 when flat, 1 when not.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,14 +17,17 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Systems.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiSpace.hpp"
+#include "game/art/ArtSprites.hpp"
 #include "game/match/LogicManager.hpp"
 
 namespace {
@@ -122,6 +127,15 @@ int main(int argc, char** argv) {
   std::uint64_t traced = 0;
   eng::Trace::SetSink([&traced](std::string_view line) { traced += line.size(); });
 
+  const long beforeArt = ResidentBytes();
+  std::vector<std::shared_ptr<eng::Texture>> pictures;
+  for (const auto& sprite : mergeduel::CharacterSprites()) {
+    if (sprite && sprite->texture) pictures.push_back(sprite->texture);
+  }
+  eng::Texture::PaintAll(pictures);
+  std::printf("every character picture drawn (%zu): %.2f MiB\n", pictures.size(),
+              static_cast<double>(ResidentBytes() - beforeArt) / (1 << 20));
+
   engine.LoadSceneNow("LobbyScene");
   Player player(engine);
   long second = 0, last = 0;
@@ -149,8 +163,9 @@ int main(int argc, char** argv) {
     const long rss = ResidentBytes();
     if (m == 2) second = rss;
     last = rss;
-    std::printf("match %3d  frames %9llu  resident %8.2f MiB\n", m, static_cast<unsigned long long>(player.frames()),
-                static_cast<double>(rss) / (1 << 20));
+    std::printf("match %3d  frames %9llu  resident %8.2f MiB  heap in use %8.2f MiB\n", m,
+                static_cast<unsigned long long>(player.frames()), static_cast<double>(rss) / (1 << 20),
+                static_cast<double>(mallinfo2().uordblks) / (1 << 20));
     std::fflush(stdout);
   }
   eng::Trace::SetSink({});

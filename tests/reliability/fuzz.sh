@@ -13,6 +13,8 @@ CASES=${2:-24}
 SEED=${3:-$(date +%s)}
 RANDOM=$SEED
 LIMIT=${FUZZ_TIME_LIMIT:-90}
+# Leaks count as sanitizer reports, with the same list of system libraries' own leaks as the tests.
+SUPPRESSIONS=$(realpath "$(dirname "$0")/../lsan.supp")
 mkdir -p "$WORK/dir"
 : >"$WORK/plain-file"
 
@@ -117,7 +119,8 @@ for ((c = 0; c < CASES; c++)); do
   input_file >"$WORK/in.txt"
   mapfile -d '' args < <(flags)
   set +e
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} timeout "$LIMIT" "$MD" "${args[@]}" >/dev/null 2>"$WORK/err"
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$SUPPRESSIONS} \
+    timeout "$LIMIT" "$MD" "${args[@]}" >/dev/null 2>"$WORK/err"
   status=$?
   set -e
   what="case $c (seed $caseSeed; flags: ${args[*]})"
