@@ -1,7 +1,8 @@
 // What the game's own board costs over Box2D alone: the solo scene with N pieces, every body kept awake (a
 // pile that falls asleep times nothing), one fixed step per frame, against a bare b2World holding copies of
 // the very same bodies, stepped in the same run. Compare BM_GameBoard/N with BM_BareBox2D/N; "awake" is how
-// many bodies were awake at the end, "heap_calls" the program's and SDL's heap calls per frame.
+// many bodies were awake at the end, "heap_calls" the program's and SDL's heap calls per frame. The duel
+// likewise: BM_VersusFrame/80 (80 pieces on each board) beside BM_VersusBareBox2D/80.
 // Run the optimised build: build/release/bench/bench_board.
 
 #include <box2d/box2d.h>
@@ -72,13 +73,12 @@ std::unique_ptr<b2World> CopyBodies(b2World& from) {
   return world;
 }
 
-void BM_GameBoard(benchmark::State& state) {
-  auto engine = bench::MakeEngine();
-  LogicManager& lm = AwakeBoard(*engine, static_cast<int>(state.range(0)));
+// Whole frames of the settled scene, one fixed step each.
+void TimeFrames(benchmark::State& state, eng::Engine& engine, LogicManager& lm) {
   eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
   const std::uint64_t steps = physics.stepCount();
   const std::uint64_t before = bench::HeapCalls();
-  for (auto _ : state) engine->Frame(kStep);
+  for (auto _ : state) engine.Frame(kStep);
   state.counters["heap_calls"] =
       benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.counters["steps"] =
@@ -87,9 +87,8 @@ void BM_GameBoard(benchmark::State& state) {
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
 }
 
-void BM_BareBox2D(benchmark::State& state) {
-  auto engine = bench::MakeEngine();
-  AwakeBoard(*engine, static_cast<int>(state.range(0)));
+// Steps of a bare b2World holding copies of the settled scene's bodies.
+void TimeBareSteps(benchmark::State& state) {
   std::unique_ptr<b2World> world = CopyBodies(eng::PhysicsWorld::Get().world());
   const std::uint64_t before = bench::HeapCalls();
   for (auto _ : state) world->Step(kStep, 8, 3);
@@ -98,9 +97,58 @@ void BM_BareBox2D(benchmark::State& state) {
   state.counters["awake"] = AwakeBodies(*world);
 }
 
+void BM_GameBoard(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  TimeFrames(state, *engine, AwakeBoard(*engine, static_cast<int>(state.range(0))));
+}
+
+void BM_BareBox2D(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  AwakeBoard(*engine, static_cast<int>(state.range(0)));
+  TimeBareSteps(state);
+}
+
+// The duel with `pieces` awake pieces on each board, settled; merges and the versus clock are held (the
+// match is paused) so the boards keep their pieces.
+LogicManager& AwakeDuel(eng::Engine& engine, int pieces) {
+  engine.LoadSceneNow("CpuBattleGameScene");
+  engine.Frame(kStep);
+  LogicManager* lm = LogicManager::Instance();
+  lm->IsPause = true;
+  for (const bool player : {true, false}) {
+    const float x = lm->Board(player).originX;
+    for (int i = 0; i < pieces; ++i) {
+      eng::GameObject* g = lm->circlePool->Spawn("Circle");
+      auto* c = g->GetComponent<Circle>();
+      c->NewCircle(i % 4, player);
+      g->transform().SetPosition(
+          {x - 2.2f + 0.49f * static_cast<float>(i % 10), 5.0f - 0.6f * static_cast<float>(i / 10)});
+      c->rb->SetSimulated(true);
+    }
+  }
+  for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle")) {
+    g->GetComponent<Circle>()->rb->SetSleepingAllowed(false);
+  }
+  for (int i = 0; i < 3 * kSettleFrames; ++i) engine.Frame(kStep);
+  return *lm;
+}
+
+void BM_VersusFrame(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  TimeFrames(state, *engine, AwakeDuel(*engine, static_cast<int>(state.range(0))));
+}
+
+void BM_VersusBareBox2D(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  AwakeDuel(*engine, static_cast<int>(state.range(0)));
+  TimeBareSteps(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GameBoard)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBox2D)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VersusFrame)->Arg(80)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VersusBareBox2D)->Arg(80)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include "app/Systems.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiSpace.hpp"
 
 namespace test {
 
@@ -56,6 +59,18 @@ eng::Scene& GameFixture::LoadScene(std::function<void(eng::Scene&)> build, const
 
 void GameFixture::Step(int frames) {
   for (int i = 0; i < frames; ++i) engine->Frame(kFrame);
+}
+
+void GameFixture::Tap(const char* name) {
+  eng::GameObject* g = eng::ui::FindActiveByName(scene(), name);
+  ASSERT_NE(g, nullptr) << name;
+  const eng::Vec2 at = g->GetComponent<eng::RectTransform>()->ScreenCenter();
+  auto& input = eng::InputSystem::Get();
+  input.InjectPointerMove(at);
+  input.InjectPointerDown(at);
+  Step();
+  input.InjectPointerUp();
+  Step();
 }
 
 }  // namespace test

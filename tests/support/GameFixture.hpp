@@ -56,6 +56,8 @@ class GameFixture : public ::testing::Test {
   void LoadScene(const std::string& name);
   eng::Scene& LoadScene(std::function<void(eng::Scene&)> build, const std::string& name = "Test");
   void Step(int frames = 1);
+  // Presses and releases on the first active interface object called `name`, as a player would.
+  void Tap(const char* name);
   eng::Scene& scene() { return *engine->scene(); }
 
   TempDir dataDir;

@@ -191,6 +191,16 @@ void RoundedImage::Draw(const UiDrawContext& ctx) {
     oc.a *= color.a;
     DrawFilled(ctx, *outline_, area, oc);
   }
+  if (sprite && sprite->texture) {
+    // The picture sits on the panel, kept to its aspect.
+    Texture& texture = *sprite->texture;
+    Rect pic = ctx.rect;
+    const float aspect = static_cast<float>(texture.width()) / static_cast<float>(texture.height());
+    const float pw = std::min(pic.width, pic.height * aspect);
+    const float ph = pw / aspect;
+    pic = {pic.x + (pic.width - pw) * 0.5f, pic.y + (pic.height - ph) * 0.5f, pw, ph};
+    ctx.DrawQuad(texture, pic, tint);
+  }
 }
 
 }  // namespace eng

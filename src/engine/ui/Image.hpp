@@ -28,6 +28,7 @@ class Image : public Graphic {
   void DrawFilled(const UiDrawContext& ctx, Texture& texture, Rect area, Color tint) const;
 };
 
+// A sprite, when set, is drawn over the rounded fill, kept to its aspect.
 class RoundedImage : public Image {
  public:
   float cornerRadius = 32.0f;  // reference units; clamped to half the shorter side

@@ -33,6 +33,11 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
 
 }  // namespace
 
+std::shared_ptr<eng::Sprite> DrawSprite(const char* name, int w, int h, float ppu,
+                                        const std::function<void(cairo_t*)>& paint) {
+  return Draw(name, w, h, ppu, paint);
+}
+
 std::shared_ptr<eng::Sprite> Backdrop() {
   static auto sprite = Draw("backdrop", 270, 570, 45.0f, [](cairo_t* cr) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 570);

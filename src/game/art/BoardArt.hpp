@@ -2,11 +2,18 @@
 // Pictures of the play field, drawn with Cairo once per process: the backdrop, the container, the drop line,
 // the aiming line and plain interface shapes.
 
+#include <functional>
 #include <memory>
 
 #include "engine/render/Sprite.hpp"
 
+typedef struct _cairo cairo_t;
+
 namespace mergeduel::board {
+
+// A picture of w × h pixels painted by `paint` on a transparent surface, `ppu` pixels per world unit.
+std::shared_ptr<eng::Sprite> DrawSprite(const char* name, int w, int h, float ppu,
+                                        const std::function<void(cairo_t*)>& paint);
 
 // A tall backdrop with a soft vertical gradient and a few faint bubbles.
 std::shared_ptr<eng::Sprite> Backdrop();

@@ -78,13 +78,10 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
   gameObject().SetActive(true);
   StartGrowth();
   const eng::Vec2 p = transform().position();
-  eng::Trace::Emit("spawn", eng::JsonFields()
-                                .Add("id", traceId)
-                                .Add("player", Isplayer)
-                                .Add("level", newLv)
-                                .Add("size", size)
-                                .Add("x", p.x)
-                                .Add("y", p.y));
+  eng::JsonFields note;
+  note.Add("id", traceId).Add("player", Isplayer).Add("level", newLv).Add("size", size).Add("x", p.x).Add("y", p.y);
+  if (NoScore) note.Add("attack", true);  // the versus controller marks its attack pieces before they are made
+  eng::Trace::Emit("spawn", note);
 }
 
 void Circle::SetMat() {

@@ -45,11 +45,11 @@
 namespace mergeduel {
 
 namespace {
-
 constexpr int kPieceLayer = 8;
+}  // namespace
 
 eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,
-                                  eng::Vec2 pos, eng::Vec2 scale, int order, eng::GameObject* parent = nullptr) {
+                                  eng::Vec2 pos, eng::Vec2 scale, int order, eng::GameObject* parent) {
   eng::GameObject* g = scene.CreateObject(name, parent);
   g->transform().SetLocalPosition(pos);
   g->transform().SetLocalScale(scale);
@@ -58,6 +58,8 @@ eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shar
   sr->sortingOrder = order;
   return sr;
 }
+
+namespace {
 
 // Sorting orders of the world's pictures. The board's fixed parts come first and never change, so the
 // renderer draws them once per window size (their static layer); the aim line goes over them.
@@ -229,6 +231,8 @@ void BuildChain(eng::Scene& scene, eng::GameObject* canvas) {
   }
 }
 
+}  // namespace
+
 void BuildStartEffect(eng::Scene& scene) {
   eng::GameObject* canvas = kit::Canvas(scene, "StartCanvas", 20);
   eng::RectTransform* holder = kit::Fill(scene, canvas, "GameStartEffect");
@@ -270,6 +274,8 @@ void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   exit->Button_Y = leave->gameObject().GetComponent<eng::RectTransform>();
   dialog->SetActive(false);
 }
+
+namespace {
 
 void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::RectTransform* boardRect = kit::Fill(scene, root, "Main_ScoreBoard");
@@ -323,26 +329,32 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
 
 }  // namespace
 
+LogicManager* BuildMatchManagers(eng::Scene& scene) {
+  eng::GameObject* managers = scene.Find("Managers", true);
+  managers->AddComponent<DataManager>();
+  FillArt(*managers->AddComponent<UIManager>());
+  managers->AddComponent<ScenePlaylist>();
+  return scene.CreateObject("LogicManager")->AddComponent<LogicManager>();
+}
+
+void BuildPlayerControls(eng::Scene& scene, LogicManager& lm) {
+  lm.gameObject().AddComponent<PlayAreaInput>();
+  BuildPools(scene, lm);
+  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, kAimLineOrder);
+  aim->color = eng::Color::White().WithAlpha(0.0f);
+  auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
+  aimLine->line = aim;
+}
+
 void BuildNormalGameScene(eng::Scene& scene) {
   eng::GameObject* cam = BuildSceneBasics(scene);
   cam->transform().SetLocalPosition({0.0f, 0.6f});
   cam->GetComponent<eng::Camera>()->orthographicSize = 6.0f;
   StaticSprite(scene, "Backdrop", board::Backdrop(), {0.0f, 0.6f}, {1.0f, 1.0f}, kBackdropOrder);
 
-  eng::GameObject* managers = scene.Find("Managers", true);
-  managers->AddComponent<DataManager>();
-  FillArt(*managers->AddComponent<UIManager>());
-  managers->AddComponent<ScenePlaylist>();
-
-  eng::GameObject* logic = scene.CreateObject("LogicManager");
-  auto* lm = logic->AddComponent<LogicManager>();
+  LogicManager* lm = BuildMatchManagers(scene);
   BuildContainer(scene, lm->Board(true), "Over");
-  logic->AddComponent<PlayAreaInput>();
-  BuildPools(scene, *lm);
-  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, kAimLineOrder);
-  aim->color = eng::Color::White().WithAlpha(0.0f);
-  auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
-  aimLine->line = aim;
+  BuildPlayerControls(scene, *lm);
 
   // ---- interface ----
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);

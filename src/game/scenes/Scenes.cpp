@@ -7,6 +7,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/scenes/CpuBattleScene.hpp"
 #include "game/scenes/LobbyScene.hpp"
 #include "game/scenes/MatchScenes.hpp"
 #include "game/scenes/SceneKit.hpp"
@@ -63,6 +64,8 @@ void RegisterScenes(eng::Engine& engine) {
     std::string title(name);
     if (name == SceneName(mScene::NormalGameScene)) {
       engine.RegisterScene(title, BuildNormalGameScene);
+    } else if (name == SceneName(mScene::CpuBattleGameScene)) {
+      engine.RegisterScene(title, BuildCpuBattleGameScene);
     } else if (name == SceneName(mScene::LobbyScene)) {
       engine.RegisterScene(title, BuildLobbyScene);
     } else {

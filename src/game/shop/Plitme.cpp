@@ -78,7 +78,7 @@ void Plitme::Reset() {
 void Plitme::Update() { ShowPrice(); }
 
 void Plitme::ShowPrice() {
-  const bool tooDear = IsSetup && forSale_ && eng::Stores::Save().GetInt("Gold", 0) < kPrice;
+  const bool tooDear = IsSetup && forSale_ && DataManager::Gold() < kPrice;
   tooDear_ = tooDear;
   if (Button && Button->Outline) Button->Outline->color = tooDear ? TooDearColor : ButtonColor;
   if (Button && Button->image) Button->image->color.a = tooDear ? 0.45f : 1.0f;

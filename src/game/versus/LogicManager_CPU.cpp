@@ -1,5 +1,511 @@
 #include "game/versus/LogicManager_CPU.hpp"
 
-void LogicManager_CPU::SetScore(eng::Transform*, float, bool) {}
+#include <fmt/format.h>
 
-void LogicManager_CPU::GameOver() {}
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/AudioManager.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/Trace.hpp"
+#include "engine/physics/Collider2D.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/pool/ObjectPool.hpp"
+#include "engine/routine/DelayedCalls.hpp"
+#include "engine/routine/Scheduler.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/ui/FloatingNumbers.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/art/UIManager.hpp"
+#include "game/match/BoardGeometry.hpp"
+#include "game/match/Circle.hpp"
+#include "game/match/LogicManager.hpp"
+#include "game/shell/DataManager.hpp"
+#include "game/shell/GameModeManager.hpp"
+#include "game/shell/GameSettings.hpp"
+#include "game/ui/GameResultsPanel.hpp"
+#include "game/versus/Main_AttackActions.hpp"
+#include "game/versus/ScoreBoard.hpp"
+#include "game/versus/UseItem.hpp"
+
+namespace {
+
+LogicManager& Match() {
+  LogicManager* lm = LogicManager::Instance();
+  assert(lm && "a versus scene holds a match controller");
+  return *lm;
+}
+
+void SetText(eng::Text* label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+
+}  // namespace
+
+void LogicManager_CPU::Start() {
+  // Without its score boards the controller is a bare stand-in (tests of the match core use one): no duel.
+  if (!ScoreBoard_Player || !ScoreBoard_CPU) return;
+  LogicManager& lm = Match();
+  lm.IsCPU = true;
+  CPU_Sound_On = GameSettings::CpuSound() == GameSettings::kSoundOn;
+  PlayerPenalty = {};
+  CpuPenalty = {};
+  if (PlayerCeiling) PlayerCeiling->transform().SetLocalPosition({0.0f, lm.StreamingMode ? 2.5f : 0.0f});
+  if (CpuCeiling) CpuCeiling->transform().SetLocalPosition({0.0f, 2.5f});
+  ScoreBoard_Player->SetScoreBoard(true);
+  ScoreBoard_CPU->SetScoreBoard(false);
+  if (PlayerCeiling) initialPositionPlayer = PlayerCeiling->transform().position();
+  if (CpuCeiling) initialPositionCpu = CpuCeiling->transform().position();
+  UpdateScore(Score, *ScoreBoard_Player, 0.0f);
+  UpdateScore(Score_CPU, *ScoreBoard_CPU, 0.0f);
+  GameStart();
+  currentCountdown = countdownTime;
+  eng::Scheduler::Get().Start(_Timer(), &gameObject());
+}
+
+void LogicManager_CPU::Update() {
+  if (!TimeText) return;
+  const int whole = static_cast<int>(currentCountdown);
+  const int hundredths = static_cast<int>((currentCountdown - static_cast<float>(whole)) * 100.0f);
+  TimeText->text = fmt::format("{:02}:{:02}", whole, hundredths);
+}
+
+eng::Routine LogicManager_CPU::_Timer() {
+  LogicManager& lm = Match();
+  if (!lm.StreamingMode) {
+    const int d = eng::Stores::Settings().GetInt("VsCPU", 2);
+    AutoLevel.SetCpuDifficulty(d);
+    AutoLevel::SetPenalty(CpuPenalty, AutoLevel.CpuDifficulty);
+    const std::string label = AutoLevel::GetLabal(AutoLevel.CpuDifficulty);
+    SetText(DifficultyText, label);
+    eng::Trace::Emit("difficulty", eng::JsonFields().Add("level", AutoLevel.CpuDifficulty).Add("label", label));
+    if (CpuPenalty.Ceiling != 0) ChangePenalty(false, 0, 0);
+  }
+  for (;;) {
+    // The closing part of every step decides what the next frame runs.
+    if (lm.IsEndGame) co_return;
+    const bool paused = lm.IsPause;
+    if (!paused) SunComboTime();
+    co_await eng::WaitFrame{};
+    if (!paused) Tick();
+  }
+}
+
+void LogicManager_CPU::Tick() {
+  currentCountdown -= 0.01f;
+  AutoCpuCountdown -= 0.01f;
+  up -= 0.01f;
+
+  RefreshTexts();
+  for (UseItem* item : UseItems) item->Setup();
+  MoveCeilings();
+  if (up <= 0.0f) ExpansionStep();
+  if (AutoCpuCountdown <= 0.0f) DropBatch();
+  if (currentCountdown <= 0.0f) {
+    ExchangeLockout();
+    ExecuteFunction();
+    currentCountdown = countdownTime;
+  }
+}
+
+void LogicManager_CPU::RefreshTexts() {
+  SetText(PlayerATKText, std::to_string(PlayerATK));
+  SetText(PlayerDEFText, std::to_string(PlayerDEF));
+  SetText(CpuATKText, std::to_string(CpuATK));
+  SetText(CpuDEFText, std::to_string(CpuDEF));
+  SetText(PlayerPenaltyATKText, std::to_string(PlayerPenalty.Ceiling));
+  SetText(PlayerPenaltyDEFText, std::to_string(PlayerPenalty.Size));
+  SetText(CpuPenaltyATKText, std::to_string(CpuPenalty.Ceiling));
+  SetText(CpuPenaltyDEFText, std::to_string(CpuPenalty.Size));
+
+  if (!ScoreDifferenceText) return;
+  const float d = Score - Score_CPU;
+  const std::string n = FormatN0(std::fabs(d));
+  const UIManager* ui = UIManager::Instance();
+  if (d > 0.0f) {
+    ScoreDifferenceText->text = "+ " + n;
+    ScoreDifferenceText->color = ui ? ui->GetTierColor(2) : eng::Color::White();
+  } else if (d < 0.0f) {
+    ScoreDifferenceText->text = "- " + n;
+    ScoreDifferenceText->color = ui ? ui->GetTierColor(5) : eng::Color::White();
+  } else {
+    ScoreDifferenceText->text = "-";
+    ScoreDifferenceText->color = eng::Color(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+}
+
+void LogicManager_CPU::MoveCeilings() {
+  CalculateTargetPosition(initialPositionPlayer, targetPositionPlayer, PlayerPenalty.Ceiling, lerpTimePlayer, true);
+  CalculateTargetPosition(initialPositionCpu, targetPositionCpu, CpuPenalty.Ceiling, lerpTimeCpu, false);
+  const auto glide = [](eng::GameObject* ceiling, eng::Vec2 goal, float lerpTime) {
+    if (!ceiling) return;
+    const float t = eng::Clamp(lerpTime, 0.0f, 1.0f);
+    const eng::Vec2 at = ceiling->transform().position();
+    ceiling->transform().SetPosition(at + (goal - at) * t);
+  };
+  glide(PlayerCeiling, targetPositionPlayer, lerpTimePlayer);
+  glide(CpuCeiling, targetPositionCpu, lerpTimeCpu);
+}
+
+void LogicManager_CPU::CalculateTargetPosition(eng::Vec2 initialPosition, eng::Vec2& targetPosition, int ceilingValue,
+                                               float& lerpTime, bool IsPlayer) const {
+  const float points = static_cast<float>(ceilingValue);
+  const float o = Match().StreamingMode ? -1.0f * points : (IsPlayer ? -0.5f : -1.0f) * points;
+  // A ceiling point lowers the ceiling toward the pile; down is +y in this world.
+  const eng::Vec2 goal = initialPosition + eng::Vec2{0.0f, -o};
+  const eng::Vec2 delta = goal - targetPosition;
+  if (!(delta.x * delta.x + delta.y * delta.y < 1e-10f)) {
+    targetPosition = goal;
+    lerpTime = 0.0f;
+  }
+  lerpTime += eng::Time::deltaTime();
+}
+
+void LogicManager_CPU::ExpansionStep() {
+  up = 0.5f;
+  LogicManager& lm = Match();
+  int counts[2] = {0, 0};  // [computer, player]
+  for (eng::GameObject* g : lm.circlePool->ActiveInstances("Circle")) {
+    const Circle* c = g->GetComponent<Circle>();
+    if (!c) continue;
+    if (c->GetLv() >= lm.GetCircleMaxLv(c->Isplayer)) ++counts[c->Isplayer ? 1 : 0];
+  }
+  for (const bool side : {true, false}) {
+    if (counts[side ? 1 : 0] < 2) continue;
+    PlayLevel& level = lm.SideLevel(side);
+    ++level.LvExpansion;
+    ++level.SizeDownUpgrade;
+    eng::Trace::Emit("expansion", eng::JsonFields().Add("player", side).Add("level", level.LvExpansion));
+  }
+}
+
+// ---- the exchange ----
+
+float LogicManager_CPU::DefenseCalculation(float Ascore, bool isPlayer) {
+  ScoreBoard& defender = isPlayer ? *ScoreBoard_CPU : *ScoreBoard_Player;
+  const float d = isPlayer ? DScore_CPU : DScore;
+  defender.SetDScore(d - Ascore);
+  TraceScores(!isPlayer);
+  const float stored = isPlayer ? DScore_CPU : DScore;
+  return stored - Ascore;
+}
+
+void LogicManager_CPU::ATK(bool Isplayer, bool critical) {
+  int& atk = Isplayer ? PlayerATK : CpuATK;
+  if (critical) {
+    atk += 2;
+    (Isplayer ? PlayerDEF : CpuDEF) += 1;
+  } else {
+    atk += 1;
+  }
+  if (Main_AttackActions) Main_AttackActions->AttackAction(Isplayer, critical);
+}
+
+void LogicManager_CPU::DEF(bool Isplayer) {
+  (Isplayer ? PlayerDEF : CpuDEF) += 1;
+  if (Main_AttackActions) Main_AttackActions->DefAction(Isplayer);
+}
+
+void LogicManager_CPU::ExecuteFunction() {
+  const float d = Score - Score_CPU;
+  if (d == 0.0f) return;
+  ProcessAttack(d, d > 0.0f);
+  UpdateScore(Score, *ScoreBoard_Player, 0.0f);
+  UpdateScore(Score_CPU, *ScoreBoard_CPU, 0.0f);
+  Score = 0.0f;
+  Score_CPU = 0.0f;
+  ScoreBoard_Player->SetAScore(0.0f);
+  ScoreBoard_CPU->SetAScore(0.0f);
+  TraceScores(true);
+  TraceScores(false);
+}
+
+void LogicManager_CPU::ProcessAttack(float _sco, bool isPlayer) {
+  const bool attacker = isPlayer;
+  const bool defender = !isPlayer;
+  const float points = std::fabs(_sco);
+  const float before = defender ? DScore : DScore_CPU;
+  const float r = DefenseCalculation(points, isPlayer);
+  const float after = defender ? DScore : DScore_CPU;
+  const bool held = r > 0.0f;
+  bool critical = false;
+  int pieces = 0;
+  if (held) {
+    ATK(attacker, false);
+    DEF(defender);
+    if (Main_AttackActions) Main_AttackActions->Defense(defender);
+  } else {
+    if (Main_AttackActions) Main_AttackActions->NoDefense(defender);
+    const int dropped = attackPieces_;
+    critical = ProcessCircles(r, Match().GetCircleMinLv(defender), attacker);
+    pieces = attackPieces_ - dropped;
+    ATK(attacker, critical);
+  }
+  eng::Trace::Emit("exchange", eng::JsonFields()
+                                   .Add("attacker", attacker)
+                                   .Add("points", points)
+                                   .Add("defenceBefore", before)
+                                   .Add("defenceAfter", after)
+                                   .Add("held", held)
+                                   .Add("pieces", pieces)
+                                   .Add("critical", critical));
+}
+
+bool LogicManager_CPU::ProcessCircles(float score, int MinLv, bool isPlayer) {
+  LogicManager& lm = Match();
+  const bool victim = !isPlayer;
+  eng::GameObject* marker = isPlayer ? CpuPos : plPos;
+  assert(marker && "both drop markers are scene data");
+  const auto drop = [&](int lv) {
+    const eng::Vec2 p = GetPos(lm.GetCircleSize(lv, victim), marker->transform());
+    CpuProductionCircle(p, 0.0f, victim, true, lv);
+  };
+  for (int i = 0; i < 4; ++i) drop(eng::Random::Range(MinLv, MinLv + 2));
+  float remaining = std::fabs(score);
+  if (remaining <= static_cast<float>(MinLv)) return false;
+  int n = 0;
+  int s = 0;
+  do {
+    const int lv = eng::Random::Range(MinLv, MinLv + 3);
+    drop(lv);
+    remaining -= static_cast<float>(lv + 1);
+    s += lv - MinLv;
+    ++n;
+  } while (!(remaining <= static_cast<float>(MinLv)) && n != 30);
+  return n + s > 22;
+}
+
+eng::Vec2 LogicManager_CPU::GetPos(float Size, const eng::Transform& TrPos) const {
+  const eng::Vec2 p = TrPos.position();
+  const float h = 0.5f * Size;
+  // Within the walls of the marker's board.
+  const bool playerBoard = !(CpuPos && &TrPos == &CpuPos->transform());
+  const float w = Match().Board(playerBoard).innerHalfWidth;
+  const float x = p.x + eng::Random::Range(h - w, w - h);
+  const float y = p.y - 3.0f - eng::Random::Range(0.0f, 10.0f) - h;
+  return {x, y};
+}
+
+void LogicManager_CPU::CpuProductionCircle(eng::Vec2 pos, float posy, bool ispalyer, bool pr, int lv) {
+  LogicManager& lm = Match();
+  eng::GameObject* g = lm.circlePool->Spawn("Circle");
+  Circle* c = g ? g->GetComponent<Circle>() : nullptr;
+  assert(c && "the pool's pieces carry a Circle");
+  if (!c) return;
+  if (!pr) lv = CpuNowLv;
+  const float y = pr ? pos.y + posy : (CpuPos ? CpuPos->transform().position().y : pos.y) + posy;
+  // Placed and marked before NewCircle too, so that the piece's spawn note says where and what it is.
+  c->transform().SetPosition({pos.x, y});
+  c->NoScore = pr;
+  c->NewCircle(lv, ispalyer);
+  c->NoScore = pr;
+  c->transform().SetPosition({pos.x, y});
+  float f = 0.0f;
+  if (pr) {
+    ++attackPieces_;
+    c->NoScoreCount = 2;
+    f = 70.0f;
+  } else {
+    if (CPU_Sound_On) eng::AudioManager::Get().Play("Notification sound 16");
+    const GameModeManager* mode = GameModeManager::Instance();
+    f = mode ? mode->DropRate : 800.0f;
+    eng::Trace::Emit("drop", eng::JsonFields().Add("id", c->traceId).Add("player", ispalyer).Add("x", pos.x));
+  }
+  c->rb->AddForce({0.0f, f}, eng::ForceMode2D::Force);
+  c->IsDrag = false;
+  c->rb->SetSimulated(true);
+}
+
+void LogicManager_CPU::GameStart() {
+  if (GameResultsPanel) GameResultsPanel->Hide();
+  if (GameResultsPanel_CPU) GameResultsPanel_CPU->Hide();
+}
+
+void LogicManager_CPU::GameOver() {
+  const bool playerWins = Match().playerWins;
+  if (GameResultsPanel) GameResultsPanel->Show(playerWins);
+  eng::Trace::Emit("result", eng::JsonFields().Add("player", true).Add("win", playerWins));
+  if (GameResultsPanel_CPU) GameResultsPanel_CPU->Show(!playerWins);
+  eng::Trace::Emit("result", eng::JsonFields().Add("player", false).Add("win", !playerWins));
+}
+
+void LogicManager_CPU::plhak() {
+  LogicManager& lm = Match();
+  const int m = 3 * lm.playLevel.LvExpansion;
+  if (m > 99 || !plPos) return;
+  int budget = 100;
+  for (int dropped = 1;; ++dropped) {
+    const int lv = eng::Random::Range(m, m + 2);
+    CpuProductionCircle(GetPos(lm.GetCircleSize(lv, true), plPos->transform()), 0.0f, true, true, lv);
+    if (dropped == 5) break;
+    budget -= lv;
+    if (budget <= m) break;
+  }
+}
+
+// ---- the computer player ----
+
+void LogicManager_CPU::SetCpuNowLv() { CpuNowLv = Match().GetCreationLv(false); }
+
+namespace {
+// The 42 aiming columns, −2.1 to about +2.0 from the marker, counted in float as the aim walks them.
+const std::vector<float>& RayOffsets() {
+  static const std::vector<float> offsets = [] {
+    std::vector<float> out;
+    for (float a = -2.1f; !(a > 2.1f); a += 0.1f) out.push_back(a);
+    return out;
+  }();
+  return offsets;
+}
+}  // namespace
+
+eng::Vec2 LogicManager_CPU::RaycastHit() {
+  std::vector<eng::Vec2> same;
+  std::vector<eng::Vec2> other;
+  const eng::Vec2 from = CpuPos ? CpuPos->transform().position() : eng::Vec2{};
+  for (const float a : RayOffsets()) {
+    const eng::Vec2 origin{from.x + a, from.y};
+    const eng::RaycastHit2D hit = eng::Physics2D::Raycast(origin, {0.0f, 1.0f}, 1.0e6f, objectLayer);
+    if (!hit) continue;
+    const Circle* c = hit.collider->gameObject().GetComponent<Circle>();
+    (c && c->GetLv() == CpuNowLv ? same : other).push_back(hit.point);
+  }
+  if (same.empty() && other.empty()) {
+    for (const float a : RayOffsets()) other.push_back({from.x + a, from.y});
+  }
+  if (!same.empty()) {
+    std::stable_sort(same.begin(), same.end(), [](eng::Vec2 a, eng::Vec2 b) { return a.y > b.y; });
+    return same.front();
+  }
+  return other[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(other.size())))];
+}
+
+void LogicManager_CPU::AutoCpuProductionCircle(float posy) {
+  SetCpuNowLv();
+  const eng::Vec2 p = RaycastHit();
+  CpuProductionCircle(p, -2.0f * posy, false, false, 0);
+}
+
+void LogicManager_CPU::DropBatch() {
+  for (int i = 0;;) {
+    const int k = eng::Random::Range(1, AutoLevel.CpuDifficultyEA);
+    if (!(i < k)) break;
+    AutoCpuProductionCircle(static_cast<float>(i));
+    ++i;
+  }
+  AutoCpuCountdown = eng::Random::Range(AutoLevel.GetMinTime(), AutoLevel.GetMaxTime());
+  CPU_UseItem_ATK();
+  CPU_UseItem_DF();
+}
+
+void LogicManager_CPU::ExchangeLockout() {
+  Cpu_NoATKDef = true;
+  eng::DelayedCalls::Get().Invoke(this, "Cpu_ATKDef", eng::Random::Range(0.8f, 2.5f), [this] { Cpu_ATKDef(); });
+  if (eng::Random::Range(0, 7) == 6) ItemCount += eng::Random::Range(0, 7);
+}
+
+void LogicManager_CPU::CPU_UseItem_ATK() {
+  if (Cpu_NoATKDef) return;
+  const DataManager* data = DataManager::Instance();
+  assert(data && "a versus scene holds the save-data manager");
+  const int n = data->ModifyNumber(1, 3, ItemCount + 205463);
+  if (n == 2) {
+    if (CpuATK < 3) return;
+    CpuATK -= 3;
+    ChangePenalty(true, 0, 1);
+    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 4);
+    TraceItem(false, skillType::SizeATK);
+  } else {
+    if (CpuATK < 5) return;
+    CpuATK -= 5;
+    ChangePenalty(true, 1, 0);
+    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 2);
+    TraceItem(false, skillType::CeilingATK);
+  }
+  ++ItemCount;
+  eng::Log::Info("CPU Use Item : {}", n);
+}
+
+void LogicManager_CPU::CPU_UseItem_DF() {
+  if (Cpu_NoATKDef) return;
+  if (eng::Random::Range(0, 7) == 6) return;  // one batch in seven goes by
+  if (CpuPenalty.Size > 0) {
+    if (CpuDEF < 3) return;
+    CpuDEF -= 3;
+    ChangePenalty(false, 0, -1);
+    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 5);
+    TraceItem(false, skillType::SizeDEF);
+  } else if (CpuPenalty.Ceiling > 0 && CpuDEF >= 5) {
+    CpuDEF -= 5;
+    ChangePenalty(false, -1, 0);
+    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 3);
+    TraceItem(false, skillType::CeilingDEF);
+  }
+}
+
+// ---- scoring ----
+
+void LogicManager_CPU::SetScore(eng::Transform*, float score, bool isPlayer) {
+  ComboClass& c = isPlayer ? PlayerCombo : CpuCombo;
+  if (score > 0.0f) {
+    c.SetCombo(score);
+    if (c.Combo > 1.0f && FloatingNumber_Combo) {
+      eng::FloatingNumbers::Spawn(*FloatingNumber_Combo, isPlayer ? PlayerComboText : CPUComboText, {0.0f, 0.0f},
+                                  fmt::format("{}", static_cast<int>(c.Combo)));
+    }
+    float add = 0.0f;
+    const float m = c.GetScoreMultiplier(add);
+    score = std::nearbyint(m * score + add);
+    eng::Trace::Emit("combo", eng::JsonFields()
+                                  .Add("player", isPlayer)
+                                  .Add("combo", static_cast<int>(c.Combo))
+                                  .Add("multiplier", m)
+                                  .Add("points", score));
+  }
+  UpdateScore(isPlayer ? Score : Score_CPU, isPlayer ? *ScoreBoard_Player : *ScoreBoard_CPU, score);
+}
+
+void LogicManager_CPU::UpdateScore(float& currentScore, ScoreBoard& board, float score) {
+  currentScore += score;
+  const float a = currentScore * 0.55f;
+  if (board.DScore < a) board.SetDScore(std::nearbyint(a));
+  board.SetAScore(currentScore);
+  TraceScores(board.Isplayer);
+}
+
+void LogicManager_CPU::SunComboTime() {
+  PlayerCombo.SunComboTime();
+  CpuCombo.SunComboTime();
+}
+
+// ---- notes for the trace ----
+
+void LogicManager_CPU::ChangePenalty(bool ofPlayer, int ceilingDelta, int sizeDelta) {
+  Penalty& p = ofPlayer ? PlayerPenalty : CpuPenalty;
+  p.Ceiling += ceilingDelta;
+  p.Size += sizeDelta;
+  eng::Trace::Emit("penalty", eng::JsonFields().Add("player", ofPlayer).Add("ceiling", p.Ceiling).Add("size", p.Size));
+}
+
+void LogicManager_CPU::TraceItem(bool isPlayer, skillType type) {
+  eng::Trace::Emit("item", eng::JsonFields()
+                               .Add("player", isPlayer)
+                               .Add("type", SkillName(type))
+                               .Add("price", ItemPrice(type))
+                               .Add("atk", isPlayer ? PlayerATK : CpuATK)
+                               .Add("def", isPlayer ? PlayerDEF : CpuDEF));
+}
+
+void LogicManager_CPU::TraceScores(bool isPlayer) {
+  ScoreNote& note = notes_[isPlayer ? 1 : 0];
+  const float attack = isPlayer ? Score : Score_CPU;
+  const float defence = isPlayer ? DScore : DScore_CPU;
+  if (note.written && note.attack == attack && note.defence == defence) return;
+  note = {attack, defence, true};
+  eng::Trace::Emit("vscore", eng::JsonFields().Add("player", isPlayer).Add("attack", attack).Add("defence", defence));
+}

@@ -1,23 +1,181 @@
 #pragma once
-// The versus controller as the match core sees it. The duel itself (exchanges, attacks, the computer
-// player) lives in the versus scenes; solo play has no such manager and none of these paths run.
+// The duel between the player's board and the computer's: attack and defence scores with combos, the
+// exchange every 500 ticks, attack pieces, ceilings and size penalties, expansion steps, the computer
+// player, and the result banners. Its clock is a tick per displayed frame, 0.01 tick units each.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/routine/Routine.hpp"
 #include "game/shell/SingletonManager.hpp"
+#include "game/versus/AutoLevel.hpp"
+#include "game/versus/ComboClass.hpp"
 
-// Size penalties of one side in a versus match.
+namespace eng {
+class Text;
+class RectTransform;
+class FloatingNumberTemplate;
+}  // namespace eng
+
+class ScoreBoard;
+class Main_AttackActions;
+class UseItem;
+class GameResultsPanel;
+enum class skillType : int;
+
+// What one board suffers: ceiling points lower its ceiling, size points grow its pieces.
 struct Penalty {
+  int Ceiling = 0;
   int Size = 0;
 };
 
 class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
  public:
-  // A scoring merge on a side; `tr` is where the merge happened.
-  virtual void SetScore(eng::Transform* tr, float score, bool isPlayer);
-  // The match has ended: show the result.
-  virtual void GameOver();
+  void Start() override;
+  void Update() override;
 
+  // ---- the duel ----
+  // Charges `Ascore` against the defender's defence (`isPlayer` is the attacker); the result is D − 2A.
+  float DefenseCalculation(float Ascore, bool isPlayer);
+  void ATK(bool Isplayer, bool critical);
+  void DEF(bool Isplayer);
+  void ExecuteFunction();
+  void ProcessAttack(float _sco, bool isPlayer);
+  // Drops the attack pieces on the defender's board; true for a critical attack.
+  bool ProcessCircles(float score, int MinLv, bool isPlayer);
+  void CalculateTargetPosition(eng::Vec2 initialPosition, eng::Vec2& targetPosition, int ceilingValue, float& lerpTime,
+                               bool IsPlayer) const;
+  eng::Vec2 GetPos(float Size, const eng::Transform& TrPos) const;
+  void CpuProductionCircle(eng::Vec2 pos, float posy, bool ispalyer, bool pr, int lv);
+  void GameStart();
+  virtual void GameOver();
+  // Rains attack pieces on the player's board (a debug key).
+  void plhak();
+
+  // ---- the computer player ----
+  void SetCpuNowLv();
+  eng::Vec2 RaycastHit();
+  void AutoCpuProductionCircle(float posy);
+  void CPU_UseItem_ATK();
+  void CPU_UseItem_DF();
+  void Cpu_ATKDef() { Cpu_NoATKDef = false; }
+
+  // ---- scoring ----
+  virtual void SetScore(eng::Transform* tr, float score, bool isPlayer);
+  void UpdateScore(float& currentScore, ScoreBoard& board, float score);
+  void SunComboTime();
+
+  // Penalty changes by items and handicaps, so the trace hears each one.
+  void ChangePenalty(bool ofPlayer, int ceilingDelta, int sizeDelta);
+  // The trace's note of an item used by a side, after paying.
+  void TraceItem(bool isPlayer, skillType type);
+  // The trace's note of a side's two scores, written when either changed.
+  void TraceScores(bool isPlayer);
+
+  // One tick of the versus clock (the tick routine runs one per frame).
+  void Tick();
+
+  ScoreBoard* ScoreBoard_Player = nullptr;
+  ScoreBoard* ScoreBoard_CPU = nullptr;
+  float Score = 0.0f;
+  float DScore = 0.0f;
+  float Score_CPU = 0.0f;
+  float DScore_CPU = 0.0f;
+  eng::Text* TimeText = nullptr;
+
+ private:
+  float countdownTime = 5.0f;
+  float currentCountdown = 0.0f;
+
+ public:
   Penalty PlayerPenalty;
   Penalty CpuPenalty;
+  eng::GameObject* PlayerCeiling = nullptr;
+  eng::GameObject* CpuCeiling = nullptr;
+
+ private:
+  eng::Vec2 initialPositionPlayer;
+  eng::Vec2 initialPositionCpu;
+  eng::Vec2 targetPositionPlayer;
+  eng::Vec2 targetPositionCpu;
+  float lerpTimePlayer = 1.0f;
+  float lerpTimeCpu = 1.0f;
+
+ public:
+  class Main_AttackActions* Main_AttackActions = nullptr;
+  std::vector<UseItem*> UseItems;
+  eng::Text* PlayerATKText = nullptr;
+  eng::Text* PlayerDEFText = nullptr;
+  eng::Text* CpuATKText = nullptr;
+  eng::Text* CpuDEFText = nullptr;
+  eng::Text* PlayerPenaltyATKText = nullptr;
+  eng::Text* PlayerPenaltyDEFText = nullptr;
+  eng::Text* CpuPenaltyATKText = nullptr;
+  eng::Text* CpuPenaltyDEFText = nullptr;
+  eng::Text* DifficultyText = nullptr;
+  eng::Text* ScoreDifferenceText = nullptr;
+  int PlayerATK = 0;
+  int PlayerDEF = 0;
+  int CpuATK = 0;
+  int CpuDEF = 0;
   bool CPU_Sound_On = true;
+  struct AutoLevel AutoLevel;
+  class GameResultsPanel* GameResultsPanel = nullptr;
+  class GameResultsPanel* GameResultsPanel_CPU = nullptr;
+
+ private:
+  float up = 0.5f;
+
+ public:
+  eng::FloatingNumberTemplate* FloatingNumber_Combo = nullptr;
+  eng::RectTransform* PlayerComboText = nullptr;
+  eng::RectTransform* CPUComboText = nullptr;
+
+ private:
+  ComboClass PlayerCombo;
+  ComboClass CpuCombo;
+  bool Cpu_NoATKDef = false;
+  int ItemCount = 0;
+
+ public:
+  eng::GameObject* CpuPos = nullptr;
+  eng::GameObject* plPos = nullptr;
+  std::uint32_t objectLayer = 0;
+
+ private:
+  float AutoCpuCountdown = 0.0f;
+  int CpuNowLv = 0;
+
+ public:
+  // Read-outs for the interface and for tests.
+  float countdown() const { return currentCountdown; }
+  float expansionCountdown() const { return up; }
+  float cpuDropCountdown() const { return AutoCpuCountdown; }
+  int cpuNowLv() const { return CpuNowLv; }
+  bool cpuItemLockout() const { return Cpu_NoATKDef; }
+  int itemCount() const { return ItemCount; }
+  const ComboClass& Combo(bool isPlayer) const { return isPlayer ? PlayerCombo : CpuCombo; }
+  eng::Vec2 CeilingGoal(bool isPlayer) const { return isPlayer ? targetPositionPlayer : targetPositionCpu; }
+  eng::Vec2 CeilingStart(bool isPlayer) const { return isPlayer ? initialPositionPlayer : initialPositionCpu; }
+  // For tests that place a level on purpose.
+  void SetCpuNowLvForTest(int lv) { CpuNowLv = lv; }
+  void SetItemCountForTest(int n) { ItemCount = n; }
+
+ private:
+  eng::Routine _Timer();
+  void DropBatch();
+  void ExpansionStep();
+  void ExchangeLockout();
+  void RefreshTexts();
+  void MoveCeilings();
+  struct ScoreNote {
+    float attack = 0.0f;
+    float defence = 0.0f;
+    bool written = false;
+  };
+  ScoreNote notes_[2];
+  int attackPieces_ = 0;  // attack pieces dropped so far, for the exchange's note
 };

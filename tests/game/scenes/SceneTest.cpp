@@ -31,18 +31,6 @@ namespace {
 class SceneTest : public test::GameFixture {
  protected:
   eng::GameObject* Active(const char* name) { return eng::ui::FindActiveByName(scene(), name); }
-  // Press and release on an interface object, as a player would.
-  void Tap(const char* name) {
-    eng::GameObject* g = Active(name);
-    ASSERT_NE(g, nullptr) << name;
-    const eng::Vec2 at = g->GetComponent<eng::RectTransform>()->ScreenCenter();
-    auto& input = eng::InputSystem::Get();
-    input.InjectPointerMove(at);
-    input.InjectPointerDown(at);
-    Step();
-    input.InjectPointerUp();
-    Step();
-  }
   void Key(SDL_Keycode key) {
     eng::InputSystem::Get().InjectKey(key, true);
     Step();

@@ -1,0 +1,99 @@
+#include "game/versus/UseItem.hpp"
+
+#include <cassert>
+#include <string>
+
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/versus/LogicManager_CPU.hpp"
+#include "game/versus/Main_AttackActions.hpp"
+
+int ItemPrice(skillType type) { return type == skillType::CeilingATK || type == skillType::CeilingDEF ? 5 : 3; }
+
+int ItemPicture(skillType type) {
+  switch (type) {
+    case skillType::CeilingATK:
+      return 2;
+    case skillType::CeilingDEF:
+      return 3;
+    case skillType::SizeATK:
+      return 4;
+    case skillType::SizeDEF:
+      return 5;
+  }
+  return 2;
+}
+
+bool PaidFromATK(skillType type) { return type == skillType::CeilingATK || type == skillType::SizeATK; }
+
+const char* SkillName(skillType type) {
+  switch (type) {
+    case skillType::CeilingATK:
+      return "CeilingATK";
+    case skillType::CeilingDEF:
+      return "CeilingDEF";
+    case skillType::SizeATK:
+      return "SizeATK";
+    case skillType::SizeDEF:
+      return "SizeDEF";
+  }
+  return "?";
+}
+
+void UseItem::Awake() {
+  for (eng::GameObject* g : SkillImageObjects) g->SetActive(false);
+  for (eng::GameObject* g : PriceImageObjects) g->SetActive(false);
+  const auto skill = static_cast<std::size_t>(SkillType);
+  if (skill < SkillImageObjects.size()) SkillImageObjects[skill]->SetActive(true);
+  const std::size_t price = PaidFromATK(SkillType) ? 0 : 1;
+  if (price < PriceImageObjects.size()) PriceImageObjects[price]->SetActive(true);
+  if (PriceText) PriceText->text = std::to_string(ItemPrice(SkillType));
+  if (button) button->AddListener([this] { Use(); });
+}
+
+bool UseItem::Offered() const {
+  const LogicManager_CPU* cpu = LogicManager_CPU::Instance();
+  if (!cpu) return false;
+  switch (SkillType) {
+    case skillType::CeilingATK:
+      return cpu->PlayerATK >= 5;
+    case skillType::CeilingDEF:
+      return cpu->PlayerDEF >= 5 && cpu->PlayerPenalty.Ceiling >= 1;
+    case skillType::SizeATK:
+      return cpu->PlayerATK >= 3;
+    case skillType::SizeDEF:
+      return cpu->PlayerDEF >= 3 && cpu->PlayerPenalty.Size >= 1;
+  }
+  return false;
+}
+
+void UseItem::Setup() {
+  const bool offered = Offered();
+  if (button) button->interactable = offered;
+  gameObject().SetActive(offered);
+}
+
+void UseItem::Use() {
+  LogicManager_CPU* cpu = LogicManager_CPU::Instance();
+  assert(cpu && "item buttons live in a versus scene");
+  if (!cpu) return;
+  const int price = ItemPrice(SkillType);
+  (PaidFromATK(SkillType) ? cpu->PlayerATK : cpu->PlayerDEF) -= price;
+  switch (SkillType) {
+    case skillType::CeilingATK:
+      cpu->ChangePenalty(false, 1, 0);
+      break;
+    case skillType::CeilingDEF:
+      cpu->ChangePenalty(true, -1, 0);
+      break;
+    case skillType::SizeATK:
+      cpu->ChangePenalty(false, 0, 1);
+      break;
+    case skillType::SizeDEF:
+      cpu->ChangePenalty(true, 0, -1);
+      break;
+  }
+  cpu->TraceItem(true, SkillType);
+  if (cpu->Main_AttackActions) cpu->Main_AttackActions->SkillAction(true, ItemPicture(SkillType));
+  Setup();
+}
