@@ -52,13 +52,21 @@ chmod 0777 "$dir"
 chmod 0666 "$dir/settings.db"
 chmod 0000 "$dir/save.db"
 as=()
+md=$MD
 if [[ $(id -u) -eq 0 ]]; then
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  chmod 0755 "$WORK"  # the ordinary user reads the input and writes the trace there
+  # The ordinary user runs a copy of the program from here (the build may sit in a private home), reads the
+  # input and writes the trace.
+  chmod 0755 "$WORK"
+  mkdir -p "$WORK/bin"
+  cp "$MD" "$WORK/bin/mergeduel"
+  MD=$WORK/bin/mergeduel
+  chmod 0644 "$WORK/buy.txt"
   : >"$WORK/trace.jsonl"
   chmod 0666 "$WORK/trace.jsonl"
 fi
 run "$dir" "${as[@]}"
+MD=$md
 says "save store: cannot use $dir/save.db"
 says "read-only"
 chmod 0644 "$dir/save.db"
