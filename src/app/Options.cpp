@@ -56,7 +56,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
 
   const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
   std::string scene = options.scene;
-  std::string dataDir, screenshot, input, trace, logLevel = "info";
+  std::string dataDir, screenshot, input, trace, record, logLevel = "info";
   std::string seed, frames;
 
   app.add_option("--scene", scene, fmt::format("Scene to open: {}", fmt::join(scenes, ", ")))
@@ -75,6 +75,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
   app.add_option("--log-level", logLevel, "Console log level: trace, debug, info, warn, error or off")
       ->default_str("info");
   app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--fullscreen", options.fullscreen, "Start covering the screen (F11 or Alt+Enter switches)");
+  auto* recordOpt = app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input");
 
   try {
     app.parse(argc, argv);
@@ -109,7 +111,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
     options.screenshot = p;
   }
   // An empty path given on purpose is a mistake, not a request for the default.
-  for (const auto& [opt, text] : {std::pair{dataDirOpt, &dataDir}, std::pair{traceOpt, &trace}}) {
+  for (const auto& [opt, text] :
+       {std::pair{dataDirOpt, &dataDir}, std::pair{traceOpt, &trace}, std::pair{recordOpt, &record}}) {
     if (opt->count() > 0 && text->empty()) {
       error = fmt::format("{}: the path is empty", opt->get_name());
       return ParseOutcome::ExitError;
@@ -118,6 +121,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
   if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
   if (!input.empty()) options.input = std::filesystem::path(input);
   if (!trace.empty()) options.trace = std::filesystem::path(trace);
+  if (!record.empty()) options.record = std::filesystem::path(record);
   if (seedOpt->count() > 0) options.seed = ReadWholeNumber(seed);
   if (framesOpt->count() > 0) options.frames = ReadWholeNumber(frames);
   return ParseOutcome::Run;
