@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -116,6 +117,14 @@ int main(int argc, char** argv) {
   }
   char dir[] = "/tmp/mergeduel-soak-XXXXXX";
   if (!mkdtemp(dir)) return 2;
+  // The data folder goes however the run ends.
+  struct RemoveAtExit {
+    const char* path;
+    ~RemoveAtExit() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } cleanup{dir};
   eng::Log::SetLevel(eng::LogLevel::Warn);
 
   eng::Engine engine(eng::EngineOptions{true, seed});
@@ -173,7 +182,5 @@ int main(int argc, char** argv) {
   std::printf("after match 2: %.2f MiB, after match %d: %.2f MiB, growth %.2f MiB (allowed 2): %s\n",
               static_cast<double>(second) / (1 << 20), matches, static_cast<double>(last) / (1 << 20),
               static_cast<double>(growth) / (1 << 20), growth <= kAllowedGrowth ? "flat" : "GROWING");
-  std::string cleanup = std::string("rm -rf '") + dir + "'";
-  if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "bench_soak: could not remove %s\n", dir);
   return growth <= kAllowedGrowth ? 0 : 1;
 }
