@@ -94,13 +94,13 @@ LabParse ParseLabOptions(const std::vector<std::string>& args, LabOptions& optio
   unsigned jobs = 0;
   app.add_option("--pairs", pairs, "Duels to play, LEFT:RIGHT difficulties, e.g. Easy:Lunatic,Hard:Hard");
   app.add_option("--merge", merges, "Solo boards to play by the auto-play player, one per merge rule, e.g. 1,2,3");
-  app.add_option("--matches", matches, "Matches per configuration")->check(WholeNumber(true))->default_str("100");
-  app.add_option("--jobs", jobs, "Matches played at once (default: one per core)")->check(WholeNumber(true));
+  app.add_option("--matches", matches, "Matches per configuration")->check(WholeNumber(1))->default_str("100");
+  app.add_option("--jobs", jobs, "Matches played at once (default: one per core)")->check(WholeNumber(1));
   app.add_option("--seed", options.seed, "Seed of the run; match i plays with a seed made from it and i")
-      ->check(WholeNumber(false))
+      ->check(WholeNumber(0))
       ->default_str("1");
   app.add_option("--max-frames", options.maxFrames, "Frames (1/75 s each) after which a match counts as unfinished")
-      ->check(WholeNumber(true))
+      ->check(WholeNumber(1))
       ->default_str("135000");
   app.add_option("--out", outFile, "Also write the report to FILE.json or FILE.csv");
   app.add_option("--plot", plotFile, "Draw win rates and match lengths into FILE.png");

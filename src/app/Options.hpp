@@ -14,9 +14,9 @@ class Validator;
 
 namespace mergeduel {
 
-// Checks of the command line's words, shared by the game's flags and the lab's. Digits only: a negative
-// number would otherwise wrap round silently.
-CLI::Validator WholeNumber(bool positive);
+// Checks of the command line's words, shared by the game's flags and the lab's: a whole number from `min`
+// up, digits only and no more than fit.
+CLI::Validator WholeNumber(std::uint64_t min);
 // The first line of a parser's message, for a one-line refusal.
 std::string FirstLine(std::string s);
 

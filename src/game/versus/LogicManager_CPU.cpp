@@ -27,6 +27,7 @@
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameModeManager.hpp"
+#include "game/shell/GameSettings.hpp"
 #include "game/ui/GameResultsPanel.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 #include "game/versus/ScoreBoard.hpp"
@@ -51,7 +52,7 @@ void LogicManager_CPU::Start() {
   if (!ScoreBoard_Player || !ScoreBoard_CPU) return;
   LogicManager& lm = Match();
   lm.IsCPU = true;
-  CPU_Sound_On = eng::Stores::Settings().GetInt("CpuSound", 1) == 1;
+  CPU_Sound_On = GameSettings::CpuSound() == GameSettings::kSoundOn;
   PlayerPenalty = {};
   CpuPenalty = {};
   if (PlayerCeiling) PlayerCeiling->transform().SetLocalPosition({0.0f, lm.StreamingMode ? 2.5f : 0.0f});

@@ -385,7 +385,8 @@ namespace {
 class CpuSoundTest : public versustest::VersusFixture {};
 
 TEST_F(CpuSoundTest, TheComputersDropsAreHeardOnlyWithOpponentSoundsOn) {
-  for (const auto& [setting, heard] : {std::pair{1, true}, std::pair{2, false}}) {
+  // A value out of range reads as the default, on, as the options panel shows it.
+  for (const auto& [setting, heard] : {std::pair{1, true}, std::pair{2, false}, std::pair{7, true}}) {
     eng::Stores::Settings().SetInt("CpuSound", setting);
     LoadVersus();
     EXPECT_EQ(cpu->CPU_Sound_On, heard);
