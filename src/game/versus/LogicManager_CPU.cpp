@@ -28,6 +28,7 @@
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameModeManager.hpp"
 #include "game/ui/GameResultsPanel.hpp"
+#include "game/versus/AimRays.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 #include "game/versus/ScoreBoard.hpp"
 #include "game/versus/UseItem.hpp"
@@ -351,37 +352,22 @@ void LogicManager_CPU::plhak() {
 
 void LogicManager_CPU::SetCpuNowLv() { CpuNowLv = Match().GetCreationLv(false); }
 
-namespace {
-// The 42 aiming columns, −2.1 to about +2.0 from the marker, counted in float as the aim walks them.
-const std::vector<float>& RayOffsets() {
-  static const std::vector<float> offsets = [] {
-    std::vector<float> out;
-    for (float a = -2.1f; !(a > 2.1f); a += 0.1f) out.push_back(a);
-    return out;
-  }();
-  return offsets;
-}
-}  // namespace
-
 eng::Vec2 LogicManager_CPU::RaycastHit() {
-  std::vector<eng::Vec2> same;
-  std::vector<eng::Vec2> other;
   const eng::Vec2 from = CpuPos ? CpuPos->transform().position() : eng::Vec2{};
-  for (const float a : RayOffsets()) {
-    const eng::Vec2 origin{from.x + a, from.y};
-    const eng::RaycastHit2D hit = eng::Physics2D::Raycast(origin, {0.0f, 1.0f}, 1.0e6f, objectLayer);
-    if (!hit) continue;
-    const Circle* c = hit.collider->gameObject().GetComponent<Circle>();
-    (c && c->GetLv() == CpuNowLv ? same : other).push_back(hit.point);
+  CastAimRays(from, objectLayer, aimHits_);
+  if (aimHits_.empty()) {
+    const std::vector<float>& offsets = AimRayOffsets();
+    const float a = offsets[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(offsets.size())))];
+    return {from.x + a, from.y};
   }
-  if (same.empty() && other.empty()) {
-    for (const float a : RayOffsets()) other.push_back({from.x + a, from.y});
+  // Among the columns whose first piece matches, the one whose matching piece lies deepest (+y is down);
+  // the first of equal depths.
+  const AimHit* deepest = nullptr;
+  for (const AimHit& h : aimHits_) {
+    if (h.level == CpuNowLv && (!deepest || h.point.y > deepest->point.y)) deepest = &h;
   }
-  if (!same.empty()) {
-    std::stable_sort(same.begin(), same.end(), [](eng::Vec2 a, eng::Vec2 b) { return a.y > b.y; });
-    return same.front();
-  }
-  return other[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(other.size())))];
+  if (deepest) return deepest->point;
+  return aimHits_[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(aimHits_.size())))].point;
 }
 
 void LogicManager_CPU::AutoCpuProductionCircle(float posy) {

@@ -11,6 +11,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/routine/Routine.hpp"
 #include "game/shell/SingletonManager.hpp"
+#include "game/versus/AimRays.hpp"
 #include "game/versus/AutoLevel.hpp"
 #include "game/versus/ComboClass.hpp"
 
@@ -177,5 +178,6 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
     bool written = false;
   };
   ScoreNote notes_[2];
-  int attackPieces_ = 0;  // attack pieces dropped so far, for the exchange's note
+  int attackPieces_ = 0;         // attack pieces dropped so far, for the exchange's note
+  std::vector<AimHit> aimHits_;  // the aim's rays, kept between drops
 };
