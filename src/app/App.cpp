@@ -5,12 +5,16 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "app/Desktop.hpp"
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
+#include "app/Recorder.hpp"
 #include "app/Systems.hpp"
 #include "app/TapAim.hpp"
 #include "engine/audio/AudioManager.hpp"
@@ -35,28 +39,31 @@ class ScriptPlayer {
  public:
   explicit ScriptPlayer(const InputScript& script) : script_(script) {}
 
+  // This frame's length from a `dt` line of the last Apply, if it had one.
+  std::optional<float> frameLength() const { return frameLength_; }
+
   // Returns false if a tap was refused (no such object, or a player could not press it).
   bool Apply(std::uint64_t frame, eng::InputSystem& input) {
     bool ok = true;
-    for (auto& [key, due] : pendingKeyUps_) {
-      if (due == frame) input.InjectKey(key, false);
+    frameLength_.reset();
+    // Keys and buttons that a line pressed and released are let go a frame later.
+    for (auto& [release, due] : pendingReleases_) {
+      if (due == frame) input.Feed(release);
     }
-    std::erase_if(pendingKeyUps_, [&](const auto& p) { return p.second == frame; });
+    std::erase_if(pendingReleases_, [&](const auto& p) { return p.second == frame; });
     if (pendingTapUp_ == frame) {
-      input.InjectPointerUp();
+      input.Feed(eng::RawInput::Of(Raw::PointerUp));
       pendingTapUp_ = 0;
     }
     while (next_ < script_.events.size() && script_.events[next_].frame <= frame) {
       const InputEvent& ev = script_.events[next_++];
       switch (ev.kind) {
         case InputEvent::Kind::Down:
-          input.InjectPointerDown(eng::ui::ReferenceToScreen({ev.x, ev.y}));
-          break;
         case InputEvent::Kind::Move:
-          input.InjectPointerMove(eng::ui::ReferenceToScreen({ev.x, ev.y}));
+          FeedPointer(input, ev.kind == InputEvent::Kind::Down ? Raw::PointerDown : Raw::PointerMove, {ev.x, ev.y});
           break;
         case InputEvent::Kind::Up:
-          input.InjectPointerUp();
+          input.Feed(eng::RawInput::Of(Raw::PointerUp));
           break;
         case InputEvent::Kind::Tap: {
           eng::Scene* scene = eng::Engine::Get().scene();
@@ -69,14 +76,17 @@ class ScriptPlayer {
             ok = false;
             break;
           }
-          input.InjectPointerMove(aim.at);
-          input.InjectPointerDown(aim.at);
+          input.Feed(eng::RawInput::Pointer(Raw::PointerMove, aim.at));
+          input.Feed(eng::RawInput::Pointer(Raw::PointerDown, aim.at));
           pendingTapUp_ = frame + 1;
           break;
         }
         case InputEvent::Kind::Key:
-          input.InjectKey(ev.key, true);
-          pendingKeyUps_.emplace_back(ev.key, frame + 1);
+          input.Feed(eng::RawInput::Keyed(Raw::KeyDown, ev.key));
+          pendingReleases_.emplace_back(eng::RawInput::Keyed(Raw::KeyUp, ev.key), frame + 1);
+          break;
+        default:
+          ApplyRecorded(ev, frame, input);
           break;
       }
     }
@@ -84,11 +94,64 @@ class ScriptPlayer {
   }
 
  private:
+  using Raw = eng::RawInput::Kind;
+  // Reference positions are placed on screen as the frame applies them, after any resize before them.
+  static void FeedPointer(eng::InputSystem& input, Raw kind, eng::Vec2 reference) {
+    eng::RawInput raw = eng::RawInput::Pointer(kind, reference);
+    raw.reference = true;
+    input.Feed(raw);
+  }
+  void ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng::InputSystem& input);
+
   const InputScript& script_;
   std::size_t next_ = 0;
+  std::optional<float> frameLength_;
   std::uint64_t pendingTapUp_ = 0;
-  std::vector<std::pair<std::int32_t, std::uint64_t>> pendingKeyUps_;
+  std::vector<std::pair<eng::RawInput, std::uint64_t>> pendingReleases_;
 };
+
+void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng::InputSystem& input) {
+  switch (ev.kind) {
+    case InputEvent::Kind::KeyDown:
+      input.Feed(eng::RawInput::Keyed(Raw::KeyDown, ev.key));
+      break;
+    case InputEvent::Kind::KeyUp:
+      input.Feed(eng::RawInput::Keyed(Raw::KeyUp, ev.key));
+      break;
+    case InputEvent::Kind::Pad:
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
+      pendingReleases_.emplace_back(eng::RawInput::Pad(Raw::PadUp, ev.code), frame + 1);
+      break;
+    case InputEvent::Kind::PadDown:
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
+      break;
+    case InputEvent::Kind::PadUp:
+      input.Feed(eng::RawInput::Pad(Raw::PadUp, ev.code));
+      break;
+    case InputEvent::Kind::PadAxis:
+      input.Feed(eng::RawInput::Pad(Raw::PadAxis, ev.code, ev.value));
+      break;
+    case InputEvent::Kind::FocusOut:
+      input.Feed(eng::RawInput::Of(Raw::FocusOut));
+      break;
+    case InputEvent::Kind::FocusIn:
+      input.Feed(eng::RawInput::Of(Raw::FocusIn));
+      break;
+    case InputEvent::Kind::Window:
+      input.Feed(eng::RawInput::Size(ev.value, ev.value2));
+      break;
+    case InputEvent::Kind::Dt:
+      frameLength_ = ev.seconds;
+      break;
+    default:
+      break;  // `end` is read by the run loop
+  }
+}
+
+// The frame's length as the recording writes it down, which the frame then uses.
+float FrameLength(Recorder* recorder, std::uint64_t frame, float dt) {
+  return recorder ? recorder->BeginFrame(frame, dt) : dt;
+}
 
 int Fail(const std::string& reason, int status) {
   std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
@@ -125,6 +188,11 @@ int RunApp(int argc, char** argv) {
     traceFile.open(*options.trace, std::ios::out | std::ios::trunc);
     if (!traceFile) return Fail(fmt::format("--trace: cannot write {}", options.trace->string()), 2);
   }
+  std::unique_ptr<Recorder> recorder;
+  if (options.record) {
+    recorder = Recorder::Open(*options.record, error);
+    if (!recorder) return Fail(error, 2);
+  }
   if (options.screenshot) {
     const auto dir = options.screenshot->parent_path();
     if (!dir.empty() && !std::filesystem::is_directory(dir)) {
@@ -145,6 +213,11 @@ int RunApp(int argc, char** argv) {
   systems.headless = options.headless;
   systems.mute = options.mute;
   systems.dataDir = dataDir;
+  systems.fullscreen = options.fullscreen;
+  if (const auto size = script.startSize(); size && options.headless) {
+    systems.width = size->first;  // a recording starts at the size of the window it was made in
+    systems.height = size->second;
+  }
   if (!InstallSystems(engine, systems, &error)) {
     return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
   }
@@ -174,11 +247,17 @@ int RunApp(int argc, char** argv) {
   engine.LoadSceneNow(options.scene);
 
   auto& input = *engine.GetSystem<eng::InputSystem>();
+  input.SetReferenceMapper(eng::ui::ReferenceToScreen);
+  if (recorder) {
+    recorder->Start(input, {options.scene, engine.seed()}, eng::Screen::width(), eng::Screen::height());
+  }
   ScriptPlayer player(script);
   bool allTapsFound = true;
   std::uint64_t frameLimit = 0;  // 0: until the window closes
   if (options.frames) {
     frameLimit = *options.frames;
+  } else if (const auto end = script.endFrame()) {
+    frameLimit = *end;
   } else if (options.headless) {
     frameLimit = options.input ? script.lastFrame() + kReplayTail : kHeadlessDefaultFrames;
   }
@@ -188,7 +267,7 @@ int RunApp(int argc, char** argv) {
   for (std::uint64_t frame = 1; frameLimit == 0 || frame <= frameLimit; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
-      engine.Frame(kHeadlessFrame);
+      engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(kHeadlessFrame)));
       continue;
     }
     // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
@@ -200,11 +279,17 @@ int RunApp(int argc, char** argv) {
     const auto now = Clock::now();
     const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
     last = now;
-    engine.Frame(dt);
+    // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
+    engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
     if (input.quitRequested()) break;
   }
 
   int status = allTapsFound ? 0 : 1;
+  if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
+  if (recorder && !recorder->Finish()) {
+    eng::Log::Error("could not write the recording {}", options.record->string());
+    status = 1;
+  }
   if (options.screenshot && !eng::Renderer::Get().RenderAndSave(*options.screenshot)) {
     eng::Log::Error("could not write the screenshot {}", options.screenshot->string());
     status = 1;

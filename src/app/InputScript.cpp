@@ -81,14 +81,19 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
       if (code == SDLK_UNKNOWN) return fail(fmt::format("unknown key \"{}\"", rest));
       ev.name = rest;
       ev.key = code;
+    } else if (std::string why; ParseRecordedLine(verb, argv, rest, ev, why)) {
+      if (!why.empty()) return fail(why);
     } else if (verb.empty()) {
       return fail("missing event after the frame number");
     } else {
-      return fail(fmt::format("unknown event \"{}\" (use down, move, up, tap or key)", verb));
+      return fail(
+          fmt::format("unknown event \"{}\" (use down, move, up, tap, key, keydown, keyup, pad, paddown, padup, "
+                      "padaxis, focus, window, dt or end)",
+                      verb));
     }
     out.events.push_back(std::move(ev));
   }
-  return true;
+  return CheckRecordedLines(out, error);
 }
 
 }  // namespace mergeduel

@@ -38,7 +38,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
 
   const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
   std::string scene = options.scene;
-  std::string dataDir, screenshot, input, trace, logLevel = "info";
+  std::string dataDir, screenshot, input, trace, record, logLevel = "info";
   std::uint64_t seed = 0, frames = 0;
 
   app.add_option("--scene", scene, fmt::format("Scene to open: {}", fmt::join(scenes, ", ")))
@@ -55,6 +55,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
   app.add_option("--log-level", logLevel, "Console log level: trace, debug, info, warn, error or off")
       ->default_str("info");
   app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--fullscreen", options.fullscreen, "Start covering the screen (F11 or Alt+Enter switches)");
+  app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input");
 
   try {
     app.parse(argc, argv);
@@ -91,6 +93,7 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
   if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
   if (!input.empty()) options.input = std::filesystem::path(input);
   if (!trace.empty()) options.trace = std::filesystem::path(trace);
+  if (!record.empty()) options.record = std::filesystem::path(record);
   if (seedOpt->count() > 0) options.seed = seed;
   if (framesOpt->count() > 0) options.frames = frames;
   return ParseOutcome::Run;

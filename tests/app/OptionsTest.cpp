@@ -1,8 +1,9 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
@@ -27,8 +28,9 @@ TEST(OptionsTest, DefaultsAndEveryFlag) {
   EXPECT_FALSE(o.seed);
 
   AppOptions all;
-  ASSERT_EQ(Parse({"--scene", "StreamingScene", "--data-dir", "/tmp/x", "--seed", "42", "--headless", "--frames",
-                   "600", "--screenshot", "out.PNG", "--trace", "t.jsonl", "--log-level", "warn", "--mute"},
+  ASSERT_EQ(Parse({"--scene", "StreamingScene", "--data-dir", "/tmp/x", "--seed", "42", "--headless", "--frames", "600",
+                   "--screenshot", "out.PNG", "--trace", "t.jsonl", "--log-level", "warn", "--mute", "--fullscreen",
+                   "--record", "rec.txt"},
                   all, error),
             ParseOutcome::Run)
       << error;
@@ -41,6 +43,8 @@ TEST(OptionsTest, DefaultsAndEveryFlag) {
   EXPECT_EQ(*all.trace, "t.jsonl");
   EXPECT_EQ(all.logLevel, eng::LogLevel::Warn);
   EXPECT_TRUE(all.mute);
+  EXPECT_TRUE(all.fullscreen);
+  EXPECT_EQ(*all.record, "rec.txt");
 }
 
 TEST(OptionsTest, BadFlagsAreRefusedWithOneLine) {
@@ -115,6 +119,7 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
       {"1 tap\n", "line 1: tap needs the name"},
       {"1 up now\n", "line 1: up takes nothing"},
       {"7\n", "line 1: missing event"},
+      // the lines a recording adds
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
@@ -123,6 +128,36 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
     EXPECT_FALSE(mergeduel::ParseInputScript(in, script, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
   }
+}
+
+TEST(InputScriptTest, ReadsTheLinesARecordingAdds) {
+  std::istringstream in(
+      "1 window 486 1026\n"
+      "1 dt 0.0133333337\n"
+      "2 keydown Left Shift\n"
+      "3 keyup Left Shift\n"
+      "3 paddown a\n"
+      "4 padup dpleft\n"
+      "4 pad start\n"
+      "5 padaxis leftx -32768\n"
+      "6 focus out\n"
+      "7 focus in\n"
+      "8 end\n");
+  mergeduel::InputScript script;
+  std::string error;
+  ASSERT_TRUE(mergeduel::ParseInputScript(in, script, error)) << error;
+  using K = mergeduel::InputEvent::Kind;
+  const K kinds[] = {K::Window, K::Dt,      K::KeyDown,  K::KeyUp,   K::PadDown, K::PadUp,
+                     K::Pad,    K::PadAxis, K::FocusOut, K::FocusIn, K::End};
+  ASSERT_EQ(script.events.size(), std::size(kinds));
+  for (std::size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(script.events[i].kind, kinds[i]) << "line " << i + 1;
+  EXPECT_EQ(script.events[1].seconds, 1.0f / 75.0f) << "nine digits bring the float back exactly";
+  EXPECT_EQ(script.events[2].key, SDLK_LSHIFT) << "a key name may hold spaces";
+  EXPECT_EQ(script.events[4].code, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(script.events[7].code, SDL_CONTROLLER_AXIS_LEFTX);
+  EXPECT_EQ(script.events[7].value, -32768);
+  EXPECT_EQ(script.endFrame(), std::optional<std::uint64_t>(8));
+  EXPECT_EQ(script.startSize(), (std::optional<std::pair<int, int>>{{486, 1026}}));
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST_F(ProgramTest, SameSeedAndInputGiveTheSameTrace) {
 
 TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   for (const std::string& args :
-       {std::string("--scene Elsewhere"), std::string("--frames -1"), std::string("--no-such-flag")}) {
+       {std::string("--scene Elsewhere"), std::string("--frames -1"), std::string("--no-such-flag"),
+        std::string("--headless --record no/such/dir/rec.txt")}) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

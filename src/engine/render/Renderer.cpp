@@ -12,6 +12,7 @@
 #include "engine/render/KeyHasher.hpp"
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/WindowPlacement.hpp"
 
 namespace eng {
 
@@ -86,18 +87,11 @@ void Renderer::Construct() {
     throw std::runtime_error("no display: SDL found only its \"" + driver + "\" video driver");
   }
 
-  // Fit the asked-for size on the display, keeping its shape.
-  int w = options_.width, h = options_.height;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    const float fit = std::min({1.0f, 0.95f * static_cast<float>(usable.w) / static_cast<float>(w),
-                                0.9f * static_cast<float>(usable.h) / static_cast<float>(h)});
-    w = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * fit)));
-    h = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * fit)));
-  }
+  windowed_ = InitialWindowRect();
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (options_.placeLater) flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(options_.title.c_str(), windowed_.x, windowed_.y, windowed_.w, windowed_.h, flags);
   if (!window_) {
     const std::string reason = std::string("cannot open a window: ") + SDL_GetError();
     DestroyOutput();
@@ -113,7 +107,7 @@ void Renderer::Construct() {
     DestroyOutput();
     throw std::runtime_error(reason);
   }
-  SDL_SetWindowMinimumSize(window_, 180, 380);
+  SDL_SetWindowMinimumSize(window_, kMinimumWindow.x, kMinimumWindow.y);
   token_ = std::make_shared<int>(0);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
