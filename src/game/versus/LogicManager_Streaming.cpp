@@ -3,24 +3,14 @@
 #include <cassert>
 #include <string>
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Trace.hpp"
-#include "engine/physics/Rigidbody2D.hpp"
-#include "engine/pool/ObjectPool.hpp"
-#include "engine/routine/DelayedCalls.hpp"
 #include "engine/routine/Scheduler.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/art/UIManager.hpp"
-#include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
-#include "game/shell/DataManager.hpp"
-#include "game/shell/GameModeManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
-#include "game/versus/Main_AttackActions.hpp"
-#include "game/versus/UseItem.hpp"
 
 namespace {
 
@@ -47,14 +37,7 @@ void LogicManager_Streaming::Start() {
 }
 
 eng::Routine LogicManager_Streaming::_Timer() {
-  LogicManager& lm = Match();
-  for (;;) {
-    if (lm.IsEndGame) co_return;
-    const bool paused = lm.IsPause;
-    if (!paused) ShowLevels();
-    co_await eng::WaitFrame{};
-    if (!paused) Tick();
-  }
+  co_await VersusClock([this] { ShowLevels(); }, [this] { Tick(); });
 }
 
 void LogicManager_Streaming::Tick() {
@@ -65,21 +48,13 @@ void LogicManager_Streaming::Tick() {
 }
 
 void LogicManager_Streaming::DropBatch() {
-  for (int i = 0;;) {
-    const int k = eng::Random::Range(1, autoLevel.CpuDifficultyEA);
-    if (!(i < k)) break;
-    AutoCpuProductionCircle(static_cast<float>(i));
-    ++i;
-  }
-  AutoCpuCountdown = eng::Random::Range(autoLevel.GetMinTime(), autoLevel.GetMaxTime());
+  AutoCpuCountdown = ComputerDropBatch(autoLevel, [this](int i) { AutoCpuProductionCircle(static_cast<float>(i)); });
   CPU_UseItem_ATK();
   CPU_UseItem_DF();
 }
 
 void LogicManager_Streaming::Lockout() {
-  Cpu_NoATKDef = true;
-  eng::DelayedCalls::Get().Invoke(this, "Cpu_ATKDef", eng::Random::Range(0.8f, 2.5f), [this] { Cpu_ATKDef(); });
-  if (eng::Random::Range(0, 7) == 6) ItemCount += eng::Random::Range(0, 7);
+  ComputerItemLockout(this, Cpu_NoATKDef, ItemCount);
   currentCountdown = countdownTime;
 }
 
@@ -119,62 +94,19 @@ eng::Vec2 LogicManager_Streaming::RaycastHit() {
 }
 
 void LogicManager_Streaming::CpuProductionCircle(eng::Vec2 pos, float posy, bool ispalyer, bool pr, int lv) {
-  LogicManager& lm = Match();
-  eng::GameObject* g = lm.circlePool->Spawn("Circle");
-  Circle* c = g ? g->GetComponent<Circle>() : nullptr;
-  assert(c && "the pool's pieces carry a Circle");
-  if (!c) return;
   if (!pr) lv = CpuNowLv;
   const float y = (plPos ? plPos->transform().position().y : pos.y) + posy;
-  // Placed before NewCircle too, so that the piece's spawn note says where it is.
-  c->transform().SetPosition({pos.x, y});
-  c->NewCircle(lv, ispalyer);
-  c->NoScore = false;
-  const GameModeManager* mode = GameModeManager::Instance();
-  c->rb->AddForce({0.0f, mode ? mode->DropRate : 800.0f}, eng::ForceMode2D::Force);
-  c->transform().SetPosition({pos.x, y});
-  c->IsDrag = false;
-  c->rb->SetSimulated(true);
-  eng::Trace::Emit("drop", eng::JsonFields().Add("id", c->traceId).Add("player", ispalyer).Add("x", pos.x));
+  // No sound: the other computer's drops are heard already.
+  if (Circle* c = MakeComputerPiece(lv, ispalyer, {pos.x, y}, false)) ReleaseComputerPiece(*c, DropForce(), true);
 }
 
+// Its items are paid from the player side's tokens and aimed at the computer's board.
 void LogicManager_Streaming::CPU_UseItem_ATK() {
   if (Cpu_NoATKDef) return;
-  const DataManager* data = DataManager::Instance();
-  assert(data && "the auto-play scene holds the save-data manager");
-  LogicManager_CPU& versus = Versus();
-  const int n = data->ModifyNumber(1, 3, ItemCount + 5242561);
-  if (n == 2) {
-    if (versus.PlayerATK < 3) return;
-    versus.PlayerATK -= 3;
-    versus.ChangePenalty(false, 0, 1);
-    if (versus.Main_AttackActions) versus.Main_AttackActions->SkillAction(true, 4);
-    versus.TraceItem(true, skillType::SizeATK);
-  } else {
-    if (versus.PlayerATK < 5) return;
-    versus.PlayerATK -= 5;
-    versus.ChangePenalty(false, 1, 0);
-    if (versus.Main_AttackActions) versus.Main_AttackActions->SkillAction(true, 2);
-    versus.TraceItem(true, skillType::CeilingATK);
-  }
-  ++ItemCount;
-  eng::Log::Info("CPU Use Item : {}", n);
+  if (Versus().ComputerAttackItem(true, ItemCount + 5242561)) ++ItemCount;
 }
 
 void LogicManager_Streaming::CPU_UseItem_DF() {
   if (Cpu_NoATKDef) return;
-  if (eng::Random::Range(0, 7) == 6) return;  // one batch in seven goes by
-  LogicManager_CPU& versus = Versus();
-  if (versus.PlayerPenalty.Size > 0) {
-    if (versus.PlayerDEF < 3) return;
-    versus.PlayerDEF -= 3;
-    versus.ChangePenalty(true, 0, -1);
-    if (versus.Main_AttackActions) versus.Main_AttackActions->SkillAction(true, 5);
-    versus.TraceItem(true, skillType::SizeDEF);
-  } else if (versus.PlayerPenalty.Ceiling > 0 && versus.PlayerDEF >= 5) {
-    versus.PlayerDEF -= 5;
-    versus.ChangePenalty(true, -1, 0);
-    if (versus.Main_AttackActions) versus.Main_AttackActions->SkillAction(true, 3);
-    versus.TraceItem(true, skillType::CeilingDEF);
-  }
+  Versus().ComputerDefenceItem(true);
 }
