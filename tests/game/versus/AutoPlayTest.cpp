@@ -134,6 +134,15 @@ TEST_F(AutoPlayTest, BothBoardsPlayAtEasyFromTheirDropLinesWithNoPlayerPieceAndS
   EXPECT_GT(spawns, 4);
 }
 
+TEST_F(AutoPlayTest, BothCeilingsSinkAWholeUnitPerPoint) {
+  LoadAutoPlay();
+  cpu->ChangePenalty(true, 2, 0);
+  cpu->ChangePenalty(false, 1, 0);
+  Step(80);  // more than the one-second glide
+  EXPECT_NEAR(cpu->PlayerCeiling->transform().position().y, lm->Board(true).dropLineY + 2.0f, 1e-3f);
+  EXPECT_NEAR(cpu->CpuCeiling->transform().position().y, lm->Board(false).dropLineY + 1.0f, 1e-3f);
+}
+
 TEST_F(AutoPlayTest, TheLevelTextsAndPicturesFollowEachSidesExpansion) {
   LoadAutoPlay();
   auto* image = scene().Find("plaLvImage", true)->GetComponent<eng::Image>();
