@@ -78,7 +78,8 @@ void LogicManager_CPU::Update() {
 eng::Routine LogicManager_CPU::_Timer() {
   LogicManager& lm = Match();
   if (!lm.StreamingMode) {
-    const int d = eng::Stores::Settings().GetInt("VsCPU", 2);
+    // A hand-edited level outside the four reads as the default, as everywhere the setting is read.
+    const int d = GameSettings::VsCPU(2);
     AutoLevel.SetCpuDifficulty(d);
     AutoLevel::SetPenalty(CpuPenalty, AutoLevel.CpuDifficulty);
     const std::string label = AutoLevel::GetLabal(AutoLevel.CpuDifficulty);
