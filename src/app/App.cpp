@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -32,7 +35,12 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 75.0f;
 constexpr std::uint64_t kHeadlessDefaultFrames = 750;  // 10 s of play when neither --frames nor --input says
-constexpr std::uint64_t kReplayTail = 75;              // frames to run after the last input event
+
+// A failure that decides the exit status: one line on standard error whatever the log level, and in the trace.
+void ReportFailure(const std::string& reason) {
+  std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+  eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
+}
 
 // Applies the script's events of one frame, before that frame runs.
 class ScriptPlayer {
@@ -69,10 +77,8 @@ class ScriptPlayer {
           eng::Scene* scene = eng::Engine::Get().scene();
           const TapAim aim = scene ? AimTap(*scene, ev.name) : TapAim{};
           if (!aim.ok) {
-            // Refused: the press is not made. The reason goes to standard error whatever the log level.
-            const std::string reason = fmt::format("input line {}: {}", ev.line, aim.error);
-            std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
-            eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
+            // Refused: the press is not made.
+            ReportFailure(fmt::format("input line {}: {}", ev.line, aim.error));
             ok = false;
             break;
           }
@@ -158,6 +164,45 @@ int Fail(const std::string& reason, int status) {
   return status;
 }
 
+// The --trace file. A write can fail at any line (a full disk, /dev/full); the first failure is kept and
+// decides the exit status.
+class TraceFile {
+ public:
+  bool Open(const std::filesystem::path& path) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+  }
+  ~TraceFile() {
+    if (file_) std::fclose(file_);
+  }
+  TraceFile() = default;
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  void Write(std::string_view line) {
+    if (!file_ || !error_.empty()) return;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) {
+      error_ = std::strerror(errno);
+    }
+  }
+  // Flushes and closes; the one-line reason when anything was lost.
+  std::optional<std::string> Close() {
+    if (!file_) return std::nullopt;
+    if (std::fflush(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    file_ = nullptr;
+    if (error_.empty()) return std::nullopt;
+    return fmt::format("--trace: could not write {} ({})", path_.string(), error_);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+  std::string error_;
+};
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -177,16 +222,20 @@ int RunApp(int argc, char** argv) {
   // Everything that can be refused is checked before anything starts.
   InputScript script;
   if (options.input) {
-    std::ifstream in(*options.input);
+    // Opening a named pipe would wait for a writer, and a device never ends.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*options.input, ec)) {
+      return Fail(fmt::format("--input: {} is not a regular file", options.input->string()), 2);
+    }
+    std::ifstream in(*options.input, std::ios::binary);
     if (!in) return Fail(fmt::format("--input: cannot read {}", options.input->string()), 2);
     if (!ParseInputScript(in, script, error)) {
       return Fail(fmt::format("--input: {}: {}", options.input->string(), error), 2);
     }
   }
-  std::ofstream traceFile;
-  if (options.trace) {
-    traceFile.open(*options.trace, std::ios::out | std::ios::trunc);
-    if (!traceFile) return Fail(fmt::format("--trace: cannot write {}", options.trace->string()), 2);
+  TraceFile traceFile;
+  if (options.trace && !traceFile.Open(*options.trace)) {
+    return Fail(fmt::format("--trace: cannot write {} ({})", options.trace->string(), std::strerror(errno)), 2);
   }
   std::unique_ptr<Recorder> recorder;
   if (options.record) {
@@ -209,6 +258,24 @@ int RunApp(int argc, char** argv) {
   }
 
   eng::Engine engine(eng::EngineOptions{options.headless, options.seed});
+  if (traceFile.is_open()) {
+    eng::Trace::SetSink([&traceFile](std::string_view line) { traceFile.Write(line); });
+  }
+  // While the services start only trouble is traced (a store that could not be opened, say), so that the
+  // scene stays the first line of every trace that went well.
+  int logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+    if (level >= eng::LogLevel::Warn && level != eng::LogLevel::Off) {
+      eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
+    }
+  });
+  // However the run ends, nothing is left pointing at the trace file.
+  struct Unhook {
+    int& listener;
+    ~Unhook() {
+      eng::Log::RemoveListener(listener);
+      eng::Trace::SetSink({});
+    }
+  } unhook{logListener};
   SystemsOptions systems;
   systems.headless = options.headless;
   systems.mute = options.mute;
@@ -222,13 +289,8 @@ int RunApp(int argc, char** argv) {
     return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
   }
 
-  if (traceFile.is_open()) {
-    eng::Trace::SetSink([&traceFile](std::string_view line) {
-      traceFile.write(line.data(), static_cast<std::streamsize>(line.size()));
-      traceFile.put('\n');
-    });
-  }
-  const int logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+  eng::Log::RemoveListener(logListener);
+  logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
     if (level >= eng::LogLevel::Info && level != eng::LogLevel::Off) {
       eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
     }
@@ -253,51 +315,56 @@ int RunApp(int argc, char** argv) {
   }
   ScriptPlayer player(script);
   bool allTapsFound = true;
-  std::uint64_t frameLimit = 0;  // 0: until the window closes
+  std::optional<std::uint64_t> frameLimit;  // none: until the window closes
   if (options.frames) {
     frameLimit = *options.frames;
   } else if (const auto end = script.endFrame()) {
     frameLimit = *end;
   } else if (options.headless) {
-    frameLimit = options.input ? script.lastFrame() + kReplayTail : kHeadlessDefaultFrames;
+    frameLimit = options.input ? ReplayEnd(script.lastFrame()) : kHeadlessDefaultFrames;
   }
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  for (std::uint64_t frame = 1; frameLimit == 0 || frame <= frameLimit; ++frame) {
+  for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(kHeadlessFrame)));
-      continue;
+    } else {
+      // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
+      const int fps = eng::Time::targetFrameRate();
+      if (fps > 0) {
+        const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        std::this_thread::sleep_until(due);
+      }
+      const auto now = Clock::now();
+      const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+      last = now;
+      // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
+      engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
+      if (input.quitRequested()) break;
     }
-    // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
-    const int fps = eng::Time::targetFrameRate();
-    if (fps > 0) {
-      const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(due);
-    }
-    const auto now = Clock::now();
-    const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
-    last = now;
-    // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
-    engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
-    if (input.quitRequested()) break;
+    if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }
 
   int status = allTapsFound ? 0 : 1;
   if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
   if (recorder && !recorder->Finish()) {
-    eng::Log::Error("could not write the recording {}", options.record->string());
+    ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
     status = 1;
   }
-  if (options.screenshot && !eng::Renderer::Get().RenderAndSave(*options.screenshot)) {
-    eng::Log::Error("could not write the screenshot {}", options.screenshot->string());
-    status = 1;
+  if (options.screenshot) {
+    std::string shotError;
+    if (!eng::Renderer::Get().RenderAndSave(*options.screenshot, shotError)) {
+      ReportFailure(fmt::format("--screenshot: could not write {} ({})", options.screenshot->string(), shotError));
+      status = 1;
+    }
   }
   eng::Log::RemoveListener(logListener);
+  logListener = 0;
   eng::AudioManager::Get().RemovePlayListener(soundListener);
   eng::Trace::SetSink({});
-  if (traceFile.is_open()) traceFile.flush();
+  if (auto traceError = traceFile.Close()) status = Fail(*traceError, 1);
   return status;
 }
 

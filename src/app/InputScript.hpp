@@ -16,8 +16,10 @@
 //   FRAME end                                   the run stops after this frame
 //
 // X and Y are reference units (1080 x 2280, origin top left). `#` starts a comment. Frames count from 1 and
-// must not go backwards. A tap or key press is released in the following frame.
+// must not go backwards. A tap or key press is released in the following frame. A line may hold
+// kMaxLineBytes bytes and the whole file kMaxBytes: anything longer is refused, never read to its end.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -75,7 +77,16 @@ bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& 
 // What holds across lines: one `dt` a frame, nothing after `end`. False with "line N: reason" otherwise.
 bool CheckRecordedLines(const InputScript& script, std::string& error);
 
-// Parses a whole script. On a bad line returns false and sets `error` to "LINE: reason".
+inline constexpr std::size_t kMaxLineBytes = 4096;
+// Frames a headless replay runs after its last event.
+inline constexpr std::uint64_t kReplayTail = 75;
+inline constexpr std::size_t kMaxBytes = 16u << 20;
+
+// The last frame of a headless replay without --frames: kReplayTail frames after the last event, or the
+// largest frame number when that comes first.
+std::uint64_t ReplayEnd(std::uint64_t lastEvent);
+
+// Parses a whole script. On a bad line returns false and sets `error` to "line N: reason".
 bool ParseInputScript(std::istream& in, InputScript& out, std::string& error);
 
 }  // namespace mergeduel

@@ -85,6 +85,13 @@ TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBackAndTheRecor
   recorder_ = mergeduel::Recorder::Open(recording, error);
   ASSERT_TRUE(recorder_) << error;
   recorder_->Start(eng::InputSystem::Get(), {"LobbyScene", 12345}, 540, 1140);
+  // Every drop's sound, heard as it plays (the audio's own record keeps only the latest plays).
+  int liveDrops = 0;
+  struct Listening {
+    int id;
+    ~Listening() { eng::AudioManager::Get().RemovePlayListener(id); }
+  } dropListener{eng::AudioManager::Get().AddPlayListener(
+      [&liveDrops](std::string_view name, float) { liveDrops += name == "Notification sound 16"; })};
   Play(5);
   ASSERT_EQ(eng::InputSystem::Get().padsConnected(), 1) << "plugged in while the game runs";
 
@@ -147,8 +154,6 @@ TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBackAndTheRecor
   const std::string rec = test::Slurp(recording);
   EXPECT_NE(rec.find(" paddown a\n"), std::string::npos);
   EXPECT_NE(rec.find(" padaxis leftx -32768\n"), std::string::npos);
-  int liveDrops = 0;
-  for (const auto& played : eng::AudioManager::Get().played()) liveDrops += played.name == "Notification sound 16";
   test::TempDir replay;
   const std::string cmd = "cd '" + replay.path().string() + "' && '" + MERGEDUEL_BINARY +
                           "' --headless --seed 12345 --scene LobbyScene --data-dir data --input '" +

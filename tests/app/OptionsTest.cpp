@@ -56,6 +56,12 @@ TEST(OptionsTest, BadFlagsAreRefusedWithOneLine) {
       {{"--scene", "Nowhere"}, "LobbyScene, NormalGameScene, CpuBattleGameScene, StreamingScene"},
       {{"--frames", "0"}, "--frames"},
       {{"--frames", "many"}, "--frames"},
+      {{"--frames", "18446744073709551616"}, "from 1 to 18446744073709551615"},
+      {{"--frames", "99999999999999999999999"}, "from 1 to 18446744073709551615"},
+      {{"--seed", "18446744073709551616"}, "from 0 to 18446744073709551615"},
+      {{"--data-dir", ""}, "--data-dir: the path is empty"},
+      {{"--trace", ""}, "--trace: the path is empty"},
+      {{"--record", ""}, "--record: the path is empty"},
       {{"--seed", "-3"}, "--seed"},
       {{"--screenshot", "shot.jpg"}, ".png"},
       {{"--log-level", "loud"}, "loud"},
@@ -69,6 +75,26 @@ TEST(OptionsTest, BadFlagsAreRefusedWithOneLine) {
     EXPECT_NE(error.find(c.mustMention), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
   }
+}
+
+TEST(OptionsTest, NumbersUpToTheLargestAreTakenExactly) {
+  AppOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({"--seed", "18446744073709551615", "--frames", "18446744073709551615"}, o, error), ParseOutcome::Run)
+      << error;
+  EXPECT_EQ(*o.seed, 18446744073709551615u);
+  EXPECT_EQ(*o.frames, 18446744073709551615u);
+  ASSERT_EQ(Parse({"--seed", "4294967301"}, o, error), ParseOutcome::Run);
+  EXPECT_EQ(*o.seed, 4294967301u) << "not cut to 32 bits";
+}
+
+TEST(InputScriptTest, AReplayEndsItsTailAfterTheLastEventOrAtTheLargestFrame) {
+  constexpr std::uint64_t kMax = 18446744073709551615u;
+  EXPECT_EQ(mergeduel::ReplayEnd(0), 75u);
+  EXPECT_EQ(mergeduel::ReplayEnd(10), 85u);
+  EXPECT_EQ(mergeduel::ReplayEnd(kMax - 75), kMax);
+  EXPECT_EQ(mergeduel::ReplayEnd(kMax - 10), kMax) << "the event still arrives";
+  EXPECT_EQ(mergeduel::ReplayEnd(kMax), kMax);
 }
 
 TEST(OptionsTest, HelpExitsCleanly) {
@@ -104,6 +130,30 @@ TEST(InputScriptTest, ReadsEveryEventKind) {
   EXPECT_EQ(script.lastFrame(), 20u);
 }
 
+TEST(InputScriptTest, LongLinesAndHugeFilesAreRefusedWithoutReadingThemWhole) {
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const std::string okLine = "1 tap " + std::string(mergeduel::kMaxLineBytes - 6, 'x');
+  const Case cases[] = {
+      {"1 up\n" + okLine + "x\n", "line 2: longer than 4096 bytes"},
+      {std::string(mergeduel::kMaxLineBytes * 3, '\0'), "line 1: longer than"},
+      {std::string(mergeduel::kMaxBytes / 8, '\n') + std::string(mergeduel::kMaxBytes, '\n'), "the file is larger"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    mergeduel::InputScript script;
+    std::string error;
+    EXPECT_FALSE(mergeduel::ParseInputScript(in, script, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+  }
+  std::istringstream fits("1 up\n" + okLine + "\n");
+  mergeduel::InputScript script;
+  std::string error;
+  EXPECT_TRUE(mergeduel::ParseInputScript(fits, script, error)) << error;
+}
+
 TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
   struct Case {
     const char* text;
@@ -119,6 +169,8 @@ TEST(InputScriptTest, BadLinesAreRefusedWithTheirNumber) {
       {"1 tap\n", "line 1: tap needs the name"},
       {"1 up now\n", "line 1: up takes nothing"},
       {"7\n", "line 1: missing event"},
+      {"0 up\n", "line 1: frame 0 never comes: the first frame is 1"},
+      {"18446744073709551616 up\n", "line 1: frame 18446744073709551616 is past the last one there is"},
       // the lines a recording adds
   };
   for (const Case& c : cases) {

@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
@@ -207,34 +210,62 @@ void Renderer::Frame(Engine&) {
   }
   std::vector<std::filesystem::path> shots;
   shots.swap(pendingShots_);
-  for (const auto& p : shots) Save(p);
+  for (const auto& p : shots) {
+    std::string error;
+    if (!Save(p, error)) Log::Error("screenshot {}: {}", p.string(), error);
+  }
   if (!options_.headless) SDL_RenderPresent(renderer_);
 }
 
 void Renderer::RequestScreenshot(std::filesystem::path png) { pendingShots_.push_back(std::move(png)); }
 
-bool Renderer::RenderAndSave(const std::filesystem::path& png) {
+bool Renderer::RenderAndSave(const std::filesystem::path& png, std::string& error) {
   RefreshSize();
   RenderNow();
-  return Save(png);
+  return Save(png, error);
 }
 
-bool Renderer::Save(const std::filesystem::path& png) {
-  int rc = -1;
-  if (surface_) {
-    rc = IMG_SavePNG(surface_, png.c_str());
-  } else {
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0) {
-      rc = IMG_SavePNG(shot, png.c_str());
-    }
-    if (shot) SDL_FreeSurface(shot);
-  }
-  if (rc != 0) {
-    Log::Error("screenshot {}: {}", png.string(), SDL_GetError());
+namespace {
+// IMG_SavePNG closes its own file and drops what the close says, so a full disk went unnoticed: the file is
+// ours here, and every write, the flush and the close are checked.
+bool WritePng(SDL_Surface* surface, const std::filesystem::path& png, std::string& error) {
+  std::FILE* file = std::fopen(png.c_str(), "wb");
+  if (!file) {
+    error = std::strerror(errno);
     return false;
   }
-  return true;
+  SDL_RWops* rw = SDL_RWFromFP(file, SDL_FALSE);
+  bool ok = rw && IMG_SavePNG_RW(surface, rw, 0) == 0;
+  if (!ok) error = SDL_GetError();
+  if (rw) SDL_RWclose(rw);
+  if (std::fflush(file) != 0 || std::ferror(file)) {
+    if (ok) error = std::strerror(errno);
+    ok = false;
+  }
+  if (std::fclose(file) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  // Half a picture is no picture; a device named as the file (/dev/full) is not ours to remove.
+  std::error_code ec;
+  if (!ok && std::filesystem::is_regular_file(png, ec)) std::filesystem::remove(png, ec);
+  return ok;
+}
+}  // namespace
+
+bool Renderer::Save(const std::filesystem::path& png, std::string& error) {
+  if (surface_) return WritePng(surface_, png, error);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = false;
+  if (!shot) {
+    error = SDL_GetError();
+  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+    error = SDL_GetError();
+  } else {
+    ok = WritePng(shot, png, error);
+  }
+  if (shot) SDL_FreeSurface(shot);
+  return ok;
 }
 
 Color Renderer::ReadPixel(int x, int y) {

@@ -81,8 +81,9 @@ class Renderer : public System {
 
   // Written after the next rendered frame (headless: that frame is drawn for it).
   void RequestScreenshot(std::filesystem::path png);
-  // Draws a frame now and writes the whole output as PNG.
-  bool RenderAndSave(const std::filesystem::path& png);
+  // Draws a frame now and writes the whole output as PNG. False when the file could not be written whole (the
+  // reason in `error`; a partial file is removed). Logs nothing: the caller decides what a failure means.
+  bool RenderAndSave(const std::filesystem::path& png, std::string& error);
   // Draws one frame into the output without showing it.
   void RenderNow();
   // A pixel of the last frame drawn (windowed: draws one first); (0,0,0,0) outside the output.
@@ -132,7 +133,7 @@ class Renderer : public System {
   void Construct();
   void CreateOffscreen(int width, int height);
   void DestroyOutput();
-  bool Save(const std::filesystem::path& png);
+  bool Save(const std::filesystem::path& png, std::string& error);
   void DrawCameraPass(Camera& camera);
   SDL_Rect InitialWindowRect() const;
   // Draws the camera's first `count` drawables into its cached picture if they changed, then copies it.
