@@ -177,6 +177,17 @@ TEST_F(DuelTest, EasyAndNormalStartTheComputersCeilingLow) {
   }
 }
 
+TEST_F(DuelTest, AHandEditedLevelOutsideTheFourPlaysTheDefault) {
+  for (const int stored : {0, 5, 99, -3}) {
+    lines.clear();
+    LoadVersus(stored);
+    const auto d = Events("difficulty");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].Num("level"), 2) << stored;
+    EXPECT_EQ(d[0].Str("label"), "Normal") << stored;
+  }
+}
+
 TEST_F(DuelTest, ItemsAreOfferedWhenPayableAndUseful) {
   LoadVersus();
   struct Case {
