@@ -11,9 +11,16 @@
 #include "app/Systems.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/core/Trace.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/store/Stores.hpp"
+#include "game/match/Circle.hpp"
+#include "game/match/LogicManager.hpp"
+#include "game/scenes/StreamingScene.hpp"
 #include "game/shell/mScene.hpp"
+#include "game/versus/AimRays.hpp"
 #include "game/versus/AutoLevel.hpp"
 
 namespace mergeduel {
@@ -21,6 +28,7 @@ namespace mergeduel {
 namespace {
 
 constexpr float kFrame = 1.0f / 75.0f;
+constexpr int kAutoPlayDifficulty = 1;  // the auto-play player's own default, Easy
 
 // A fresh folder under the system's temporary directory, removed with everything in it when done: the
 // lab never sees the player's own settings or save data.
@@ -84,6 +92,46 @@ struct RecordBuilder {
       over = true;
     }
   }
+};
+
+// The auto-play player on a solo board. It paces its drops as it does in auto-play (a batch of one piece
+// at its difficulty's intervals, one tick per frame), aims with the same choice among the same fan of rays,
+// and drops the waiting piece the way a player does: a press where it aims, a release the frame after.
+class SoloAutoPlayer {
+ public:
+  explicit SoloAutoPlayer(int difficulty) { level_.SetCpuDifficulty(difficulty); }
+
+  // Before each frame.
+  void Frame(eng::InputSystem& input) {
+    if (releaseNext_) {
+      input.InjectPointerUp();
+      releaseNext_ = false;
+    }
+    LogicManager* lm = LogicManager::Instance();
+    eng::Camera* cam = eng::Camera::main();
+    if (!lm || !cam || lm->IsEndGame || lm->IsPause) return;
+    countdown_ -= 0.01f;
+    Circle* piece = lm->LastCircle.get();
+    if (countdown_ > 0.0f || !piece || !piece->IsSetup || piece->IsDrag) return;
+
+    const BoardGeometry& board = lm->Board(true);
+    const eng::Vec2 from{board.originX, board.dropLineY - board.hangRoom};
+    CastAimRays(from, 1u << piece->gameObject().layer(), hits_);
+    const eng::Vec2 aim = ChooseNeighbourAim(hits_, piece->GetLv(), from, scratch_);
+    // Pressed at the height where the piece hangs, inside the play area and clear of the buttons above it.
+    const eng::Vec2 at = cam->WorldToScreenPoint({aim.x, piece->transform().position().y});
+    input.InjectPointerMove(at);
+    input.InjectPointerDown(at);
+    releaseNext_ = true;
+    countdown_ = eng::Random::Range(level_.GetMinTime(), level_.GetMaxTime());
+  }
+
+ private:
+  AutoLevel level_;
+  float countdown_ = 0.0f;
+  bool releaseNext_ = false;
+  std::vector<AimHit> hits_;
+  std::vector<eng::Vec2> scratch_;
 };
 
 }  // namespace
@@ -164,14 +212,17 @@ MatchRecord PlayMatch(const LabConfig& config, std::uint64_t seed, std::uint64_t
     [[maybe_unused]] const bool installed = InstallSystems(engine, systems, nullptr);
     assert(installed);  // headless needs no window
 
+    eng::Stores::Settings().SetInt("Merge", config.merge);
     std::string scene;
-    auto& settings = eng::Stores::Settings();
-    settings.SetInt("Merge", config.merge);
+    std::optional<SoloAutoPlayer> soloPlayer;
     if (config.kind == LabConfig::Kind::Solo) {
       scene = SceneName(mScene::NormalGameScene);
+      soloPlayer.emplace(kAutoPlayDifficulty);
     } else {
-      settings.SetInt("VsCPU", config.right);
-      scene = SceneName(mScene::CpuBattleGameScene);
+      // Auto-play with each board's difficulty chosen; the match ends at its result instead of reloading.
+      scene = SceneName(mScene::StreamingScene);
+      engine.RegisterScene(
+          scene, [left = config.left, right = config.right](eng::Scene& s) { BuildStreamingScene(s, right, left); });
     }
 
     eng::Trace::SetSink([&](std::string_view line) {
@@ -184,9 +235,11 @@ MatchRecord PlayMatch(const LabConfig& config, std::uint64_t seed, std::uint64_t
     engine.AddSceneListener(
         [](const std::string& name) { eng::Trace::Emit("scene", eng::JsonFields().Add("name", name)); });
     engine.LoadSceneNow(scene);
+    auto& input = *engine.GetSystem<eng::InputSystem>();
     std::uint64_t frame = 0;
     while (!builder.over && frame < maxFrames) {
       ++frame;
+      if (soloPlayer) soloPlayer->Frame(input);
       engine.Frame(kFrame);
     }
     builder.record.finished = builder.over;

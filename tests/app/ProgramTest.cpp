@@ -199,7 +199,22 @@ TEST_F(ProgramTest, LabReportIsTheSameWhateverTheNumberOfJobs) {
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(Run("lab --pairs Easy:Lunatic --headless --seed 42 --max-frames 1500").out, replay.out);
   EXPECT_TRUE(replay.out.starts_with("match finished=")) << replay.out;
-  EXPECT_NE(Slurp(P("t.jsonl")).find("\"event\":\"scene\""), std::string::npos);
+  // Computer against computer, as in auto-play: both boards drop.
+  const std::string duel = Slurp(P("t.jsonl"));
+  EXPECT_TRUE(duel.starts_with(R"({"frame":0,"event":"scene","name":"StreamingScene"})")) << duel.substr(0, 80);
+  EXPECT_NE(duel.find(R"("player":true,"x":)"), std::string::npos);
+  EXPECT_NE(duel.find(R"("player":false,"x":)"), std::string::npos);
+
+  // A solo board, played by the auto-play player through presses on the play area (never on a button).
+  ASSERT_EQ(Run("lab --merge 2 --headless --seed 3 --max-frames 1500 --trace solo.jsonl").status, 0);
+  const std::string solo = Slurp(P("solo.jsonl"));
+  EXPECT_TRUE(solo.starts_with(R"({"frame":0,"event":"scene","name":"NormalGameScene"})"));
+  std::size_t drops = 0;
+  for (auto at = solo.find(R"("event":"drop")"); at != std::string::npos; at = solo.find(R"("event":"drop")", at + 1)) {
+    ++drops;
+  }
+  EXPECT_GT(drops, 10u);
+  EXPECT_EQ(solo.find(R"("event":"popup")"), std::string::npos) << "a press opened a panel";
 
   const Result bad = Run("lab --pairs Easy:Lunatic --matches two");
   EXPECT_EQ(bad.status, 2);
