@@ -117,7 +117,7 @@ std::string FormatTable(const LabReport& report) {
       "{} matches per configuration, seed {}, at most {} frames ({:.0f} s) a match. Duels: left:right difficulty; "
       "wins with 95% Wilson intervals; length of finished matches in seconds; per-match means.\n",
       report.matchesPerConfig, report.seed, report.maxFrames, static_cast<double>(report.maxFrames) / 75.0);
-  constexpr auto kRow = "{:<16} {:>7} {:>10} {:>26} {:>26} {:>7} {:>7} {:>7} {:>7} {:>9} {:>7} {:>8} {:>6}\n";
+  constexpr auto kRow = "{:<18} {:>7} {:>10} {:>26} {:>26} {:>7} {:>7} {:>7} {:>7} {:>9} {:>7} {:>8} {:>6}\n";
   out += fmt::format(kRow, "configuration", "matches", "unfinished", "left wins [95%]", "right wins [95%]", "q1 s",
                      "median", "q3 s", "score", "exchanges", "broken", "critical", "items");
   for (const ConfigSummary& s : report.configs) {
