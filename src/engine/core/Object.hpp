@@ -190,6 +190,9 @@ class GameObject final : public Object {
   T* GetComponent() const;
   template <typename T>
   std::vector<T*> GetComponents() const;
+  // Calls `visit(T&)` for each of them in the same order, without building a list.
+  template <typename T, typename Visit>
+  void ForEachComponent(Visit&& visit) const;
   template <typename T>
   T* GetComponentInChildren(bool includeInactive = false);
   template <typename T>
@@ -245,11 +248,16 @@ T* GameObject::GetComponent() const {
 template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
+  ForEachComponent<T>([&](T& t) { out.push_back(&t); });
+  return out;
+}
+
+template <typename T, typename Visit>
+void GameObject::ForEachComponent(Visit&& visit) const {
   for (const auto& c : components_) {
     if (c->destroyRequested_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
   }
-  return out;
 }
 
 template <typename F>
