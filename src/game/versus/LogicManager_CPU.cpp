@@ -171,11 +171,10 @@ void LogicManager_CPU::ExpansionStep() {
   up = 0.5f;
   LogicManager& lm = Match();
   int counts[2] = {0, 0};  // [computer, player]
-  for (eng::GameObject* g : lm.circlePool->ActiveInstances("Circle")) {
-    const Circle* c = g->GetComponent<Circle>();
-    if (!c) continue;
-    if (c->GetLv() >= lm.GetCircleMaxLv(c->Isplayer)) ++counts[c->Isplayer ? 1 : 0];
-  }
+  lm.circlePool->ForEachActive("Circle", [&](eng::GameObject& g) {
+    const Circle* c = g.GetComponent<Circle>();
+    if (c && c->GetLv() >= lm.GetCircleMaxLv(c->Isplayer)) ++counts[c->Isplayer ? 1 : 0];
+  });
   for (const bool side : {true, false}) {
     if (counts[side ? 1 : 0] < 2) continue;
     PlayLevel& level = lm.SideLevel(side);
@@ -376,8 +375,11 @@ const std::vector<float>& RayOffsets() {
 }  // namespace
 
 eng::Vec2 LogicManager_CPU::RaycastHit() {
-  std::vector<eng::Vec2> same;
-  std::vector<eng::Vec2> other;
+  // Kept lists: the computer aims several times a second.
+  std::vector<eng::Vec2>& same = raySame_;
+  std::vector<eng::Vec2>& other = rayOther_;
+  same.clear();
+  other.clear();
   const eng::Vec2 from = CpuPos ? CpuPos->transform().position() : eng::Vec2{};
   for (const float a : RayOffsets()) {
     const eng::Vec2 origin{from.x + a, from.y};
@@ -390,8 +392,12 @@ eng::Vec2 LogicManager_CPU::RaycastHit() {
     for (const float a : RayOffsets()) other.push_back({from.x + a, from.y});
   }
   if (!same.empty()) {
-    std::stable_sort(same.begin(), same.end(), [](eng::Vec2 a, eng::Vec2 b) { return a.y > b.y; });
-    return same.front();
+    // The lowest hit on the board (largest y), the first of equals.
+    eng::Vec2 lowest = same.front();
+    for (const eng::Vec2 p : same) {
+      if (p.y > lowest.y) lowest = p;
+    }
+    return lowest;
   }
   return other[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(other.size())))];
 }

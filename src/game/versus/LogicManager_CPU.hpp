@@ -178,4 +178,6 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
   };
   ScoreNote notes_[2];
   int attackPieces_ = 0;  // attack pieces dropped so far, for the exchange's note
+  std::vector<eng::Vec2> raySame_;   // the aim's hits on pieces of the level to drop
+  std::vector<eng::Vec2> rayOther_;  // and its other hits
 };
