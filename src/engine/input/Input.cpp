@@ -39,7 +39,8 @@ void InputSystem::Frame(Engine&) {
   downThisFrame_ = upThisFrame_ = false;
   scroll_ = {};
 
-  std::vector<Injected> queued;
+  std::vector<Injected>& queued = handling_;  // injections while handling go to the next frame
+  queued.clear();
   queued.swap(queue_);
   for (const Injected& in : queued) {
     switch (in.kind) {

@@ -66,6 +66,7 @@ class InputSystem : public System {
 
   bool pollSdl_;
   std::vector<Injected> queue_;
+  std::vector<Injected> handling_;  // the frame's injections being handled; trades rooms with queue_
   std::vector<PointerEvent> events_;
   Vec2 pointer_;
   Vec2 scroll_;
