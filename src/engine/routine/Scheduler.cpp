@@ -178,6 +178,7 @@ void Scheduler::End(Entry& e) {
     stack.pop_back();
     h.destroy();
   }
+  e.stack = std::move(stack);  // empty, with its room for the entry's next routine
 }
 
 void Scheduler::EndAll() {
