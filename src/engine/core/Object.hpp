@@ -65,7 +65,31 @@ struct Collision2D {
   Rigidbody2D* rigidbody = nullptr;
   GameObject* gameObject = nullptr;
   Vec2 relativeVelocity;
-  Vec2 point;
+
+  // Where the two touch, in world space: the mean of the contact's points as of this notification (for an
+  // end, as Box2D last had them; halfway between the bodies when it had none). Worked out on the first
+  // ask, as most handlers never want it.
+  Vec2 point() const {
+    if (pointOf_) {
+      point_ = pointOf_(pointSource_);
+      pointOf_ = nullptr;
+    }
+    return point_;
+  }
+  void SetPoint(Vec2 p) {
+    point_ = p;
+    pointOf_ = nullptr;
+  }
+  // The point is `pointOf(source)`, asked for at most once, while the notification is being delivered.
+  void SetPointSource(Vec2 (*pointOf)(const void* source), const void* source) {
+    pointOf_ = pointOf;
+    pointSource_ = source;
+  }
+
+ private:
+  mutable Vec2 point_;
+  mutable Vec2 (*pointOf_)(const void*) = nullptr;
+  const void* pointSource_ = nullptr;
 };
 
 // Position, rotation (degrees about z, counter-clockwise in world axes) and scale relative to the parent.
