@@ -19,6 +19,9 @@ class Component;
 class Scene;
 class Collider2D;
 class Rigidbody2D;
+namespace detail {
+class ContactTracker;
+}
 
 // Anything that can be destroyed while others still point at it. Weak<T> tells whether it is still there.
 class Object {
@@ -152,12 +155,23 @@ class Component : public Object {
 
   // Physics notifications: they reach every component of an active object, enabled or not. An Exit also
   // reaches an object that has just been switched off: it took part in the contact and hears it end.
-  virtual void OnCollisionEnter2D(const Collision2D&) {}
-  virtual void OnCollisionStay2D(const Collision2D&) {}
-  virtual void OnCollisionExit2D(const Collision2D&) {}
-  virtual void OnTriggerEnter2D(Collider2D&) {}
-  virtual void OnTriggerStay2D(Collider2D&) {}
-  virtual void OnTriggerExit2D(Collider2D&) {}
+  // The base steps do nothing and say so, like Update: delivery then passes that component by for that
+  // kind of notification.
+  virtual void OnCollisionEnter2D(const Collision2D&) { keepsNoContact_ |= kNoCollisionEnter; }
+  virtual void OnCollisionStay2D(const Collision2D&) { keepsNoContact_ |= kNoCollisionStay; }
+  virtual void OnCollisionExit2D(const Collision2D&) { keepsNoContact_ |= kNoCollisionExit; }
+  virtual void OnTriggerEnter2D(Collider2D&) { keepsNoContact_ |= kNoTriggerEnter; }
+  virtual void OnTriggerStay2D(Collider2D&) { keepsNoContact_ |= kNoTriggerStay; }
+  virtual void OnTriggerExit2D(Collider2D&) { keepsNoContact_ |= kNoTriggerExit; }
+
+  // Which notification steps are known to be the base's empty ones (the kNo... bits).
+  std::uint8_t keepsNoContact() const { return keepsNoContact_; }
+  static constexpr std::uint8_t kNoCollisionEnter = 1;
+  static constexpr std::uint8_t kNoCollisionStay = 2;
+  static constexpr std::uint8_t kNoCollisionExit = 4;
+  static constexpr std::uint8_t kNoTriggerEnter = 8;
+  static constexpr std::uint8_t kNoTriggerStay = 16;
+  static constexpr std::uint8_t kNoTriggerExit = 32;
 
  private:
   friend class GameObject;
@@ -170,6 +184,7 @@ class Component : public Object {
   bool destroyRequested_ = false;
   bool waitingForStart_ = false;  // in the scene's list of components due a start step
   bool keepsNoUpdate_ = false;
+  std::uint8_t keepsNoContact_ = 0;
   std::uint64_t order_ = 0;  // attach order within the scene
 };
 
@@ -188,7 +203,11 @@ class GameObject final : public Object {
 
   bool activeSelf() const { return activeSelf_; }
   // This object and all its parents are active (kept up to date by SetActive and SetParent).
-  bool activeInHierarchy() const;
+#ifdef NDEBUG
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+#else
+  bool activeInHierarchy() const;  // checks the kept flag against the parent chain
+#endif
   void SetActive(bool active);
 
   Transform& transform() { return transform_; }
@@ -245,6 +264,10 @@ class GameObject final : public Object {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Beside components_: each one's notification steps known to be the base's empty ones, as the contact
+  // tracker learnt them, so that delivery need not visit a component to pass it by.
+  friend class detail::ContactTracker;
+  std::vector<std::uint8_t> contactMasks_;
 };
 
 // ---- templates ----

@@ -187,6 +187,7 @@ void Scene::FlushDestroyed() {
     Unlist([g](const Component* c) { return c->go_ == g && c->destroyRequested_; });
     comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }),
                 comps.end());
+    g->contactMasks_.assign(comps.size(), 0);  // learnt again
   }
   // Then whole objects, roots of destroyed subtrees first.
   for (std::size_t i = 0; i < objects_.size(); ++i) {

@@ -232,11 +232,20 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
                           Vec2 point, bool trigger) {
   GameObject& target = receiver->gameObject();
   const auto& components = target.components();
+  std::vector<std::uint8_t>& masks = target.contactMasks_;  // grows with components_ if a handler adds one
   // A handler that switches its object off stops what is left of a begin or a stay; an end goes on.
   const auto stopped = [&] { return kind != Kind::Exit && !target.activeInHierarchy(); };
+  // Components whose step for this kind is the base's empty one are passed by: nothing to hear.
+  const std::uint8_t none = trigger ? (kind == Kind::Enter  ? Component::kNoTriggerEnter
+                                       : kind == Kind::Stay ? Component::kNoTriggerStay
+                                                            : Component::kNoTriggerExit)
+                                    : (kind == Kind::Enter  ? Component::kNoCollisionEnter
+                                       : kind == Kind::Stay ? Component::kNoCollisionStay
+                                                            : Component::kNoCollisionExit);
   if (trigger) {
     for (std::size_t k = 0; k < components.size(); ++k) {
       if (stopped()) return;
+      if (masks[k] & none) continue;
       Component& c = *components[k];
       NewBurst();
       switch (kind) {
@@ -250,6 +259,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
           c.OnTriggerExit2D(*other);
           break;
       }
+      masks[k] = c.keepsNoContact();
     }
     return;
   }
@@ -266,6 +276,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
   }
   for (std::size_t k = 0; k < components.size(); ++k) {
     if (stopped()) return;
+    if (masks[k] & none) continue;
     Component& c = *components[k];
     NewBurst();
     switch (kind) {
@@ -279,6 +290,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
         c.OnCollisionExit2D(collision);
         break;
     }
+    masks[k] = c.keepsNoContact();
   }
 }
 
