@@ -2,15 +2,22 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "app/Desktop.hpp"
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
+#include "app/Recorder.hpp"
 #include "app/Systems.hpp"
 #include "app/TapAim.hpp"
 #include "engine/audio/AudioManager.hpp"
@@ -28,55 +35,64 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 75.0f;
 constexpr std::uint64_t kHeadlessDefaultFrames = 750;  // 10 s of play when neither --frames nor --input says
-constexpr std::uint64_t kReplayTail = 75;              // frames to run after the last input event
+
+// A failure that decides the exit status: one line on standard error whatever the log level, and in the trace.
+void ReportFailure(const std::string& reason) {
+  std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+  eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
+}
 
 // Applies the script's events of one frame, before that frame runs.
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(const InputScript& script) : script_(script) {}
 
+  // This frame's length from a `dt` line of the last Apply, if it had one.
+  std::optional<float> frameLength() const { return frameLength_; }
+
   // Returns false if a tap was refused (no such object, or a player could not press it).
   bool Apply(std::uint64_t frame, eng::InputSystem& input) {
     bool ok = true;
-    for (auto& [key, due] : pendingKeyUps_) {
-      if (due == frame) input.InjectKey(key, false);
+    frameLength_.reset();
+    // Keys and buttons that a line pressed and released are let go a frame later.
+    for (auto& [release, due] : pendingReleases_) {
+      if (due == frame) input.Feed(release);
     }
-    std::erase_if(pendingKeyUps_, [&](const auto& p) { return p.second == frame; });
+    std::erase_if(pendingReleases_, [&](const auto& p) { return p.second == frame; });
     if (pendingTapUp_ == frame) {
-      input.InjectPointerUp();
+      input.Feed(eng::RawInput::Of(Raw::PointerUp));
       pendingTapUp_ = 0;
     }
     while (next_ < script_.events.size() && script_.events[next_].frame <= frame) {
       const InputEvent& ev = script_.events[next_++];
       switch (ev.kind) {
         case InputEvent::Kind::Down:
-          input.InjectPointerDown(eng::ui::ReferenceToScreen({ev.x, ev.y}));
-          break;
         case InputEvent::Kind::Move:
-          input.InjectPointerMove(eng::ui::ReferenceToScreen({ev.x, ev.y}));
+          FeedPointer(input, ev.kind == InputEvent::Kind::Down ? Raw::PointerDown : Raw::PointerMove, {ev.x, ev.y});
           break;
         case InputEvent::Kind::Up:
-          input.InjectPointerUp();
+          input.Feed(eng::RawInput::Of(Raw::PointerUp));
           break;
         case InputEvent::Kind::Tap: {
           eng::Scene* scene = eng::Engine::Get().scene();
           const TapAim aim = scene ? AimTap(*scene, ev.name) : TapAim{};
           if (!aim.ok) {
-            // Refused: the press is not made. The reason goes to standard error whatever the log level.
-            const std::string reason = fmt::format("input line {}: {}", ev.line, aim.error);
-            std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
-            eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
+            // Refused: the press is not made.
+            ReportFailure(fmt::format("input line {}: {}", ev.line, aim.error));
             ok = false;
             break;
           }
-          input.InjectPointerMove(aim.at);
-          input.InjectPointerDown(aim.at);
+          input.Feed(eng::RawInput::Pointer(Raw::PointerMove, aim.at));
+          input.Feed(eng::RawInput::Pointer(Raw::PointerDown, aim.at));
           pendingTapUp_ = frame + 1;
           break;
         }
         case InputEvent::Kind::Key:
-          input.InjectKey(ev.key, true);
-          pendingKeyUps_.emplace_back(ev.key, frame + 1);
+          input.Feed(eng::RawInput::Keyed(Raw::KeyDown, ev.key));
+          pendingReleases_.emplace_back(eng::RawInput::Keyed(Raw::KeyUp, ev.key), frame + 1);
+          break;
+        default:
+          ApplyRecorded(ev, frame, input);
           break;
       }
     }
@@ -84,16 +100,108 @@ class ScriptPlayer {
   }
 
  private:
+  using Raw = eng::RawInput::Kind;
+  // Reference positions are placed on screen as the frame applies them, after any resize before them.
+  static void FeedPointer(eng::InputSystem& input, Raw kind, eng::Vec2 reference) {
+    eng::RawInput raw = eng::RawInput::Pointer(kind, reference);
+    raw.reference = true;
+    input.Feed(raw);
+  }
+  void ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng::InputSystem& input);
+
   const InputScript& script_;
   std::size_t next_ = 0;
+  std::optional<float> frameLength_;
   std::uint64_t pendingTapUp_ = 0;
-  std::vector<std::pair<std::int32_t, std::uint64_t>> pendingKeyUps_;
+  std::vector<std::pair<eng::RawInput, std::uint64_t>> pendingReleases_;
 };
+
+void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng::InputSystem& input) {
+  switch (ev.kind) {
+    case InputEvent::Kind::KeyDown:
+      input.Feed(eng::RawInput::Keyed(Raw::KeyDown, ev.key));
+      break;
+    case InputEvent::Kind::KeyUp:
+      input.Feed(eng::RawInput::Keyed(Raw::KeyUp, ev.key));
+      break;
+    case InputEvent::Kind::Pad:
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
+      pendingReleases_.emplace_back(eng::RawInput::Pad(Raw::PadUp, ev.code), frame + 1);
+      break;
+    case InputEvent::Kind::PadDown:
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
+      break;
+    case InputEvent::Kind::PadUp:
+      input.Feed(eng::RawInput::Pad(Raw::PadUp, ev.code));
+      break;
+    case InputEvent::Kind::PadAxis:
+      input.Feed(eng::RawInput::Pad(Raw::PadAxis, ev.code, ev.value));
+      break;
+    case InputEvent::Kind::FocusOut:
+      input.Feed(eng::RawInput::Of(Raw::FocusOut));
+      break;
+    case InputEvent::Kind::FocusIn:
+      input.Feed(eng::RawInput::Of(Raw::FocusIn));
+      break;
+    case InputEvent::Kind::Window:
+      input.Feed(eng::RawInput::Size(ev.value, ev.value2));
+      break;
+    case InputEvent::Kind::Dt:
+      frameLength_ = ev.seconds;
+      break;
+    default:
+      break;  // `end` is read by the run loop
+  }
+}
+
+// The frame's length as the recording writes it down, which the frame then uses.
+float FrameLength(Recorder* recorder, std::uint64_t frame, float dt) {
+  return recorder ? recorder->BeginFrame(frame, dt) : dt;
+}
 
 int Fail(const std::string& reason, int status) {
   std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
   return status;
 }
+
+// The --trace file. A write can fail at any line (a full disk, /dev/full); the first failure is kept and
+// decides the exit status.
+class TraceFile {
+ public:
+  bool Open(const std::filesystem::path& path) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+  }
+  ~TraceFile() {
+    if (file_) std::fclose(file_);
+  }
+  TraceFile() = default;
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  void Write(std::string_view line) {
+    if (!file_ || !error_.empty()) return;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) {
+      error_ = std::strerror(errno);
+    }
+  }
+  // Flushes and closes; the one-line reason when anything was lost.
+  std::optional<std::string> Close() {
+    if (!file_) return std::nullopt;
+    if (std::fflush(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+    file_ = nullptr;
+    if (error_.empty()) return std::nullopt;
+    return fmt::format("--trace: could not write {} ({})", path_.string(), error_);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+  std::string error_;
+};
 
 }  // namespace
 
@@ -114,16 +222,25 @@ int RunApp(int argc, char** argv) {
   // Everything that can be refused is checked before anything starts.
   InputScript script;
   if (options.input) {
-    std::ifstream in(*options.input);
+    // Opening a named pipe would wait for a writer, and a device never ends.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*options.input, ec)) {
+      return Fail(fmt::format("--input: {} is not a regular file", options.input->string()), 2);
+    }
+    std::ifstream in(*options.input, std::ios::binary);
     if (!in) return Fail(fmt::format("--input: cannot read {}", options.input->string()), 2);
     if (!ParseInputScript(in, script, error)) {
       return Fail(fmt::format("--input: {}: {}", options.input->string(), error), 2);
     }
   }
-  std::ofstream traceFile;
-  if (options.trace) {
-    traceFile.open(*options.trace, std::ios::out | std::ios::trunc);
-    if (!traceFile) return Fail(fmt::format("--trace: cannot write {}", options.trace->string()), 2);
+  TraceFile traceFile;
+  if (options.trace && !traceFile.Open(*options.trace)) {
+    return Fail(fmt::format("--trace: cannot write {} ({})", options.trace->string(), std::strerror(errno)), 2);
+  }
+  std::unique_ptr<Recorder> recorder;
+  if (options.record) {
+    recorder = Recorder::Open(*options.record, error);
+    if (!recorder) return Fail(error, 2);
   }
   if (options.screenshot) {
     const auto dir = options.screenshot->parent_path();
@@ -141,21 +258,39 @@ int RunApp(int argc, char** argv) {
   }
 
   eng::Engine engine(eng::EngineOptions{options.headless, options.seed});
+  if (traceFile.is_open()) {
+    eng::Trace::SetSink([&traceFile](std::string_view line) { traceFile.Write(line); });
+  }
+  // While the services start only trouble is traced (a store that could not be opened, say), so that the
+  // scene stays the first line of every trace that went well.
+  int logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+    if (level >= eng::LogLevel::Warn && level != eng::LogLevel::Off) {
+      eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
+    }
+  });
+  // However the run ends, nothing is left pointing at the trace file.
+  struct Unhook {
+    int& listener;
+    ~Unhook() {
+      eng::Log::RemoveListener(listener);
+      eng::Trace::SetSink({});
+    }
+  } unhook{logListener};
   SystemsOptions systems;
   systems.headless = options.headless;
   systems.mute = options.mute;
   systems.dataDir = dataDir;
+  systems.fullscreen = options.fullscreen;
+  if (const auto size = script.startSize(); size && options.headless) {
+    systems.width = size->first;  // a recording starts at the size of the window it was made in
+    systems.height = size->second;
+  }
   if (!InstallSystems(engine, systems, &error)) {
     return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
   }
 
-  if (traceFile.is_open()) {
-    eng::Trace::SetSink([&traceFile](std::string_view line) {
-      traceFile.write(line.data(), static_cast<std::streamsize>(line.size()));
-      traceFile.put('\n');
-    });
-  }
-  const int logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+  eng::Log::RemoveListener(logListener);
+  logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
     if (level >= eng::LogLevel::Info && level != eng::LogLevel::Off) {
       eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
     }
@@ -174,45 +309,62 @@ int RunApp(int argc, char** argv) {
   engine.LoadSceneNow(options.scene);
 
   auto& input = *engine.GetSystem<eng::InputSystem>();
+  input.SetReferenceMapper(eng::ui::ReferenceToScreen);
+  if (recorder) {
+    recorder->Start(input, {options.scene, engine.seed()}, eng::Screen::width(), eng::Screen::height());
+  }
   ScriptPlayer player(script);
   bool allTapsFound = true;
-  std::uint64_t frameLimit = 0;  // 0: until the window closes
+  std::optional<std::uint64_t> frameLimit;  // none: until the window closes
   if (options.frames) {
     frameLimit = *options.frames;
+  } else if (const auto end = script.endFrame()) {
+    frameLimit = *end;
   } else if (options.headless) {
-    frameLimit = options.input ? script.lastFrame() + kReplayTail : kHeadlessDefaultFrames;
+    frameLimit = options.input ? ReplayEnd(script.lastFrame()) : kHeadlessDefaultFrames;
   }
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  for (std::uint64_t frame = 1; frameLimit == 0 || frame <= frameLimit; ++frame) {
+  for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
-      engine.Frame(kHeadlessFrame);
-      continue;
+      engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(kHeadlessFrame)));
+    } else {
+      // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
+      const int fps = eng::Time::targetFrameRate();
+      if (fps > 0) {
+        const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        std::this_thread::sleep_until(due);
+      }
+      const auto now = Clock::now();
+      const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+      last = now;
+      // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
+      engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
+      if (input.quitRequested()) break;
     }
-    // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
-    const int fps = eng::Time::targetFrameRate();
-    if (fps > 0) {
-      const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(due);
-    }
-    const auto now = Clock::now();
-    const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
-    last = now;
-    engine.Frame(dt);
-    if (input.quitRequested()) break;
+    if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }
 
   int status = allTapsFound ? 0 : 1;
-  if (options.screenshot && !eng::Renderer::Get().RenderAndSave(*options.screenshot)) {
-    eng::Log::Error("could not write the screenshot {}", options.screenshot->string());
+  if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
+  if (recorder && !recorder->Finish()) {
+    ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
     status = 1;
   }
+  if (options.screenshot) {
+    std::string shotError;
+    if (!eng::Renderer::Get().RenderAndSave(*options.screenshot, shotError)) {
+      ReportFailure(fmt::format("--screenshot: could not write {} ({})", options.screenshot->string(), shotError));
+      status = 1;
+    }
+  }
   eng::Log::RemoveListener(logListener);
+  logListener = 0;
   eng::AudioManager::Get().RemovePlayListener(soundListener);
   eng::Trace::SetSink({});
-  if (traceFile.is_open()) traceFile.flush();
+  if (auto traceError = traceFile.Close()) status = Fail(*traceError, 1);
   return status;
 }
 

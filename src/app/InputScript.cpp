@@ -1,7 +1,9 @@
 #include "app/InputScript.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include <SDL_keyboard.h>
@@ -25,7 +27,27 @@ bool ParseFloat(const std::string& word, float& out) {
   return ec == std::errc() && p == last && std::isfinite(out);
 }
 
+enum class LineRead { Line, End, TooLong, TooBig };
+
+// std::getline without its appetite: a file with no line breaks (or /dev/zero) stops at the limits.
+LineRead ReadLine(std::istream& in, std::string& line, std::size_t& total) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::End : LineRead::Line;
+    if (++total > kMaxBytes) return LineRead::TooBig;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kMaxLineBytes) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 }  // namespace
+
+std::uint64_t ReplayEnd(std::uint64_t lastEvent) {
+  return lastEvent + std::min(kReplayTail, std::numeric_limits<std::uint64_t>::max() - lastEvent);
+}
 
 bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
   out.events.clear();
@@ -36,8 +58,13 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
     error = fmt::format("line {}: {}", lineNo, why);
     return false;
   };
-  while (std::getline(in, raw)) {
+  std::size_t total = 0;
+  for (;;) {
+    const LineRead read = ReadLine(in, raw, total);
+    if (read == LineRead::End) break;
     ++lineNo;
+    if (read == LineRead::TooLong) return fail(fmt::format("longer than {} bytes", kMaxLineBytes));
+    if (read == LineRead::TooBig) return fail(fmt::format("the file is larger than {} MiB", kMaxBytes >> 20));
     if (const auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
     const std::string line = Trim(raw);
     if (line.empty()) continue;
@@ -51,8 +78,13 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
       const char* first = frameWord.data();
       const char* last = first + frameWord.size();
       auto [p, ec] = std::from_chars(first, last, ev.frame);
+      if (ec == std::errc::result_out_of_range && p == last) {
+        return fail(fmt::format("frame {} is past the last one there is, {}", frameWord,
+                                std::numeric_limits<std::uint64_t>::max()));
+      }
       if (ec != std::errc() || p != last) return fail(fmt::format("\"{}\" is not a frame number", frameWord));
     }
+    if (ev.frame == 0) return fail("frame 0 never comes: the first frame is 1");
     if (ev.frame < previous) return fail(fmt::format("frame {} comes after frame {}", ev.frame, previous));
     previous = ev.frame;
 
@@ -81,14 +113,19 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
       if (code == SDLK_UNKNOWN) return fail(fmt::format("unknown key \"{}\"", rest));
       ev.name = rest;
       ev.key = code;
+    } else if (std::string why; ParseRecordedLine(verb, argv, rest, ev, why)) {
+      if (!why.empty()) return fail(why);
     } else if (verb.empty()) {
       return fail("missing event after the frame number");
     } else {
-      return fail(fmt::format("unknown event \"{}\" (use down, move, up, tap or key)", verb));
+      return fail(
+          fmt::format("unknown event \"{}\" (use down, move, up, tap, key, keydown, keyup, pad, paddown, padup, "
+                      "padaxis, focus, window, dt or end)",
+                      verb));
     }
     out.events.push_back(std::move(ev));
   }
-  return true;
+  return CheckRecordedLines(out, error);
 }
 
 }  // namespace mergeduel

@@ -1,7 +1,11 @@
 #include "app/Options.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -13,14 +17,28 @@
 namespace mergeduel {
 
 namespace {
-// Digits only: a negative number would otherwise wrap round silently.
-CLI::Validator WholeNumber(bool positive) {
+constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+
+// Digits only, and no more than fit: a negative number would wrap round and a huge one stop at the largest,
+// both silently.
+std::optional<std::uint64_t> ReadWholeNumber(const std::string& text) {
+  std::uint64_t v = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const bool digits =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+  if (!digits) return std::nullopt;
+  const auto [end, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  return v;
+}
+
+CLI::Validator WholeNumber(std::uint64_t min) {
   return CLI::Validator(
-      [positive](std::string& text) {
-        const bool digits =
-            !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-        const bool ok = digits && (!positive || text.find_first_not_of('0') != std::string::npos);
-        return ok ? std::string() : "\"" + text + "\" is not a whole number from " + (positive ? "1" : "0") + " up";
+      [min](std::string& text) {
+        const auto v = ReadWholeNumber(text);
+        return v && *v >= min ? std::string()
+                              : fmt::format("\"{}\" is not a whole number from {} to {}", text, min, kLargest);
       },
       "N");
 }
@@ -38,23 +56,27 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
 
   const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
   std::string scene = options.scene;
-  std::string dataDir, screenshot, input, trace, logLevel = "info";
-  std::uint64_t seed = 0, frames = 0;
+  std::string dataDir, screenshot, input, trace, record, logLevel = "info";
+  std::string seed, frames;
 
   app.add_option("--scene", scene, fmt::format("Scene to open: {}", fmt::join(scenes, ", ")))
       ->default_str("LobbyScene");
-  app.add_option("--data-dir", dataDir, "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
-  auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")
-                      ->check(WholeNumber(false));
-  app.add_flag("--headless", options.headless, "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
-  auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(true));
+  auto* dataDirOpt = app.add_option("--data-dir", dataDir,
+                                    "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
+  auto* seedOpt =
+      app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")->check(WholeNumber(0));
+  app.add_flag("--headless", options.headless,
+               "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
+  auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(1));
   app.add_option("--screenshot", screenshot, "Write the last frame to FILE.png");
   app.add_option("--input", input, "Replay timed pointer and key events from FILE (see docs/input-and-trace.md)")
       ->check(CLI::ExistingFile);
-  app.add_option("--trace", trace, "Write what happens to FILE, one JSON object a line");
+  auto* traceOpt = app.add_option("--trace", trace, "Write what happens to FILE, one JSON object a line");
   app.add_option("--log-level", logLevel, "Console log level: trace, debug, info, warn, error or off")
       ->default_str("info");
   app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--fullscreen", options.fullscreen, "Start covering the screen (F11 or Alt+Enter switches)");
+  auto* recordOpt = app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input");
 
   try {
     app.parse(argc, argv);
@@ -88,11 +110,20 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
     }
     options.screenshot = p;
   }
+  // An empty path given on purpose is a mistake, not a request for the default.
+  for (const auto& [opt, text] :
+       {std::pair{dataDirOpt, &dataDir}, std::pair{traceOpt, &trace}, std::pair{recordOpt, &record}}) {
+    if (opt->count() > 0 && text->empty()) {
+      error = fmt::format("{}: the path is empty", opt->get_name());
+      return ParseOutcome::ExitError;
+    }
+  }
   if (!dataDir.empty()) options.dataDir = std::filesystem::path(dataDir);
   if (!input.empty()) options.input = std::filesystem::path(input);
   if (!trace.empty()) options.trace = std::filesystem::path(trace);
-  if (seedOpt->count() > 0) options.seed = seed;
-  if (framesOpt->count() > 0) options.frames = frames;
+  if (!record.empty()) options.record = std::filesystem::path(record);
+  if (seedOpt->count() > 0) options.seed = ReadWholeNumber(seed);
+  if (framesOpt->count() > 0) options.frames = ReadWholeNumber(frames);
   return ParseOutcome::Run;
 }
 

@@ -21,12 +21,13 @@ struct AppOptions {
   std::optional<std::filesystem::path> trace;
   eng::LogLevel logLevel = eng::LogLevel::Info;
   bool mute = false;
+  bool fullscreen = false;
+  std::optional<std::filesystem::path> record;
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
 
 // Parses argv. Help prints to `out`; a bad flag leaves a one-line reason in `error`.
-ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out,
-                          std::string& error);
+ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out, std::string& error);
 
 }  // namespace mergeduel

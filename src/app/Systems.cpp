@@ -1,5 +1,6 @@
 #include "app/Systems.hpp"
 
+#include "app/Desktop.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -19,15 +20,18 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   render.headless = options.headless;
   render.width = options.width;
   render.height = options.height;
+  render.placeLater = true;  // where the settings say, once they are open
   if (!eng::InstallRenderer(engine, render, error)) return false;
   eng::InstallInput(engine, !options.headless);
   eng::InstallPhysics(engine);
   eng::InstallStores(engine, options.dataDir);
+  PlaceStoredWindow(eng::Stores::Settings(), options.fullscreen, eng::Renderer::Get());
   eng::InstallRoutines(engine);
   eng::InstallTweens(engine);
   const bool silent = options.headless || options.mute;
   eng::InstallAudio(engine, silent, GameSoundBank(/*withSamples=*/!silent));
   eng::InstallEventSystem(engine);
+  InstallDesktopKeys(engine);
   RegisterScenes(engine);
   return true;
 }

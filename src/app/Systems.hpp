@@ -11,8 +11,9 @@ namespace mergeduel {
 struct SystemsOptions {
   bool headless = true;
   bool mute = false;
+  bool fullscreen = false;  // windowed: start covering the screen
   std::filesystem::path dataDir;
-  int width = 540;   // window or offscreen size in pixels
+  int width = 540;  // window or offscreen size in pixels
   int height = 1140;
 };
 

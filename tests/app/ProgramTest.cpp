@@ -1,13 +1,14 @@
 // The program as a user runs it: a separate process, its exit status, its files.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/GameFixture.hpp"
 
@@ -81,9 +82,17 @@ TEST_F(ProgramTest, SameSeedAndInputGiveTheSameTrace) {
   EXPECT_EQ(a, Slurp(P("b.jsonl")));
 }
 
+TEST_F(ProgramTest, SeedsThatDifferAbove32BitsGiveDifferentGames) {
+  const std::string args = "--headless --scene NormalGameScene --frames 30 --data-dir data ";
+  ASSERT_EQ(Run(args + "--seed 5 --trace a.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--seed 4294967301 --trace b.jsonl").status, 0);
+  EXPECT_NE(Slurp(P("a.jsonl")), Slurp(P("b.jsonl")));
+}
+
 TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   for (const std::string& args :
-       {std::string("--scene Elsewhere"), std::string("--frames -1"), std::string("--no-such-flag")}) {
+       {std::string("--scene Elsewhere"), std::string("--frames -1"), std::string("--no-such-flag"),
+        std::string("--headless --record no/such/dir/rec.txt")}) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -93,6 +102,46 @@ TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   const Result bad = Run("--headless --input bad.txt");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+}
+
+TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
+  std::filesystem::create_symlink("/dev/full", P("full.png"));
+  std::ofstream(P("tap.txt")) << "2 tap NoSuchButton\n";
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {
+      {"--screenshot full.png", "mergeduel: --screenshot: could not write full.png (No space left on device)\n"},
+      {"--trace /dev/full", "mergeduel: --trace: could not write /dev/full (No space left on device)\n"},
+      {"--input tap.txt", "mergeduel: input line 1: no active interface object named \"NoSuchButton\" to tap\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run("--headless --frames 5 --data-dir data --log-level off " + c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.says);
+  }
+  EXPECT_EQ(std::filesystem::symlink_status("/dev/full").type(), std::filesystem::file_type::character);
+}
+
+TEST_F(ProgramTest, TroubleOpeningTheStoresIsInTheTrace) {
+  std::filesystem::create_directories(P("data/settings.db"));
+  const Result r = Run("--headless --frames 2 --data-dir data --trace t.jsonl --log-level off");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream trace(Slurp(P("t.jsonl")));
+  std::string first, second;
+  std::getline(trace, first);
+  std::getline(trace, second);
+  EXPECT_EQ(first.rfind(R"({"frame":0,"event":"log","text":"settings store: cannot use )", 0), 0u) << first;
+  EXPECT_EQ(second, R"({"frame":0,"event":"scene","name":"LobbyScene"})");
+}
+
+TEST_F(ProgramTest, InputFromAPipeOrADeviceIsRefused) {
+  ASSERT_EQ(mkfifo(P("pipe").c_str(), 0600), 0);
+  for (const std::string& input : {P("pipe").string(), std::string("/dev/zero")}) {
+    const Result r = Run("--headless --data-dir data --input " + input, "timeout 20");
+    EXPECT_EQ(r.status, 2) << input;
+    EXPECT_EQ(r.err, "mergeduel: --input: " + input + " is not a regular file\n");
+  }
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {

@@ -1,7 +1,9 @@
 #include "support/GameFixture.hpp"
 
 #include <atomic>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -11,6 +13,13 @@
 #include "engine/ui/UiSpace.hpp"
 
 namespace test {
+
+std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

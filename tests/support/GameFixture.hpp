@@ -28,6 +28,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole file, empty if it cannot be read.
+std::string Slurp(const std::filesystem::path& file);
+
 // Collects log lines while it lives.
 class LogCapture {
  public:

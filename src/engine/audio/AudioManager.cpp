@@ -86,10 +86,18 @@ bool AudioManager::KnownOrWarn(bool found, std::string_view kind, std::string_vi
 
 void AudioManager::Record(std::string_view name, float volume, bool playlist) {
   const Engine* engine = Engine::TryGet();
+  if (played_.size() >= kPlayedKept) played_.pop_front();
   played_.push_back(PlayedSound{std::string(name), volume, engine ? engine->time().frameCount : 0, playlist});
   if (listeners_.empty()) return;
-  auto copy = listeners_;  // a listener may remove itself
-  for (auto& [id, fn] : copy) fn(name, volume);
+  // No copy of the listeners per play: a removal during the calls waits until they are over, and the walk goes
+  // by id, so a listener added meanwhile does not upset it.
+  ++notifying_;
+  for (auto it = listeners_.begin(); it != listeners_.end(); it = listeners_.upper_bound(it->first)) {
+    if (std::find(leaving_.begin(), leaving_.end(), it->first) == leaving_.end()) it->second(name, volume);
+  }
+  if (--notifying_ > 0) return;
+  for (const int id : leaving_) listeners_.erase(id);
+  leaving_.clear();
 }
 
 void AudioManager::Play(std::string_view group, float volume) {
@@ -133,7 +141,13 @@ int AudioManager::AddPlayListener(PlayListener listener) {
   return id;
 }
 
-void AudioManager::RemovePlayListener(int id) { listeners_.erase(id); }
+void AudioManager::RemovePlayListener(int id) {
+  if (notifying_ > 0) {
+    leaving_.push_back(id);
+  } else {
+    listeners_.erase(id);
+  }
+}
 
 void AudioManager::Mix(std::span<float> out) {
   if (silent()) {

@@ -1,9 +1,11 @@
 #pragma once
 // Plays sound groups by name and one looping playlist at a time, from a bank it is given. With a device, an
 // SDL callback mixes on the audio thread; silent (headless, --mute, or no device) nothing is opened, but every
-// play is still recorded and reported to listeners so tests and the trace can see it.
+// play is still reported to listeners (the trace) and the latest kPlayedKept are recorded, so tests can see
+// them without a long run's record growing for ever.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -49,10 +51,13 @@ class AudioManager : public System {
   bool HasGroup(std::string_view group) const { return bank_.groups.find(group) != bank_.groups.end(); }
   bool HasPlaylist(std::string_view name) const { return bank_.playlists.find(name) != bank_.playlists.end(); }
 
-  // Hears every recorded play, sounds and playlists alike (playlists with volume 1).
+  // Hears every recorded play, sounds and playlists alike (playlists with volume 1). A listener may remove
+  // itself or another one while it hears a play.
   int AddPlayListener(PlayListener listener);
   void RemovePlayListener(int id);
-  const std::vector<PlayedSound>& played() const { return played_; }
+  // The latest plays, oldest first; older ones make room.
+  static constexpr std::size_t kPlayedKept = 256;
+  const std::deque<PlayedSound>& played() const { return played_; }
   void ClearPlayed() { played_.clear(); }
 
   // True when no device is open: asked for, or the device could not be opened.
@@ -75,9 +80,11 @@ class AudioManager : public System {
   std::uint32_t device_ = 0;
   std::string current_;
   bool muted_ = false;
-  std::vector<PlayedSound> played_;
+  std::deque<PlayedSound> played_;
   std::map<int, PlayListener> listeners_;
   int nextListener_ = 1;
+  int notifying_ = 0;         // depth of listener calls under way
+  std::vector<int> leaving_;  // listeners removed during those calls, erased once they are over
   std::set<std::string, std::less<>> warned_;
 };
 

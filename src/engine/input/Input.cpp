@@ -1,7 +1,9 @@
 #include "engine/input/Input.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/Log.hpp"
 #include "engine/render/Renderer.hpp"
 
 namespace eng {
@@ -32,23 +34,47 @@ InputSystem* InputSystem::TryGet() {
   return e ? e->GetSystem<InputSystem>() : nullptr;
 }
 
+InputSystem::InputSystem(bool pollSdl) {
+  if (pollSdl) PollSdl();
+}
+
+void InputSystem::PollSdl() {
+  if (pollSdl_) return;
+  pollSdl_ = true;
+  // Pads that are already plugged in arrive as "added" events on the first poll, like later ones.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    controllerSubsystem_ = true;
+  } else {
+    Log::Warn("no gamepads: {}", SDL_GetError());
+  }
+}
+
+InputSystem::~InputSystem() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+  if (controllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 void InputSystem::Frame(Engine&) {
   events_.clear();
   keysDown_.clear();
   keysUp_.clear();
+  padDown_.fill(false);
+  padUp_.fill(false);
   downThisFrame_ = upThisFrame_ = false;
+  focusLostThisFrame_ = false;
   scroll_ = {};
 
-  std::vector<Injected>& queued = handling_;  // injections while handling go to the next frame
+  // A window may change size between frames (fullscreen, the renderer's own look at it); that counts as
+  // input from outside, before anything else of this frame, so a replay resizes at the same moment.
+  NoticeOutputSize();
+  std::vector<Queued>& queued = handling_;  // injections while handling go to the next frame
   queued.clear();
   queued.swap(queue_);
-  for (const Injected& in : queued) {
-    switch (in.kind) {
-      case Injected::Kind::Down: PointerDownAt(in.position); break;
-      case Injected::Kind::Move: PointerMoveTo(in.position); break;
-      case Injected::Kind::Up: PointerUpAt(pointer_); break;
-      case Injected::Kind::Key: Key(in.key, in.down); break;
-      case Injected::Kind::Quit: quit_ = true; break;
+  for (const Queued& q : queued) {
+    if (q.quit) {
+      quit_ = true;
+    } else {
+      Apply(q.raw, q.outside);
     }
   }
   if (pollSdl_) {
@@ -57,11 +83,71 @@ void InputSystem::Frame(Engine&) {
   }
 }
 
-void InputSystem::InjectPointerDown(Vec2 p) { queue_.push_back({Injected::Kind::Down, p}); }
-void InputSystem::InjectPointerMove(Vec2 p) { queue_.push_back({Injected::Kind::Move, p}); }
-void InputSystem::InjectPointerUp() { queue_.push_back({Injected::Kind::Up, {}}); }
-void InputSystem::InjectKey(SDL_Keycode key, bool down) { queue_.push_back({Injected::Kind::Key, {}, key, down}); }
-void InputSystem::InjectQuit() { queue_.push_back({Injected::Kind::Quit, {}}); }
+void InputSystem::InjectPointerDown(Vec2 p) {
+  queue_.push_back({false, false, RawInput::Pointer(RawInput::Kind::PointerDown, p)});
+}
+void InputSystem::InjectPointerMove(Vec2 p) {
+  queue_.push_back({false, false, RawInput::Pointer(RawInput::Kind::PointerMove, p)});
+}
+void InputSystem::InjectPointerUp() { queue_.push_back({false, false, RawInput::Of(RawInput::Kind::PointerUp)}); }
+void InputSystem::InjectKey(SDL_Keycode key, bool down) {
+  queue_.push_back({false, false, RawInput::Keyed(down ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp, key)});
+}
+void InputSystem::InjectQuit() { queue_.push_back({false, true, RawInput::Of(RawInput::Kind::PointerMove)}); }
+void InputSystem::Feed(const RawInput& event) { queue_.push_back({true, false, event}); }
+
+void InputSystem::Apply(RawInput raw, bool outside) {
+  // Focus only changes once; a minimised window has usually lost the keyboard already.
+  if ((raw.kind == RawInput::Kind::FocusOut && !focused_) || (raw.kind == RawInput::Kind::FocusIn && focused_)) return;
+  if (raw.reference) {
+    if (mapper_) raw.position = mapper_(raw.position);
+    raw.reference = false;
+  }
+  if (outside && listener_ && !listener_(raw)) return;
+  switch (raw.kind) {
+    case RawInput::Kind::PointerDown:
+      PointerDownAt(raw.position);
+      break;
+    case RawInput::Kind::PointerMove:
+      PointerMoveTo(raw.position);
+      break;
+    // A release where the pointer is: the window's release moves it there first.
+    case RawInput::Kind::PointerUp:
+      PointerUpAt(pointer_);
+      break;
+    case RawInput::Kind::KeyDown:
+      Key(raw.key, true);
+      break;
+    case RawInput::Kind::KeyUp:
+      Key(raw.key, false);
+      break;
+    case RawInput::Kind::PadDown:
+      PadButton(raw.code, true);
+      break;
+    case RawInput::Kind::PadUp:
+      PadButton(raw.code, false);
+      break;
+    case RawInput::Kind::PadAxis:
+      if (raw.code >= 0 && raw.code < SDL_CONTROLLER_AXIS_MAX)
+        padAxes_[raw.code] = std::clamp(raw.value, -32768, 32767);
+      break;
+    case RawInput::Kind::FocusOut:
+      focused_ = false;
+      focusLostThisFrame_ = true;
+      ReleaseEverything();
+      break;
+    case RawInput::Kind::FocusIn:
+      focused_ = true;
+      break;
+    case RawInput::Kind::Resize:
+      // The window has its new size already; a replay gives the offscreen picture the recorded one.
+      if (Renderer* r = Renderer::TryGet(); r && r->headless() && raw.value > 0 && raw.value2 > 0 &&
+                                            (r->width() != raw.value || r->height() != raw.value2)) {
+        r->Resize(raw.value, raw.value2);
+      }
+      break;
+  }
+}
 
 void InputSystem::PointerDownAt(Vec2 p) {
   if (held_) {  // a second press without a release: the pointer just moves
@@ -96,7 +182,86 @@ void InputSystem::Key(SDL_Keycode key, bool down) {
   }
 }
 
+void InputSystem::NoticeOutputSize() {
+  const Renderer* r = Renderer::TryGet();
+  if (!r || r->headless() || (r->width() == outputWidth_ && r->height() == outputHeight_)) return;
+  outputWidth_ = r->width();
+  outputHeight_ = r->height();
+  Apply(RawInput::Size(outputWidth_, outputHeight_), true);
+}
+
+void InputSystem::PadButton(int button, bool down) {
+  const int i = PadIndex(button);
+  if (i < 0) return;
+  if (down && !padHeld_[i]) {
+    padHeld_[i] = padDown_[i] = true;
+  } else if (!down && padHeld_[i]) {
+    padHeld_[i] = false;
+    padUp_[i] = true;
+  }
+}
+
+float InputSystem::GetPadAxis(SDL_GameControllerAxis axis) const {
+  if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return 0.0f;
+  return std::max(-1.0f, static_cast<float>(padAxes_[axis]) / 32767.0f);
+}
+
+void InputSystem::SwallowKey(SDL_Keycode key) {
+  keysHeld_.erase(key);
+  keysDown_.erase(key);
+}
+
+void InputSystem::ReleaseEverything() {
+  // A release outside the window would otherwise leave the pointer, keys and buttons stuck down.
+  fingerActive_ = false;
+  PointerUpAt(pointer_);
+  for (SDL_Keycode k : std::set<SDL_Keycode>(keysHeld_)) Key(k, false);
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) PadButton(b, false);
+  padAxes_.fill(0);
+}
+
+void InputSystem::OpenPad(int deviceIndex) {
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    Log::Warn("a gamepad was plugged in but cannot be opened: {}", SDL_GetError());
+    return;
+  }
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  for (SDL_GameController* open : pads_) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) == id) {
+      SDL_GameControllerClose(pad);  // already ours: SDL counts each open
+      return;
+    }
+  }
+  pads_.push_back(pad);
+  const char* name = SDL_GameControllerName(pad);
+  Log::Debug("gamepad connected: {}", name ? name : "unnamed");
+}
+
+void InputSystem::ClosePad(SDL_JoystickID id) {
+  const auto it = std::find_if(pads_.begin(), pads_.end(), [id](SDL_GameController* pad) {
+    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id;
+  });
+  if (it == pads_.end()) return;
+  SDL_GameControllerClose(*it);
+  pads_.erase(it);
+  Log::Debug("gamepad disconnected");
+  // What the unplugged pad held is let go, as outside events, so a replay lets go at the same moment.
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+    if (padHeld_[b]) Apply(RawInput::Pad(RawInput::Kind::PadUp, b), true);
+  }
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+    if (padAxes_[a] != 0) Apply(RawInput::Pad(RawInput::Kind::PadAxis, a, 0), true);
+  }
+}
+
 void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
+  auto pointer = [this](RawInput::Kind kind, Vec2 at) { Apply(RawInput::Pointer(kind, at), true); };
+  auto release = [this, &pointer](Vec2 at) {
+    if (!held_) return;
+    if (at != pointer_) pointer(RawInput::Kind::PointerMove, at);
+    pointer(RawInput::Kind::PointerUp, at);
+  };
   switch (ev.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -104,15 +269,15 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
     case SDL_MOUSEBUTTONDOWN:
       // Touches arrive as fingers below; SDL's mouse copies of them would count twice.
       if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || fingerActive_) break;
-      PointerDownAt(WindowToOutput(ev.button.x, ev.button.y));
+      pointer(RawInput::Kind::PointerDown, WindowToOutput(ev.button.x, ev.button.y));
       break;
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID || fingerActive_) break;
-      PointerMoveTo(WindowToOutput(ev.motion.x, ev.motion.y));
+      pointer(RawInput::Kind::PointerMove, WindowToOutput(ev.motion.x, ev.motion.y));
       break;
     case SDL_MOUSEBUTTONUP:
       if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || fingerActive_) break;
-      PointerUpAt(WindowToOutput(ev.button.x, ev.button.y));
+      release(WindowToOutput(ev.button.x, ev.button.y));
       break;
     case SDL_MOUSEWHEEL:
       scroll_ += Vec2{ev.wheel.preciseX, ev.wheel.preciseY};
@@ -121,31 +286,56 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
       if (fingerActive_ || held_) break;  // one pointer: later fingers are ignored
       fingerActive_ = true;
       finger_ = ev.tfinger.fingerId;
-      PointerDownAt(TouchToOutput(ev.tfinger.x, ev.tfinger.y));
+      pointer(RawInput::Kind::PointerDown, TouchToOutput(ev.tfinger.x, ev.tfinger.y));
       break;
     case SDL_FINGERMOTION:
-      if (fingerActive_ && ev.tfinger.fingerId == finger_) PointerMoveTo(TouchToOutput(ev.tfinger.x, ev.tfinger.y));
+      if (fingerActive_ && ev.tfinger.fingerId == finger_) {
+        pointer(RawInput::Kind::PointerMove, TouchToOutput(ev.tfinger.x, ev.tfinger.y));
+      }
       break;
     case SDL_FINGERUP:
       if (fingerActive_ && ev.tfinger.fingerId == finger_) {
         fingerActive_ = false;
-        PointerUpAt(TouchToOutput(ev.tfinger.x, ev.tfinger.y));
+        release(TouchToOutput(ev.tfinger.x, ev.tfinger.y));
       }
       break;
     case SDL_KEYDOWN:
-      if (!ev.key.repeat) Key(ev.key.keysym.sym, true);
+      if (!ev.key.repeat) Apply(RawInput::Keyed(RawInput::Kind::KeyDown, ev.key.keysym.sym), true);
       break;
     case SDL_KEYUP:
-      Key(ev.key.keysym.sym, false);
+      Apply(RawInput::Keyed(RawInput::Kind::KeyUp, ev.key.keysym.sym), true);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenPad(ev.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      ClosePad(ev.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      Apply(RawInput::Pad(ev.type == SDL_CONTROLLERBUTTONDOWN ? RawInput::Kind::PadDown : RawInput::Kind::PadUp,
+                          ev.cbutton.button),
+            true);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      Apply(RawInput::Pad(RawInput::Kind::PadAxis, ev.caxis.axis, ev.caxis.value), true);
       break;
     case SDL_WINDOWEVENT:
-      if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-        if (Renderer* r = Renderer::TryGet()) r->RefreshSize();
-      } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // A release outside the window would otherwise leave the pointer and keys stuck down.
-        fingerActive_ = false;
-        PointerUpAt(pointer_);
-        for (SDL_Keycode k : std::set<SDL_Keycode>(keysHeld_)) Key(k, false);
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          if (Renderer* r = Renderer::TryGet()) r->RefreshSize();
+          NoticeOutputSize();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Apply(RawInput::Of(RawInput::Kind::FocusOut), true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Apply(RawInput::Of(RawInput::Kind::FocusIn), true);
+          break;
+        default:
+          break;
       }
       break;
     default:

@@ -1,14 +1,20 @@
 #pragma once
-// Pointer, keys and window events. One pointer: the left mouse button or the first finger down (touches
-// are mapped to output pixels). Windowed, SDL's events are polled at the start of each frame; headless runs
-// and tests inject events, which arrive at the start of the next frame. "Down" and "up" are true for the
-// frame in which the event arrived.
-
-#include <cstdint>
-#include <set>
-#include <vector>
+// Pointer, keys, gamepads and window focus. One pointer: the left mouse button or the first finger down
+// (touches are mapped to output pixels). Gamepads come through SDL's game-controller interface and may be
+// plugged in and out at any time; the buttons and sticks of all of them read as one pad. Windowed, SDL's
+// events are polled at the start of each frame; headless runs and tests inject events, which arrive at the
+// start of the next frame. "Down" and "up" are true for the frame in which the event arrived.
+//
+// Everything that comes from outside the game (the window, a device, a replayed file) passes through one
+// place as a RawInput, so that a listener can write it down and a replay can feed the same events back.
 
 #include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
@@ -21,23 +27,92 @@ struct PointerEvent {
   Vec2 position;  // screen pixels, origin top left
 };
 
+// One event from outside the game, as it is applied.
+struct RawInput {
+  enum class Kind {
+    PointerDown,
+    PointerMove,
+    PointerUp,  // position
+    KeyDown,
+    KeyUp,  // key
+    PadDown,
+    PadUp,    // code: SDL_GameControllerButton
+    PadAxis,  // code: SDL_GameControllerAxis; value: -32768 .. 32767
+    FocusOut,
+    FocusIn,  // the window lost or regained the keyboard (minimising loses it)
+    Resize,   // value x value2: the output's new size in pixels
+  };
+  Kind kind = Kind::PointerMove;
+  Vec2 position;           // screen pixels, or reference units when `reference` is set
+  bool reference = false;  // placed on screen by the reference mapper when applied
+  SDL_Keycode key = 0;
+  int code = 0;
+  int value = 0;
+  int value2 = 0;
+
+  static RawInput Of(Kind kind) {
+    RawInput r;
+    r.kind = kind;
+    return r;
+  }
+  static RawInput Pointer(Kind kind, Vec2 at) {
+    RawInput r = Of(kind);
+    r.position = at;
+    return r;
+  }
+  static RawInput Keyed(Kind kind, SDL_Keycode key) {
+    RawInput r = Of(kind);
+    r.key = key;
+    return r;
+  }
+  static RawInput Pad(Kind kind, int code, int value = 0) {
+    RawInput r = Of(kind);
+    r.code = code;
+    r.value = value;
+    return r;
+  }
+  static RawInput Size(int width, int height) {
+    RawInput r = Of(Kind::Resize);
+    r.value = width;
+    r.value2 = height;
+    return r;
+  }
+};
+
 class InputSystem : public System {
  public:
-  explicit InputSystem(bool pollSdl) : pollSdl_(pollSdl) {}
+  // Hears each outside event just before it is applied and may change it (a recorder rounds positions to
+  // what it writes down); returning false drops the event.
+  using RawListener = std::function<bool(RawInput&)>;
+  // Reference units to screen pixels, for fed events that carry reference positions.
+  using ReferenceMapper = std::function<Vec2(Vec2)>;
+
+  // With `pollSdl` the system reads SDL's events itself and opens the game-controller subsystem.
+  explicit InputSystem(bool pollSdl);
+  ~InputSystem() override;
+  InputSystem(const InputSystem&) = delete;
+  InputSystem& operator=(const InputSystem&) = delete;
 
   static InputSystem& Get();
   static InputSystem* TryGet();
+  // Starts reading SDL's events (and gamepads) on a system made without: tests that plug in a virtual pad.
+  void PollSdl();
 
   void Frame(Engine& engine) override;
 
-  // Queued for the next frame, in call order.
+  // Queued for the next frame, in call order. These come from the game itself (keys that steer the
+  // pointer) and tests; the listener does not hear them.
   void InjectPointerDown(Vec2 screenPx);
   void InjectPointerMove(Vec2 screenPx);
   void InjectPointerUp();
   void InjectKey(SDL_Keycode key, bool down);
   void InjectQuit();
+  // Queued for the next frame like the above, but as outside input: the listener hears it.
+  void Feed(const RawInput& event);
   // Takes one SDL event at once (the frame's poll calls this).
   void HandleSdlEvent(const SDL_Event& event);
+  void SetRawListener(RawListener listener) { listener_ = std::move(listener); }
+  void SetReferenceMapper(ReferenceMapper mapper) { mapper_ = std::move(mapper); }
 
   bool quitRequested() const { return quit_; }
   Vec2 pointerPosition() const { return pointer_; }
@@ -51,22 +126,50 @@ class InputSystem : public System {
   bool GetKey(SDL_Keycode key) const { return keysHeld_.count(key) != 0; }
   bool GetKeyDown(SDL_Keycode key) const { return keysDown_.count(key) != 0; }
   bool GetKeyUp(SDL_Keycode key) const { return keysUp_.count(key) != 0; }
+  // Takes a held key away from the game until it is pressed again: its down this frame and its later up
+  // are not seen (Alt+Enter belongs to the window, not to the piece).
+  void SwallowKey(SDL_Keycode key);
+
+  bool GetPadButton(SDL_GameControllerButton b) const { return PadIndex(b) >= 0 && padHeld_[PadIndex(b)]; }
+  bool GetPadButtonDown(SDL_GameControllerButton b) const { return PadIndex(b) >= 0 && padDown_[PadIndex(b)]; }
+  bool GetPadButtonUp(SDL_GameControllerButton b) const { return PadIndex(b) >= 0 && padUp_[PadIndex(b)]; }
+  // -1 .. 1 (triggers 0 .. 1).
+  float GetPadAxis(SDL_GameControllerAxis axis) const;
+  int padsConnected() const { return static_cast<int>(pads_.size()); }
+
+  // Whether the player is finding their way through the interface with keys or a pad rather than the pointer
+  // (the interface focus shows then). Kept here because it outlives scenes.
+  bool navigatingByKeys() const { return navigatingByKeys_; }
+  void SetNavigatingByKeys(bool on) { navigatingByKeys_ = on; }
+
+  bool focused() const { return focused_; }
+  // The window lost the keyboard (or was minimised) in this frame.
+  bool focusLost() const { return focusLostThisFrame_; }
 
  private:
-  struct Injected {
-    enum class Kind { Down, Move, Up, Key, Quit } kind;
-    Vec2 position;
-    SDL_Keycode key = 0;
-    bool down = false;
+  struct Queued {
+    bool outside = false;
+    bool quit = false;
+    RawInput raw;
   };
+  static int PadIndex(int button) { return button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX ? button : -1; }
+  void Apply(RawInput raw, bool outside);
   void PointerDownAt(Vec2 p);
   void PointerMoveTo(Vec2 p);
   void PointerUpAt(Vec2 p);
   void Key(SDL_Keycode key, bool down);
+  void PadButton(int button, bool down);
+  void ReleaseEverything();
+  void NoticeOutputSize();
+  void OpenPad(int deviceIndex);
+  void ClosePad(SDL_JoystickID id);
 
-  bool pollSdl_;
-  std::vector<Injected> queue_;
-  std::vector<Injected> handling_;  // the frame's injections being handled; trades rooms with queue_
+  bool pollSdl_ = false;
+  bool controllerSubsystem_ = false;
+  RawListener listener_;
+  ReferenceMapper mapper_;
+  std::vector<Queued> queue_;
+  std::vector<Queued> handling_;  // the frame's injections being handled; trades rooms with queue_
   std::vector<PointerEvent> events_;
   Vec2 pointer_;
   Vec2 scroll_;
@@ -76,7 +179,15 @@ class InputSystem : public System {
   bool quit_ = false;
   bool fingerActive_ = false;
   SDL_FingerID finger_ = 0;
+  int outputWidth_ = 0;  // the last size reported as a Resize
+  int outputHeight_ = 0;
+  bool focused_ = true;
+  bool navigatingByKeys_ = false;
+  bool focusLostThisFrame_ = false;
   std::set<SDL_Keycode> keysHeld_, keysDown_, keysUp_;
+  std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld_{}, padDown_{}, padUp_{};
+  std::array<int, SDL_CONTROLLER_AXIS_MAX> padAxes_{};
+  std::vector<SDL_GameController*> pads_;
 };
 
 void InstallInput(Engine& engine, bool pollSdl);

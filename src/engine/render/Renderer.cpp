@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
@@ -12,6 +15,7 @@
 #include "engine/render/KeyHasher.hpp"
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/WindowPlacement.hpp"
 
 namespace eng {
 
@@ -86,18 +90,11 @@ void Renderer::Construct() {
     throw std::runtime_error("no display: SDL found only its \"" + driver + "\" video driver");
   }
 
-  // Fit the asked-for size on the display, keeping its shape.
-  int w = options_.width, h = options_.height;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    const float fit = std::min({1.0f, 0.95f * static_cast<float>(usable.w) / static_cast<float>(w),
-                                0.9f * static_cast<float>(usable.h) / static_cast<float>(h)});
-    w = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * fit)));
-    h = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * fit)));
-  }
+  windowed_ = InitialWindowRect();
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (options_.placeLater) flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(options_.title.c_str(), windowed_.x, windowed_.y, windowed_.w, windowed_.h, flags);
   if (!window_) {
     const std::string reason = std::string("cannot open a window: ") + SDL_GetError();
     DestroyOutput();
@@ -113,7 +110,7 @@ void Renderer::Construct() {
     DestroyOutput();
     throw std::runtime_error(reason);
   }
-  SDL_SetWindowMinimumSize(window_, 180, 380);
+  SDL_SetWindowMinimumSize(window_, kMinimumWindow.x, kMinimumWindow.y);
   token_ = std::make_shared<int>(0);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -213,34 +210,62 @@ void Renderer::Frame(Engine&) {
   }
   std::vector<std::filesystem::path> shots;
   shots.swap(pendingShots_);
-  for (const auto& p : shots) Save(p);
+  for (const auto& p : shots) {
+    std::string error;
+    if (!Save(p, error)) Log::Error("screenshot {}: {}", p.string(), error);
+  }
   if (!options_.headless) SDL_RenderPresent(renderer_);
 }
 
 void Renderer::RequestScreenshot(std::filesystem::path png) { pendingShots_.push_back(std::move(png)); }
 
-bool Renderer::RenderAndSave(const std::filesystem::path& png) {
+bool Renderer::RenderAndSave(const std::filesystem::path& png, std::string& error) {
   RefreshSize();
   RenderNow();
-  return Save(png);
+  return Save(png, error);
 }
 
-bool Renderer::Save(const std::filesystem::path& png) {
-  int rc = -1;
-  if (surface_) {
-    rc = IMG_SavePNG(surface_, png.c_str());
-  } else {
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0) {
-      rc = IMG_SavePNG(shot, png.c_str());
-    }
-    if (shot) SDL_FreeSurface(shot);
-  }
-  if (rc != 0) {
-    Log::Error("screenshot {}: {}", png.string(), SDL_GetError());
+namespace {
+// IMG_SavePNG closes its own file and drops what the close says, so a full disk went unnoticed: the file is
+// ours here, and every write, the flush and the close are checked.
+bool WritePng(SDL_Surface* surface, const std::filesystem::path& png, std::string& error) {
+  std::FILE* file = std::fopen(png.c_str(), "wb");
+  if (!file) {
+    error = std::strerror(errno);
     return false;
   }
-  return true;
+  SDL_RWops* rw = SDL_RWFromFP(file, SDL_FALSE);
+  bool ok = rw && IMG_SavePNG_RW(surface, rw, 0) == 0;
+  if (!ok) error = SDL_GetError();
+  if (rw) SDL_RWclose(rw);
+  if (std::fflush(file) != 0 || std::ferror(file)) {
+    if (ok) error = std::strerror(errno);
+    ok = false;
+  }
+  if (std::fclose(file) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  // Half a picture is no picture; a device named as the file (/dev/full) is not ours to remove.
+  std::error_code ec;
+  if (!ok && std::filesystem::is_regular_file(png, ec)) std::filesystem::remove(png, ec);
+  return ok;
+}
+}  // namespace
+
+bool Renderer::Save(const std::filesystem::path& png, std::string& error) {
+  if (surface_) return WritePng(surface_, png, error);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = false;
+  if (!shot) {
+    error = SDL_GetError();
+  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+    error = SDL_GetError();
+  } else {
+    ok = WritePng(shot, png, error);
+  }
+  if (shot) SDL_FreeSurface(shot);
+  return ok;
 }
 
 Color Renderer::ReadPixel(int x, int y) {

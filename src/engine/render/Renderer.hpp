@@ -4,15 +4,16 @@
 // the world's sprites and particles, then draws the canvases over it all in screen space.
 // Headless, a frame is drawn only when a screenshot asks for one.
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
@@ -31,6 +32,9 @@ struct RenderOptions {
   int height = 1140;
   std::string title = "mergeduel";
   bool resizable = true;
+  // Windowed: the window opens hidden, for PlaceWindow to show where it belongs. Otherwise it shows at
+  // once, centred and fitted on the first display.
+  bool placeLater = false;
 };
 
 enum class BlendMode { Alpha, Additive };
@@ -57,6 +61,16 @@ class Renderer : public System {
   // Windowed: reads the drawable size again (after a window event).
   void RefreshSize();
   SDL_Window* window() const { return window_; }
+  // Windowed: puts the window where it was last time (a rectangle in screen points, moved onto a display
+  // that exists and fitted to it; none keeps it centred), covering the screen or not, and shows it.
+  void PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen);
+  // Windowed: borderless fullscreen on the window's display, or back to the window as it was. Headless it
+  // only remembers the choice.
+  void SetFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  // The window's rectangle in screen points when it is not covering the screen (while it does, the one it
+  // will go back to), as PlaceWindow takes it. Headless: empty.
+  std::optional<SDL_Rect> windowedPlacement() const;
   // For drawing with SDL directly (a clear that is still held is done first).
   SDL_Renderer* sdl() {
     FlushClear();
@@ -67,8 +81,9 @@ class Renderer : public System {
 
   // Written after the next rendered frame (headless: that frame is drawn for it).
   void RequestScreenshot(std::filesystem::path png);
-  // Draws a frame now and writes the whole output as PNG.
-  bool RenderAndSave(const std::filesystem::path& png);
+  // Draws a frame now and writes the whole output as PNG. False when the file could not be written whole (the
+  // reason in `error`; a partial file is removed). Logs nothing: the caller decides what a failure means.
+  bool RenderAndSave(const std::filesystem::path& png, std::string& error);
   // Draws one frame into the output without showing it.
   void RenderNow();
   // A pixel of the last frame drawn (windowed: draws one first); (0,0,0,0) outside the output.
@@ -118,8 +133,9 @@ class Renderer : public System {
   void Construct();
   void CreateOffscreen(int width, int height);
   void DestroyOutput();
-  bool Save(const std::filesystem::path& png);
+  bool Save(const std::filesystem::path& png, std::string& error);
   void DrawCameraPass(Camera& camera);
+  SDL_Rect InitialWindowRect() const;
   // Draws the camera's first `count` drawables into its cached picture if they changed, then copies it.
   // False (and the cache switched off) when the renderer cannot draw into a texture.
   bool DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count);
@@ -146,7 +162,7 @@ class Renderer : public System {
   Renderer* previous_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // headless target
+  SDL_Surface* surface_ = nullptr;     // headless target
   std::shared_ptr<const void> token_;  // lives as long as renderer_: textures check it before freeing
   bool videoInitialised_ = false;
   int width_ = 0;
@@ -155,6 +171,8 @@ class Renderer : public System {
   std::uint64_t framesRendered_ = 0;
   bool hasClip_ = false;
   SDL_Rect clip_{};
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // kept while fullscreen
   bool clearPending_ = false;
   Color clearColor_;
   bool staticLayerCache_ = true;

@@ -90,6 +90,15 @@ bool Exists(const fs::path& p) {
 
 fs::path WithSuffix(const fs::path& p, std::string_view suffix) { return fs::path(p.string() + std::string(suffix)); }
 
+// A WAL file with something in it: the database file alone is not the whole story.
+bool HasJournal(const fs::path& file) {
+  std::error_code ec;
+  const fs::path wal = WithSuffix(file, "-wal");
+  if (!Exists(wal)) return false;
+  const auto size = fs::file_size(wal, ec);
+  return ec || size > 0;
+}
+
 // Moves a file without ever replacing what is at `to`.
 bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -162,6 +171,33 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// What stands at `p`, when it is something a store must not open: SQLite would block on a named pipe and
+// read a device for ever.
+std::optional<std::string> NotARegularFile(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  if (ec || !fs::exists(st) || fs::is_regular_file(st)) return std::nullopt;
+  switch (st.type()) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a named pipe";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "a device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
+}
+
+std::int64_t DataVersion(sqlite3* db) {
+  std::int64_t v = -1;
+  Run(db, "PRAGMA data_version", [&](sqlite3_stmt* s) { v = sqlite3_column_int64(s, 0); });
+  return v;
+}
+
 }  // namespace
 
 struct KeyValueStore::Db {
@@ -194,7 +230,7 @@ struct KeyValueStore::Db {
     return rc == SQLITE_OK;
   }
 
-  // One statement in autocommit mode: its own transaction, on disk when it returns (synchronous=FULL).
+  // One row, inside the caller's transaction.
   bool Write(std::string_view key, const std::optional<Value>& value, std::string& error) {
     sqlite3_stmt* s = value ? upsert.get() : erase.get();
     // A null pointer would bind SQL NULL, which a TEXT primary key accepts; "" must stay "".
@@ -267,9 +303,15 @@ void KeyValueStore::OpenOrRecover() {
   TryOpen(first);
   if (first.result == Attempt::Result::Ok) return Adopt(first);
   if (first.result == Attempt::Result::Unavailable) {
-    // A file we may read but not write (read-only, say) still gives this session its values.
+    // Not known to be bad, only out of reach: never replaced, never written. A file we may read but not write
+    // still gives this session its values; one we cannot read must not show a balance of 0 that a later save
+    // would make real.
     if (first.loaded) values_ = std::move(first.values);
-    return RunFromMemory(fmt::format("cannot open {} for writing ({})", file_.string(), first.why));
+    return RunFromMemory(fmt::format("cannot use {} ({}); the file is left as it is and used read-only, so changes are "
+                                     "not saved this session{}",
+                                     file_.string(), first.why,
+                                     first.loaded ? "" : "; its values could not be read either, so the defaults show"),
+                         false);
   }
   first.db.reset();  // closed before its files move
 
@@ -293,19 +335,21 @@ void KeyValueStore::OpenOrRecover() {
 void KeyValueStore::TryOpen(Attempt& a) {
   using Result = Attempt::Result;
   a.result = Result::Ok;
+  if (auto what = NotARegularFile(file_)) return a.Fail(Result::Unavailable, fmt::format("it is {}", *what));
+  for (const char* s : kSidecars) {
+    const fs::path side = WithSuffix(file_, s);
+    if (auto what = NotARegularFile(side)) {
+      a.Fail(Result::Unavailable, fmt::format("{} is {}", side.filename().string(), *what));
+      return ReadAsItStands(a);
+    }
+  }
   if (Exists(file_)) {
     // Checked over a read-only connection first: a read-write one may fold a journal into the file or delete it
     // when it closes, and a file that is not ours is to be kept aside exactly as it was found. A hot journal
     // that only a writer may roll back is the exception.
     Inspect(a, file_.string(), SQLITE_OPEN_READONLY);
     if (a.result == Result::Unavailable) Inspect(a, file_.string(), SQLITE_OPEN_READWRITE);
-    // In a folder we may not write, a WAL file cannot even be read (no room for its index); with no journal
-    // beside it everything is in the file itself, so it is read as it stands.
-    if (a.result == Result::Unavailable && !Exists(WithSuffix(file_, "-wal"))) {
-      const std::string why = a.why;
-      Inspect(a, "file:" + UriPath(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-      if (a.result == Result::Ok) a.Fail(Result::Unavailable, why);
-    }
+    if (a.result == Result::Unavailable) ReadAsItStands(a);
     if (a.result != Result::Ok) return;
   }
 
@@ -330,6 +374,16 @@ void KeyValueStore::TryOpen(Attempt& a) {
   if (!a.db->Prepare(kUpsert, a.db->upsert) || !a.db->Prepare(kDelete, a.db->erase)) {
     return a.Fail(Result::Unavailable, sqlite3_errmsg(db));
   }
+}
+
+void KeyValueStore::ReadAsItStands(Attempt& a) {
+  // In a folder we may not write, or on a full disk, a WAL file cannot even be read (no room for its index);
+  // with no journal beside it, or an empty one (left by an earlier try), everything is in the file itself, so
+  // it is read as it stands, without touching the files beside it. The store stays unavailable for writing.
+  if (HasJournal(file_) || !Exists(file_)) return;
+  const std::string why = a.why;
+  Inspect(a, "file:" + UriPath(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (a.result == Attempt::Result::Ok) a.Fail(Attempt::Result::Unavailable, why);
 }
 
 void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) {
@@ -379,7 +433,21 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
   }
 
   int unreadable = 0;
-  r = Run(db, "SELECT key, type, ival, fval FROM kv", [&](sqlite3_stmt* s) {
+  r.rc = ReadRows(conn, a.values, unreadable);
+  if (!r.ok()) {
+    r.message = sqlite3_errmsg(db);
+    a.values.clear();
+    return a.Fail(r);
+  }
+  a.loaded = true;
+  if (unreadable > 0) {
+    Log::Warn("{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(), unreadable);
+  }
+}
+
+int KeyValueStore::ReadRows(Db& conn, Values& out, int& unreadable) {
+  out.clear();
+  const RunResult r = Run(conn.handle, "SELECT key, type, ival, fval FROM kv", [&](sqlite3_stmt* s) {
     const int type = sqlite3_column_int(s, 1);
     const bool hasInt = sqlite3_column_type(s, 2) != SQLITE_NULL;
     const bool hasReal = sqlite3_column_type(s, 3) != SQLITE_NULL;
@@ -396,55 +464,79 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
       ++unreadable;
       return;
     }
-    a.values.insert_or_assign(Text(s, 0), v);
+    out.insert_or_assign(Text(s, 0), v);
   });
-  if (!r.ok()) {
-    a.values.clear();
-    return a.Fail(r);
-  }
-  a.loaded = true;
-  if (unreadable > 0) {
-    Log::Warn("{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(), unreadable);
-  }
+  return r.rc;
 }
 
 void KeyValueStore::Adopt(Attempt& attempt) {
   db_ = std::move(attempt.db);
-  values_ = std::move(attempt.values);
+  disk_ = std::move(attempt.values);
+  values_ = disk_;
+  dataVersion_ = DataVersion(db_->handle);
 }
 
-void KeyValueStore::RunFromMemory(std::string_view why) {
+void KeyValueStore::RunFromMemory(std::string_view why, bool sayMemory) {
   db_.reset();
-  unsaved_.clear();
-  Log::Error("{} store: {}; running from memory, changes are not saved", label_, why);
+  pending_.clear();
+  Log::Error("{} store: {}{}", label_, why, sayMemory ? "; running from memory, changes are not saved" : "");
 }
 
-const KeyValueStore::Value* KeyValueStore::Find(std::string_view key) const {
-  const auto it = values_.find(key);
-  return it == values_.end() ? nullptr : &it->second;
+namespace {
+template <typename V>
+const V* FindIn(const std::map<std::string, V, std::less<>>& values, std::string_view key) {
+  const auto it = values.find(key);
+  return it == values.end() ? nullptr : &it->second;
 }
+}  // namespace
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
-  const Value* v = Find(key);
+  const Value* v = FindIn(values_, key);
   return v && v->type == Type::Int ? v->i : defaultValue;
 }
 
 float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
-  const Value* v = Find(key);
+  const Value* v = FindIn(values_, key);
   return v && v->type == Type::Float ? v->f : defaultValue;
 }
 
-bool KeyValueStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+bool KeyValueStore::HasKey(std::string_view key) const { return FindIn(values_, key) != nullptr; }
 
-void KeyValueStore::SetInt(std::string_view key, int value) { Put(key, Value{Type::Int, value}); }
-void KeyValueStore::SetFloat(std::string_view key, float value) { Put(key, Value{Type::Float, 0, value}); }
-void KeyValueStore::DeleteKey(std::string_view key) { Put(key, std::nullopt); }
+void KeyValueStore::SetInt(std::string_view key, int value) {
+  Change([k = std::string(key), value](Batch& b) {
+    b.SetInt(k, value);
+    return true;
+  });
+}
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+  Change([k = std::string(key), value](Batch& b) {
+    b.SetFloat(k, value);
+    return true;
+  });
+}
+void KeyValueStore::DeleteKey(std::string_view key) {
+  Change([k = std::string(key)](Batch& b) {
+    b.DeleteKey(k);
+    return true;
+  });
+}
 
-void KeyValueStore::Put(std::string_view key, std::optional<Value> value) {
+int KeyValueStore::Batch::GetInt(std::string_view key, int defaultValue) const {
+  const Value* v = FindIn(values_, key);
+  return v && v->type == Type::Int ? v->i : defaultValue;
+}
+float KeyValueStore::Batch::GetFloat(std::string_view key, float defaultValue) const {
+  const Value* v = FindIn(values_, key);
+  return v && v->type == Type::Float ? v->f : defaultValue;
+}
+bool KeyValueStore::Batch::HasKey(std::string_view key) const { return FindIn(values_, key) != nullptr; }
+void KeyValueStore::Batch::SetInt(std::string_view key, int value) { Put(key, Value{Type::Int, value}); }
+void KeyValueStore::Batch::SetFloat(std::string_view key, float value) { Put(key, Value{Type::Float, 0, value}); }
+void KeyValueStore::Batch::DeleteKey(std::string_view key) { Put(key, std::nullopt); }
+
+void KeyValueStore::Batch::Put(std::string_view key, std::optional<Value> value) {
+  touched_.emplace(key);
   const auto it = values_.find(key);
-  const bool unchanged = value ? (it != values_.end() && it->second == *value) : it == values_.end();
-  // A slider dragged across frames sets the same value again and again; each write costs an fsync.
-  if (unchanged && !unsaved_.contains(key)) return;
   if (!value) {
     if (it != values_.end()) values_.erase(it);
   } else if (it != values_.end()) {
@@ -452,27 +544,132 @@ void KeyValueStore::Put(std::string_view key, std::optional<Value> value) {
   } else {
     values_.emplace(std::string(key), *value);
   }
-  if (!db_) return;
-  unsaved_.insert_or_assign(std::string(key), value);
-  Flush();
 }
 
-void KeyValueStore::Flush() {
+bool KeyValueStore::Apply(const std::vector<ChangeFn>& changes, Values& values, Keys& touched) {
+  bool answer = false;
+  for (const ChangeFn& change : changes) {
+    Values trial = values;
+    Keys keys;
+    Batch batch(trial, keys);
+    answer = change(batch);
+    if (!answer) continue;
+    values = std::move(trial);
+    touched.merge(keys);
+  }
+  return answer;
+}
+
+bool KeyValueStore::Change(const ChangeFn& change) {
+  // Worked out on memory first: a slider dragged across frames sets the same value again and again, and each
+  // write costs an fsync.
+  Values next = values_;
+  Keys touched;
+  const bool answer = Apply({change}, next, touched);
+  if (!answer) return false;
+  if (next == values_ && pending_.empty()) return answer;
+  if (!db_) {
+    values_ = std::move(next);
+    return answer;
+  }
+  pending_.push_back(change);
+  const std::size_t waiting = pending_.size();
+  bool saved = false;
+  std::string error;
+  if (Commit(saved, error)) {
+    if (waiting > 1) Log::Info("{} store: saved {} changes that were kept in memory", label_, waiting - 1);
+    return saved;
+  }
+  // Kept in memory on top of the freshest values we know, and tried again with the next change.
+  Values shown = disk_;
+  Keys waitingKeys;
+  const bool shownAnswer = Apply(pending_, shown, waitingKeys);
+  values_ = shown;
+  if (pending_.size() > kMaxPending) {
+    // A long outage must not grow the list without end: what is waiting is settled as the values it gives now.
+    std::vector<std::pair<std::string, std::optional<Value>>> sets;
+    for (const std::string& key : waitingKeys) {
+      const Value* v = FindIn(shown, key);
+      sets.emplace_back(key, v ? std::optional<Value>(*v) : std::nullopt);
+    }
+    pending_.assign(1, [sets = std::move(sets)](Batch& b) {
+      for (const auto& [key, value] : sets) b.Put(key, value);
+      return true;
+    });
+  }
+  if (gone_) {
+    RunFromMemory(fmt::format("{} was removed or replaced while the game was running", file_.string()));
+  } else if (waiting == 1) {  // said once, when saving starts to fail
+    Log::Error(
+        "{} store: could not save to {} ({}); changes are kept in memory and saved with the next one that "
+        "goes through",
+        label_, file_.string(), error);
+  }
+  return shownAnswer;
+}
+
+bool KeyValueStore::ReloadIfChanged(std::string& error) {
+  const std::int64_t version = DataVersion(db_->handle);
+  if (version == dataVersion_ && version != -1) return true;
+  Values fresh;
+  int unreadable = 0;
+  const int rc = ReadRows(*db_, fresh, unreadable);
+  if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    error = sqlite3_errmsg(db_->handle);
+    return false;
+  }
+  disk_ = std::move(fresh);
+  dataVersion_ = version;
+  return true;
+}
+
+void KeyValueStore::Refresh() {
+  if (!db_) return;
+  std::string error;
+  if (!ReloadIfChanged(error)) {
+    Log::Warn("{} store: could not read {} again ({}); going on with the values we have", label_, file_.string(),
+              error);
+    return;
+  }
+  Values shown = disk_;
+  Keys ignored;
+  Apply(pending_, shown, ignored);
+  values_ = std::move(shown);
+}
+
+bool KeyValueStore::Commit(bool& answer, std::string& error) {
   // Writes to a file that was deleted under us would succeed and be lost.
   int moved = 0;
   if (sqlite3_file_control(db_->handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
-    return RunFromMemory(fmt::format("{} was removed or replaced while the game was running", file_.string()));
+    gone_ = true;
+    return false;
   }
-  while (!unsaved_.empty()) {
-    const auto it = unsaved_.begin();
-    std::string error;
-    if (!db_->Write(it->first, it->second, error)) {
-      Log::Error("{} store: could not save '{}' to {} ({}); it is kept in memory and saved with the next change",
-                 label_, it->first, file_.string(), error);
-      return;
-    }
-    unsaved_.erase(it);
+  sqlite3* db = db_->handle;
+  // IMMEDIATE takes the write lock before reading, so nobody commits between our read and our write.
+  RunResult r = Exec(db, "BEGIN IMMEDIATE");
+  if (!r.ok()) {
+    error = r.message;
+    return false;
   }
+  auto rollback = [&](std::string why) {
+    error = std::move(why);
+    Exec(db, "ROLLBACK");
+    return false;
+  };
+  if (!ReloadIfChanged(error)) return rollback(error);
+  Values next = disk_;
+  Keys touched;
+  answer = Apply(pending_, next, touched);
+  for (const std::string& key : touched) {
+    const Value* v = FindIn(next, key);
+    if (!db_->Write(key, v ? std::optional<Value>(*v) : std::nullopt, error)) return rollback(error);
+  }
+  r = Exec(db, "COMMIT");
+  if (!r.ok()) return rollback(r.message);
+  disk_ = std::move(next);
+  values_ = disk_;
+  pending_.clear();
+  return true;
 }
 
 }  // namespace eng

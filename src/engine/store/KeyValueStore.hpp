@@ -1,16 +1,27 @@
 #pragma once
 // A small typed preference store in one SQLite file (WAL, synchronous=FULL): every change is its own
-// transaction and is on disk when the call returns. All values are also held in memory, so reads never touch
-// the disk and the running game stays consistent when a write fails (disk full, file removed): the failure is
-// logged and the value lives on in memory. A file that is not ours or is damaged is moved aside next to itself
-// and replaced by a fresh store; a folder we cannot write to gives a store that lives in memory only.
+// transaction and is on disk when the call returns. A change may set several keys (Change): they reach the file
+// together or not at all. Several processes may share one file: a change is worked out inside its transaction
+// from the values the file holds at that moment, so what another process wrote is seen, never written over
+// blindly.
+//
+// All values are also held in memory, so reads never touch the disk and the running game stays consistent when
+// a write fails (disk full, file removed): the failure is logged, the change lives on in memory and is tried
+// again, worked out afresh, with the next change. A file that is not ours or is damaged is moved aside next to
+// itself and replaced by a fresh store. A file that exists but cannot be read or written as a store (an I/O
+// error, a full disk, no permission, a named pipe or a device in its place) is left exactly as it is: the store
+// runs from memory, with whatever could be read from it, and says so once. So does a folder we cannot write to.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -22,22 +33,42 @@ class KeyValueStore {
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
+  class Batch;
+  // Reads through `batch` and sets what it decides; returns false to change nothing. It runs inside the write
+  // transaction on the values the file holds then, and may run again (with the next change, after a failed
+  // write), so it must decide from the batch alone and keep no references to the caller's locals.
+  using ChangeFn = std::function<bool(Batch& batch)>;
+
   // A key stored with the other type reads as the default, like a typed preference store.
   int GetInt(std::string_view key, int defaultValue = 0) const;
-  void SetInt(std::string_view key, int value);
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
-  void SetFloat(std::string_view key, float value);
   bool HasKey(std::string_view key) const;
+  // One key each, as Change with a single set.
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
   void DeleteKey(std::string_view key);
+
+  // Applies `change` as one transaction and returns what it returned, decided on the freshest values there are:
+  // the file's when the write succeeds, the memory's otherwise (the change is then kept and retried). A change
+  // that leaves every value as memory has it costs no write.
+  bool Change(const ChangeFn& change);
+  // Takes in what other processes have written since we last looked (cheap when nothing changed). Changes not
+  // yet saved stay on top. No-op for a store that runs from memory.
+  void Refresh();
 
   std::filesystem::path file() const { return file_; }
   const std::string& label() const { return label_; }
   // Where a bad file found at open was moved to.
   std::optional<std::filesystem::path> keptAside() const { return keptAside_; }
-  // False once the store lives in memory only (folder not writable, file removed while running).
+  // False once the store lives in memory only (folder not writable, file unreadable or not a regular file,
+  // file removed while running).
   bool persistent() const { return db_ != nullptr; }
+  // Changes that are in memory only because their write failed; they go out with the next change.
+  std::size_t unsavedChanges() const { return pending_.size(); }
 
   static constexpr int kSchemaVersion = 1;
+  // Changes kept through a run of failed writes before they are settled as plain values.
+  static constexpr std::size_t kMaxPending = 64;
 
  private:
   enum class Type { Int = 1, Float = 2 };
@@ -48,26 +79,60 @@ class KeyValueStore {
     bool operator==(const Value& o) const;
   };
   using Values = std::map<std::string, Value, std::less<>>;
+  using Keys = std::set<std::string, std::less<>>;
   struct Db;
   struct Attempt;
 
+ public:
+  // The view a change works on: every value with the change's own sets on top.
+  class Batch {
+   public:
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    bool HasKey(std::string_view key) const;
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void DeleteKey(std::string_view key);
+
+   private:
+    friend class KeyValueStore;
+    Batch(Values& values, Keys& touched) : values_(values), touched_(touched) {}
+    void Put(std::string_view key, std::optional<Value> value);
+    Values& values_;
+    Keys& touched_;
+  };
+
+ private:
   KeyValueStore(std::filesystem::path file, std::string label);
   void OpenOrRecover();
   void TryOpen(Attempt& attempt);
   void Inspect(Attempt& attempt, const std::string& name, int openFlags);
+  void ReadAsItStands(Attempt& attempt);
   void Adopt(Attempt& attempt);
-  void RunFromMemory(std::string_view why);
-  void Put(std::string_view key, std::optional<Value> value);
-  void Flush();
-  const Value* Find(std::string_view key) const;
+  void RunFromMemory(std::string_view why, bool sayMemory = true);
+  // Runs `changes` in order on `values`; returns the last one's answer. `touched` gathers the keys they set.
+  static bool Apply(const std::vector<ChangeFn>& changes, Values& values, Keys& touched);
+  // Writes pending_ in one transaction and sets `answer` to the last change's; false (with the reason in
+  // `error`, or gone_ set) when nothing reached the file.
+  bool Commit(bool& answer, std::string& error);
+  bool ReloadIfChanged(std::string& error);
+  // Every row of the file's kv table into `out`; SQLITE_DONE when all went well. Rows of no known type are
+  // counted in `unreadable` and left out.
+  static int ReadRows(Db& db, Values& out, int& unreadable);
 
   std::filesystem::path file_;
   std::string label_;
   std::optional<std::filesystem::path> keptAside_;
   std::unique_ptr<Db> db_;
+  // What reads see: disk_ with pending_ on top.
   Values values_;
-  // Changes not yet on disk because a write failed; retried with the next change. Empty = deleted.
-  std::map<std::string, std::optional<Value>, std::less<>> unsaved_;
+  // What the file held when we last read or wrote it.
+  Values disk_;
+  // The file's change counter when disk_ was read; it moves when another connection commits.
+  std::int64_t dataVersion_ = -1;
+  // Changes not yet on disk because a write failed; worked out again and retried with the next change.
+  std::vector<ChangeFn> pending_;
+  bool gone_ = false;  // the file was removed or replaced under us
 };
 
 }  // namespace eng

@@ -18,7 +18,6 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/routine/DelayedCalls.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/FloatingNumbers.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/Circle_Col_Ea.hpp"
@@ -26,6 +25,7 @@
 #include "game/match/LogicManager.hpp"
 #include "game/match/OverTimerText.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/shell/GameSettings.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
 namespace {
@@ -93,13 +93,12 @@ void Circle::SetMat() {
     mat->name = "NewMaterial";
     rb->SetSharedMaterial(mat);
   }
-  auto& settings = eng::Stores::Settings();
-  mat->friction = settings.GetFloat("Friction", 0.0f);
-  mat->bounciness = settings.GetFloat("Bounce", 0.0f);
+  mat->friction = GameSettings::Slider("Friction");
+  mat->bounciness = GameSettings::Slider("Bounce");
 }
 
 void Circle::SetAddon() {
-  const int merge = eng::Stores::Settings().GetInt("Merge", 1);
+  const int merge = GameSettings::Merge();
   auto* ea = GetComponent<Circle_Col_Ea>();
   auto* nodestroy = GetComponent<Circle_Col_Ea_Nodestroy>();
   if (ea) ea->SetEnabled(false);
@@ -144,7 +143,7 @@ eng::Routine Circle::Growth() {
     if (UIManager* ui = UIManager::Instance()) spriteRenderer->sprite = ui->SelectCharacterImages(Lv, Tier, true);
   }
   if (rb) {
-    const float w = eng::Stores::Settings().GetFloat("Weight", 0.0f);
+    const float w = GameSettings::Slider("Weight");
     float mass = (w * 100.0f + 1.0f) * (size * size * 10.0f);
     if (w > 0.8f) mass *= size;
     rb->SetMass(mass);

@@ -2,15 +2,15 @@
 
 #include <cassert>
 
-#include "engine/store/Stores.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"
+#include "game/shell/GameSettings.hpp"
 
 void Circle_Col_Ea::OnEnable() {
   circle = GetComponent<Circle>();
   merge::Reset(collidingCircles, circle);
   if (circle) circle->InteractionCount = 10000;
-  mergeLv = eng::Stores::Settings().GetInt("Merge", 1);
+  mergeLv = GameSettings::Merge();
 }
 
 void Circle_Col_Ea::OnCollisionEnter2D(const eng::Collision2D& collision) {

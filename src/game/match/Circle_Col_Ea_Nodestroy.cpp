@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/Time.hpp"
-#include "engine/store/Stores.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"
+#include "game/shell/GameSettings.hpp"
 
 void Circle_Col_Ea_Nodestroy::OnEnable() {
   circle = GetComponent<Circle>();
   merge::Reset(collidingCircles, circle);
-  mergeLv = eng::Stores::Settings().GetInt("Merge", 1);
+  mergeLv = GameSettings::Merge();
   if (circle) circle->InteractionCount = 3;
 }
 

@@ -1,13 +1,12 @@
 #include "game/match/PlayAreaInput.hpp"
 
-#include <SDL_keycode.h>
-
 #include "engine/core/Time.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shell/Controls.hpp"
 
 bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx) {
   const eng::Camera* cam = eng::Camera::main();
@@ -42,10 +41,10 @@ void PlayAreaInput::Update() {
   // Keys move the pointer itself, so the held piece follows it the same way. While a panel covers the
   // board (or the match is over) the keys belong to the panel.
   if (lm->IsPause || lm->IsEndGame) return;
-  const bool left = input->GetKey(SDLK_LEFT) || input->GetKey(SDLK_a);
-  const bool right = input->GetKey(SDLK_RIGHT) || input->GetKey(SDLK_d);
-  const bool dropKeyDown = input->GetKeyDown(SDLK_SPACE) || input->GetKeyDown(SDLK_RETURN);
-  const bool dropKeyUp = input->GetKeyUp(SDLK_SPACE) || input->GetKeyUp(SDLK_RETURN);
+  const bool left = controls::AimLeft();
+  const bool right = controls::AimRight();
+  const bool dropKeyDown = controls::DropPressed();
+  const bool dropKeyUp = controls::DropReleased();
   eng::Camera* cam = eng::Camera::main();
   Circle* held = lm->LastCircle.get();
   if ((left || right || dropKeyDown) && held && !held->IsDrag && cam) {

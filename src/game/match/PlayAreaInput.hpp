@@ -1,6 +1,7 @@
 #pragma once
 // The player's hands on the board: press on the play area picks up the waiting piece, dragging aims it,
-// release drops it. Keys do the same: arrows or A/D pick it up and move it, Space or Enter drops on release.
+// release drops it. Keys and gamepads do the same (see Controls.hpp): arrows, A/D, the d-pad or the left stick
+// pick it up and move it; Space, Enter or the pad's A drops it on release.
 
 #include "engine/core/Object.hpp"
 

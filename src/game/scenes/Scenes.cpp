@@ -4,9 +4,11 @@
 
 #include "engine/render/Camera.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/match/LogicManager.hpp"
 #include "game/scenes/CpuBattleScene.hpp"
 #include "game/scenes/LobbyScene.hpp"
 #include "game/scenes/MatchScenes.hpp"
@@ -29,6 +31,11 @@ eng::GameObject* BuildSceneBasics(eng::Scene& scene) {
   eng::GameObject* managers = scene.CreateObject("Managers");
   managers->AddComponent<GameManager>();
   managers->AddComponent<GameModeManager>();
+  // Keys and pads find their way through the buttons wherever they are not aiming a piece.
+  managers->AddComponent<eng::FocusNavigator>()->suspended = [] {
+    const LogicManager* lm = LogicManager::Instance();
+    return lm && !lm->StreamingMode && !lm->IsPause && !lm->IsEndGame;
+  };
   return cameraObject;
 }
 

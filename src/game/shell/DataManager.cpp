@@ -8,10 +8,15 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/store/Stores.hpp"
+#include "game/shell/GameSettings.hpp"
 
 namespace {
 eng::KeyValueStore& Settings() { return eng::Stores::Settings(); }
 eng::KeyValueStore& Save() { return eng::Stores::Save(); }
+
+// Below 0 only a hand-edited file goes; the game never takes the balance there.
+int ClampGold(int stored) { return std::clamp(stored, 0, DataManager::kGoldLimit); }
+int GoldIn(const eng::KeyValueStore::Batch& b) { return ClampGold(b.GetInt("Gold", 0)); }
 }  // namespace
 
 void DataManager::Awake() { seed = eng::Random::Range(0, kSeedLimit); }
@@ -28,23 +33,26 @@ int DataManager::ModifyNumber(int min, int max, int add) const {
 void DataManager::NewGame() { seed = eng::Random::Range(0, kSeedLimit); }
 
 void DataManager::Load() {
+  // Another copy of the game may have changed the save since the last scene.
+  Save().Refresh();
+  Settings().Refresh();
   Save().SetInt("P_0_0", 1);  // character 0, variant 0 is always owned
   ProfileImageName = Save().GetInt("ProfileImageName", 0);
   ProfileImageNb = Save().GetInt("ProfileImageNb", 0);
 }
 
-void DataManager::SetVsCPU(int Lv) { Settings().SetInt("VsCPU", std::max(1, std::min(Lv, 4))); }
+void DataManager::SetVsCPU(int Lv) { Settings().SetInt("VsCPU", GameSettings::ClampVsCPU(Lv)); }
 
-void DataManager::SetMerge(int Lv) { Settings().SetInt("Merge", std::max(1, std::min(Lv, 3))); }
+void DataManager::SetMerge(int Lv) { Settings().SetInt("Merge", GameSettings::ClampMerge(Lv)); }
 
 void DataManager::SetCpuSound() {
-  const int was = Settings().GetInt("CpuSound", 1);
-  Settings().SetInt("CpuSound", was == 1 ? 2 : 1);
+  const int was = GameSettings::CpuSound();
+  Settings().SetInt("CpuSound", was == GameSettings::kSoundOn ? GameSettings::kSoundOff : GameSettings::kSoundOn);
 }
 
 std::string DataManager::HighScoreKey(std::string_view mode) {
-  const int m = Settings().GetInt("Merge", 1);
-  const int c = mode == "N" ? 0 : Settings().GetInt("VsCPU", 1);
+  const int m = GameSettings::Merge();
+  const int c = mode == "N" ? 0 : GameSettings::VsCPU(1);
   return fmt::format("HighScore_{}_{}_{}", mode, c, m);
 }
 
@@ -52,29 +60,61 @@ float DataManager::GetHighScore(std::string_view mode) const { return Save().Get
 
 void DataManager::SetHighScore(float score, std::string_view mode) {
   const std::string key = HighScoreKey(mode);
-  const float stored = Save().GetFloat(key, 0.0f);
-  const bool written = !(stored > score);
-  if (written) Save().SetFloat(key, score);
+  // Decided on the stored best at the moment of writing: another copy of the game may have raised it.
+  const bool written = Save().Change([key, score](eng::KeyValueStore::Batch& b) {
+    if (b.GetFloat(key, 0.0f) > score) return false;
+    b.SetFloat(key, score);
+    return true;
+  });
   eng::Trace::Emit("highscore", eng::JsonFields().Add("key", key).Add("value", score).Add("written", written));
 }
 
+int DataManager::Gold() { return ClampGold(Save().GetInt("Gold", 0)); }
+
 bool DataManager::SubGold(int gold) {
-  const int balance = Save().GetInt("Gold", 0);
-  if (balance < gold) return false;
-  Save().SetInt("Gold", balance - gold);
-  eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", balance - gold));
-  return true;
+  const bool paid = Save().Change([gold](eng::KeyValueStore::Batch& b) {
+    const int balance = GoldIn(b);
+    if (balance < gold) return false;
+    b.SetInt("Gold", balance - gold);
+    return true;
+  });
+  if (paid) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", Gold()));
+  return paid;
 }
 
 void DataManager::AddGold(int gold) {
-  const int balance = Save().GetInt("Gold", 0) + gold;
-  Save().SetInt("Gold", balance);
-  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", balance));
+  // Added to the stored balance, not to the one read at start-up, so two copies of the game keep both gains.
+  Save().Change([gold](eng::KeyValueStore::Batch& b) {
+    const std::int64_t sum = std::int64_t{GoldIn(b)} + gold;
+    b.SetInt("Gold", static_cast<int>(std::clamp<std::int64_t>(sum, 0, kGoldLimit)));
+    return true;
+  });
+  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Gold()));
 }
 
 void DataManager::SetProfileImage(int i, int nb) {
   ProfileImageName = i;
   ProfileImageNb = nb;
-  Save().SetInt("ProfileImageName", i);
-  Save().SetInt("ProfileImageNb", nb);
+  // Both halves of the choice or neither: half of it would name a picture the player never chose.
+  Save().Change([i, nb](eng::KeyValueStore::Batch& b) {
+    b.SetInt("ProfileImageName", i);
+    b.SetInt("ProfileImageNb", nb);
+    return true;
+  });
+}
+
+std::string DataManager::OwnedKey(int i, int nb) { return fmt::format("P_{}_{}", i, nb); }
+
+bool DataManager::BuyProfileImage(int i, int nb, int price) {
+  // The gold and the picture change in one transaction: a crash between them would take the gold and give
+  // nothing.
+  const bool bought = Save().Change([key = OwnedKey(i, nb), price](eng::KeyValueStore::Batch& b) {
+    const int gold = GoldIn(b);
+    if (gold < price) return false;
+    b.SetInt("Gold", gold - price);
+    b.SetInt(key, 1);
+    return true;
+  });
+  if (bought) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -price).Add("balance", Gold()));
+  return bought;
 }

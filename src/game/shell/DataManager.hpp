@@ -2,6 +2,7 @@
 // Everything the game keeps across runs, on the settings store and the save store, and the seeded draw that
 // stays the same for the same arguments while the scene lasts.
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -26,13 +27,22 @@ class DataManager : public SingletonManager<DataManager> {
   // The key the high scores of `mode` live under with the settings as they are now.
   static std::string HighScoreKey(std::string_view mode);
 
+  // The stored balance as the game uses it: from 0 up to kGoldLimit, whatever the file holds.
+  static int Gold();
   bool SubGold(int gold);
   void AddGold(int gold);
   void SetProfileImage(int i, int nb);
+  // The lobby shop's purchase: takes `price` gold and marks picture `i`, variant `nb` as owned, both in one
+  // save, or neither when the balance is short (false).
+  bool BuyProfileImage(int i, int nb, int price);
+  // The save key that marks picture `i`, variant `nb` as owned ("P_{0}_{1}").
+  static std::string OwnedKey(int i, int nb);
 
   int ProfileImageName = 1;
   int ProfileImageNb = 6;
   int seed = 0;
 
   static constexpr int kSeedLimit = 3783832;
+  // Gold stops here instead of wrapping round.
+  static constexpr int kGoldLimit = std::numeric_limits<int>::max();
 };

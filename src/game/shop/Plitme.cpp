@@ -1,7 +1,5 @@
 #include "game/shop/Plitme.hpp"
 
-#include <fmt/format.h>
-
 #include <functional>
 #include <string>
 
@@ -17,11 +15,11 @@
 
 namespace {
 
-std::string OwnedKey(int f, int nb) { return fmt::format("P_{}_{}", f, nb); }
-
 // Character 0, variant 0 is everyone's from the start; the data manager also writes so when it starts,
 // but the panel may start before it does.
-bool IsOwned(int f, int nb) { return (f == 0 && nb == 0) || eng::Stores::Save().GetInt(OwnedKey(f, nb), 0) == 1; }
+bool IsOwned(int f, int nb) {
+  return (f == 0 && nb == 0) || eng::Stores::Save().GetInt(DataManager::OwnedKey(f, nb), 0) == 1;
+}
 
 void ShowPriceMark(Button_Text_Image* button, bool shown) {
   if (button && button->image) button->image->gameObject().SetActive(shown);
@@ -80,7 +78,7 @@ void Plitme::Reset() {
 void Plitme::Update() { ShowPrice(); }
 
 void Plitme::ShowPrice() {
-  const bool tooDear = IsSetup && forSale_ && eng::Stores::Save().GetInt("Gold", 0) < kPrice;
+  const bool tooDear = IsSetup && forSale_ && DataManager::Gold() < kPrice;
   tooDear_ = tooDear;
   if (Button && Button->Outline) Button->Outline->color = tooDear ? TooDearColor : ButtonColor;
   if (Button && Button->image) Button->image->color.a = tooDear ? 0.45f : 1.0f;
@@ -95,12 +93,11 @@ void Plitme::Select() {
 void Plitme::Buy() {
   DataManager* data = DataManager::Instance();
   auto& audio = eng::AudioManager::Get();
-  if (!data || !data->SubGold(kPrice)) {
+  if (!data || !data->BuyProfileImage(F, NB, kPrice)) {
     audio.Play("Pop sound 1");
     audio.Play("UI_Error_Double_Note_Down_Deep_stereo");
     return;
   }
-  eng::Stores::Save().SetInt(OwnedKey(F, NB), 1);
   audio.Play("Pop sound 1");
   audio.Play("Cash register 2");
   Refresh();

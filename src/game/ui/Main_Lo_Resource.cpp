@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/core/Time.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/shell/DataManager.hpp"
 
 void Main_Lo_Resource::Update() {
   time -= eng::Time::deltaTime();
   if (time > 0.0f) return;
   time = Ttime;
-  if (GoldText) GoldText->text = std::to_string(eng::Stores::Save().GetInt("Gold", 0));
+  if (GoldText) GoldText->text = std::to_string(DataManager::Gold());
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/shell/GameSettings.hpp"
 
 namespace {
 struct Binding {
@@ -40,9 +41,8 @@ const char* Main_Option::RuleHint(int merge) { return RuleOf(merge).hint; }
 
 void Main_Option::Awake() {
   // Before the handlers exist, so these values are not written back.
-  auto& settings = eng::Stores::Settings();
   for (const Binding& b : kSliders) {
-    if (eng::Slider* s = this->*b.slider) s->SetValueWithoutNotify(settings.GetFloat(b.key, 0.0f));
+    if (eng::Slider* s = this->*b.slider) s->SetValueWithoutNotify(GameSettings::Slider(b.key));
   }
 }
 
@@ -56,11 +56,10 @@ void Main_Option::Start() {
 }
 
 void Main_Option::Update() {
-  auto& settings = eng::Stores::Settings();
-  const int merge = settings.GetInt("Merge", 1);
+  const int merge = GameSettings::Merge();
   if (MergeLv && *RuleName(merge) != '\0') MergeLv->text = RuleName(merge);
   if (CpuSound) {
-    switch (settings.GetInt("CpuSound", 1)) {
+    switch (GameSettings::CpuSound()) {
       case 1: CpuSound->text = "ON"; break;
       case 2: CpuSound->text = "OFF"; break;
       default: break;

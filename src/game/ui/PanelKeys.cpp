@@ -1,19 +1,27 @@
 #include "game/ui/PanelKeys.hpp"
 
-#include <SDL_keycode.h>
-
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shell/Controls.hpp"
 #include "game/shop/Shop.hpp"
 #include "game/ui/Main_Exit.hpp"
 #include "game/ui/Popup.hpp"
 
 void PanelKeys::Update() {
   const auto* input = eng::InputSystem::TryGet();
-  if (!input || !(input->GetKeyDown(SDLK_ESCAPE) || input->GetKeyDown(SDLK_AC_BACK))) return;
+  if (!input) return;
   Popup* popup = Popup::Instance();
   if (!popup) return;
-  if (LogicManager::Instance()) {
+  LogicManager* lm = LogicManager::Instance();
+  // A running match whose window loses the keyboard, or is minimised, pauses behind the leave dialog as
+  // Escape would open it. The auto-play scene plays on; a match behind a panel is paused already, and one
+  // that is over has nothing to pause.
+  if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !lm->IsPause) {
+    popup->OpenPopup("Main_Exit");
+    return;
+  }
+  if (!controls::BackPressed()) return;
+  if (lm) {
     eng::GameObject* dialog = popup->FindObject("Main_Exit");
     eng::GameObject* shop = popup->FindObject("Main_Shop");
     if (shop && shop->activeInHierarchy()) {

@@ -1,10 +1,10 @@
 #include "game/ui/PolledLabel.hpp"
 
 #include "engine/core/Time.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/shell/GameSettings.hpp"
 #include "game/ui/Main_Option.hpp"
 
 void PolledLabel::OnEnable() {
@@ -23,10 +23,10 @@ void PolledLabel::Refresh() {
   if (label && source) label->text = source();
 }
 
-std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(eng::Stores::Save().GetInt("Gold", 0))); }
+std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(DataManager::Gold())); }
 
 std::string PolledLabel::BestSoloCaption() {
-  const char* rule = Main_Option::RuleName(eng::Stores::Settings().GetInt("Merge", 1));
+  const char* rule = Main_Option::RuleName(GameSettings::Merge());
   return *rule != '\0' ? std::string("BEST SOLO SCORE \u00b7 ") + rule : "BEST SOLO SCORE";
 }
 

@@ -27,6 +27,7 @@
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameModeManager.hpp"
+#include "game/shell/GameSettings.hpp"
 #include "game/ui/GameResultsPanel.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 #include "game/versus/ScoreBoard.hpp"
@@ -51,7 +52,7 @@ void LogicManager_CPU::Start() {
   if (!ScoreBoard_Player || !ScoreBoard_CPU) return;
   LogicManager& lm = Match();
   lm.IsCPU = true;
-  CPU_Sound_On = eng::Stores::Settings().GetInt("CpuSound", 1) == 1;
+  CPU_Sound_On = GameSettings::CpuSound() == GameSettings::kSoundOn;
   PlayerPenalty = {};
   CpuPenalty = {};
   if (PlayerCeiling) PlayerCeiling->transform().SetLocalPosition({0.0f, lm.StreamingMode ? 2.5f : 0.0f});
@@ -77,7 +78,8 @@ void LogicManager_CPU::Update() {
 eng::Routine LogicManager_CPU::_Timer() {
   LogicManager& lm = Match();
   if (!lm.StreamingMode) {
-    const int d = eng::Stores::Settings().GetInt("VsCPU", 2);
+    // A hand-edited level outside the four reads as the default, as everywhere the setting is read.
+    const int d = GameSettings::VsCPU(2);
     AutoLevel.SetCpuDifficulty(d);
     AutoLevel::SetPenalty(CpuPenalty, AutoLevel.CpuDifficulty);
     const std::string label = AutoLevel::GetLabal(AutoLevel.CpuDifficulty);

@@ -85,6 +85,36 @@ TEST_F(SilentAudio, RecordsPlaysWithVolumeAndFrameAndTellsListeners) {
   EXPECT_EQ(p.size(), 4u);
 }
 
+TEST_F(SilentAudio, TheRecordKeepsTheLatestPlaysOnlyWhileListenersHearEveryOne) {
+  const std::size_t plays = 3 * AudioManager::kPlayedKept + 7;
+  for (std::size_t i = 0; i < plays; ++i) audio().Play(i % 2 ? "click" : "chime", static_cast<float>(i));
+  const auto& p = audio().played();
+  ASSERT_EQ(p.size(), AudioManager::kPlayedKept);
+  EXPECT_FLOAT_EQ(p.back().volume, static_cast<float>(plays - 1));
+  EXPECT_FLOAT_EQ(p.front().volume, static_cast<float>(plays - AudioManager::kPlayedKept));
+  EXPECT_EQ(heard.size(), plays);
+}
+
+TEST_F(SilentAudio, AListenerMayRemoveItselfOrAnotherWhileHearing) {
+  std::vector<std::string> order;
+  int second = 0;
+  const int first = audio().AddPlayListener([&](std::string_view, float) {
+    order.push_back("first");
+    audio().RemovePlayListener(second);  // not heard from again, not even now
+  });
+  second = audio().AddPlayListener([&](std::string_view, float) { order.push_back("second"); });
+  int self = 0;
+  self = audio().AddPlayListener([&](std::string_view, float) {
+    order.push_back("self");
+    audio().RemovePlayListener(self);
+  });
+  audio().Play("click");
+  audio().Play("click");
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "self", "first"}));
+  audio().RemovePlayListener(first);
+  EXPECT_EQ(heard.size(), 2u) << "the fixture's listener heard both";
+}
+
 TEST_F(SilentAudio, UnknownNamesWarnOnceAndAreNotRecorded) {
   for (int i = 0; i < 3; ++i) {
     audio().Play("click2");

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "engine/render/Camera.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/render/PixelProbe.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
-#include "engine/render/PixelProbe.hpp"
 
 namespace {
 
@@ -197,7 +201,8 @@ TEST_F(RenderTest, ScreenshotsAreWrittenAtTheOutputSize) {
   const auto now = dir / ("mergeduel-shot-" + std::to_string(::getpid()) + ".png");
   const auto later = dir / ("mergeduel-shot-later-" + std::to_string(::getpid()) + ".png");
 
-  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(now));
+  std::string shotError;
+  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(now, shotError)) << shotError;
   eng::Renderer::Get().RequestScreenshot(later);
   EXPECT_FALSE(std::filesystem::exists(later));
   Step();
@@ -263,8 +268,10 @@ TEST(RendererInstall, WindowedOutputDrawsPresentsAndSaves) {
     engine.Frame(1.0f / 75.0f);
     EXPECT_EQ(eng::Renderer::Get().framesRendered(), 1u) << "a window draws every frame";
     EXPECT_TRUE(ColorNear(eng::Renderer::Get().ReadPixel(10, 10), kSky));
-    const auto file = std::filesystem::temp_directory_path() / ("mergeduel-window-" + std::to_string(::getpid()) + ".png");
-    EXPECT_TRUE(eng::Renderer::Get().RenderAndSave(file));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("mergeduel-window-" + std::to_string(::getpid()) + ".png");
+    std::string shotError;
+    EXPECT_TRUE(eng::Renderer::Get().RenderAndSave(file, shotError)) << shotError;
     EXPECT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(file);
   }

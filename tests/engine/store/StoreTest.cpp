@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,8 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/store/KeyValueStore.hpp"
+#include "engine/store/Stores.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -165,6 +166,72 @@ TEST_F(StoreTest, ValueIsOnDiskWhenTheWriteReturns) {
   EXPECT_FALSE(store->keptAside());
   EXPECT_EQ(store->GetInt("best", 0), 77);
   EXPECT_EQ(store->GetFloat("music", 0.0f), 0.3f);
+}
+
+// Makes every write of `key` fail, as a full disk would, until the returned statement is run.
+std::string FailWritesOf(const fs::path& file, const std::string& key) {
+  Sql(file, "CREATE TRIGGER refuse_i BEFORE INSERT ON kv WHEN NEW.key = '" + key +
+                "' BEGIN SELECT RAISE(ABORT, 'no room'); END;"
+                "CREATE TRIGGER refuse_u BEFORE UPDATE ON kv WHEN NEW.key = '" +
+                key + "' BEGIN SELECT RAISE(ABORT, 'no room'); END;");
+  return "DROP TRIGGER refuse_i; DROP TRIGGER refuse_u;";
+}
+
+std::string Row(const fs::path& file, const std::string& key) {
+  return SqlText(file, "SELECT coalesce((SELECT ival FROM kv WHERE key = '" + key + "'), 'none')");
+}
+
+TEST_F(StoreTest, ChangeOfSeveralKeysReachesTheFileWhollyOrNotAtAll) {
+  const fs::path file = dir / "save.db";
+  auto store = Open();
+  store->SetInt("Gold", 100);
+  auto buy = [](KeyValueStore::Batch& b) {
+    const int gold = b.GetInt("Gold", 0);
+    if (gold < 25) return false;
+    b.SetInt("Gold", gold - 25);
+    b.SetInt("P_1_1", 1);
+    return true;
+  };
+  const std::string undo = FailWritesOf(file, "P_1_1");
+  EXPECT_TRUE(store->Change(buy));
+  EXPECT_EQ(Row(file, "Gold"), "100") << "the gold stays on the file when the picture could not be written";
+  EXPECT_EQ(Row(file, "P_1_1"), "none");
+  EXPECT_EQ(store->GetInt("Gold", 0), 75) << "the session goes on with the purchase";
+  EXPECT_EQ(store->GetInt("P_1_1", 0), 1);
+  EXPECT_EQ(store->unsavedChanges(), 1u);
+  EXPECT_EQ(errors.size(), 1u);
+
+  Sql(file, undo);
+  store->SetInt("other", 1);  // the next change takes the kept one along
+  EXPECT_EQ(store->unsavedChanges(), 0u);
+  EXPECT_EQ(Row(file, "Gold"), "75");
+  EXPECT_EQ(Row(file, "P_1_1"), "1");
+
+  store->SetInt("Gold", 10);
+  EXPECT_FALSE(store->Change(buy)) << "a change that declines writes nothing";
+  EXPECT_EQ(Row(file, "Gold"), "10");
+}
+
+TEST_F(StoreTest, ALongRunOfFailedWritesIsSaidOnceStaysBoundedAndIsSavedAfter) {
+  const fs::path file = dir / "save.db";
+  auto store = Open();
+  store->SetInt("Gold", 0);
+  const std::string undo = FailWritesOf(file, "Gold");
+  const int gains = 3 * static_cast<int>(KeyValueStore::kMaxPending);
+  for (int i = 0; i < gains; ++i) {
+    store->Change([](KeyValueStore::Batch& b) {
+      b.SetInt("Gold", b.GetInt("Gold", 0) + 1);
+      return true;
+    });
+  }
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_LE(store->unsavedChanges(), KeyValueStore::kMaxPending + 1);
+  EXPECT_EQ(store->GetInt("Gold", 0), gains);
+  EXPECT_EQ(Row(file, "Gold"), "0");
+  Sql(file, undo);
+  store->SetInt("other", 1);
+  EXPECT_EQ(Row(file, "Gold"), std::to_string(gains));
+  EXPECT_EQ(store->unsavedChanges(), 0u);
 }
 
 TEST_F(StoreTest, KeyOfTheOtherTypeReadsAsDefault) {
@@ -327,6 +394,90 @@ TEST_F(StoreTest, ABadStoreLeavesTheOtherOneAlone) {
     for (const auto& e : fs::directory_iterator(data))
       keptFiles += e.path().filename().string().find(".corrupt-") != std::string::npos;
     EXPECT_EQ(keptFiles, 1);
+  }
+}
+
+TEST_F(StoreTest, SpecialFilesAreNeverOpened) {
+  // A named pipe would block the game before its first frame; a device would be read for ever.
+  struct Case {
+    const char* name;
+    std::string path;  // relative to the folder
+    std::function<void(const fs::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"pipe", "save.db", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a named pipe"},
+      {"pipe as journal", "save.db-wal", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "a named pipe"},
+      {"folder", "save.db", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
+      {"device", "save.db", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir / c.path;
+    c.make(target);
+    const auto type = fs::symlink_status(target).type();
+    errors.clear();
+    auto store = Open();
+    EXPECT_FALSE(store->persistent());
+    EXPECT_FALSE(store->keptAside());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    store->SetInt("best", 3);
+    EXPECT_EQ(store->GetInt("best", 0), 3);
+    store.reset();
+    EXPECT_EQ(fs::symlink_status(target).type(), type) << "left where it is";
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+  }
+}
+
+TEST_F(StoreTest, FileThatCannotBeReadIsLeftAsItIsAndNeverWritten) {
+  // The WAL index cannot be made (as on a full disk, where it cannot grow): a named pipe stands where it goes.
+  struct Case {
+    const char* name;
+    bool journalWithData;  // the latest values are in the journal, out of reach
+  };
+  for (const Case c : {Case{"empty journal", false}, Case{"journal with data", true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / "save.db";
+    {
+      auto store = Open();
+      store->SetInt("Gold", 4321);
+    }
+    if (c.journalWithData) {
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        auto store = Open();
+        store->SetInt("Gold", 5000);
+        _exit(0);  // no checkpoint: the journal keeps it
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+    } else {
+      WriteAll(dir / "save.db-wal", "");
+    }
+    fs::remove(dir / "save.db-shm");
+    ASSERT_EQ(mkfifo((dir / "save.db-shm").c_str(), 0600), 0);
+    const std::string before = ReadAll(file), journal = ReadAll(dir / "save.db-wal");
+    errors.clear();
+
+    auto store = Open();
+    EXPECT_FALSE(store->persistent());
+    EXPECT_FALSE(store->keptAside());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("read-only"), std::string::npos) << errors[0];
+    EXPECT_EQ(store->GetInt("Gold", 0), c.journalWithData ? 0 : 4321);
+    store->SetInt("Gold", 1);
+    store->SetInt("other", 2);
+    EXPECT_EQ(errors.size(), 1u) << "said once";
+    store.reset();
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(ReadAll(dir / "save.db-wal"), journal);
+
+    fs::remove(dir / "save.db-shm");
+    EXPECT_EQ(Open()->GetInt("Gold", 0), c.journalWithData ? 5000 : 4321) << "nothing was lost";
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
   }
 }
 

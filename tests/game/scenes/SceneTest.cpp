@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
 
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
@@ -17,6 +20,8 @@
 #include "game/art/UIManager.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/shell/GameModeManager.hpp"
+#include "game/shell/GameSettings.hpp"
 #include "game/ui/Main_Option.hpp"
 #include "game/ui/Popup.hpp"
 #include "support/GameFixture.hpp"
@@ -114,6 +119,55 @@ TEST_F(SceneTest, OptionsShowTheStoreAndWriteOnlyWhenChanged) {
   Tap("OptionsButton");
   EXPECT_FLOAT_EQ(scene().Find("WeightSlider", true)->GetComponent<eng::Slider>()->value(), 0.5f);
   EXPECT_EQ(TextOf("MergeLv"), "3 Merge");
+}
+
+TEST_F(SceneTest, HostileStoredSettingsAreReadInRangeAndLeftOnFile) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float stored, read;
+  };
+  const Case sliders[] = {{std::nanf(""), 0.0f}, {inf, 1.0f},   {-inf, 0.0f}, {1e30f, 1.0f},
+                          {-1e30f, 0.0f},        {-1.0f, 0.0f}, {2.0f, 1.0f}, {0.25f, 0.25f}};
+  struct Choice {
+    const char* key;
+    int stored, read;
+  };
+  const Choice choices[] = {{"Merge", 99, 1}, {"Merge", 0, 1}, {"Merge", -7, 1},   {"Merge", 3, 3},
+                            {"VsCPU", 9, 1},  {"VsCPU", 4, 4}, {"CpuSound", 5, 1}, {"CpuSound", 2, 2}};
+  auto& settings = eng::Stores::Settings();
+  for (const Case& c : sliders) {
+    SCOPED_TRACE(c.stored);
+    for (const char* key : {"Friction", "Bounce", "Speed", "Weight"}) {
+      settings.SetFloat(key, c.stored);
+      EXPECT_EQ(GameSettings::Slider(key), c.read) << key;
+    }
+    LoadScene("LobbyScene");
+    Tap("OptionsButton");
+    EXPECT_EQ(scene().Find("SpeedSlider", true)->GetComponent<eng::Slider>()->value(), c.read)
+        << "the handle stays on the slider";
+    LoadScene("NormalGameScene");
+    Step(2);
+    EXPECT_EQ(GameModeManager::Instance()->DropRate, 600.0f + 2000.0f * c.read);
+    const float stored = settings.GetFloat("Weight", 0.5f);
+    EXPECT_TRUE(std::isnan(c.stored) ? std::isnan(stored) : stored == c.stored) << "the file keeps the value";
+  }
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+    settings.SetInt("VsCPU", 1);
+    settings.SetInt("Merge", 1);
+    settings.SetInt(c.key, c.stored);
+    const int read = std::string(c.key) == "Merge"   ? GameSettings::Merge()
+                     : std::string(c.key) == "VsCPU" ? GameSettings::VsCPU(1)
+                                                     : GameSettings::CpuSound();
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(settings.GetInt(c.key, 0), c.stored);
+  }
+  settings.SetInt("Merge", 99);
+  EXPECT_EQ(DataManager::HighScoreKey("N"), "HighScore_N_0_1") << "no stray high-score key";
+  LoadScene("LobbyScene");
+  Tap("OptionsButton");
+  Step();
+  EXPECT_EQ(TextOf("MergeLv"), "2 Merge");
 }
 
 TEST_F(SceneTest, LobbyShowsTheBestSoloScoreOfTheCurrentRule) {

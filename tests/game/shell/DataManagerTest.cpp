@@ -1,7 +1,11 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "engine/store/KeyValueStore.hpp"
 #include "engine/store/Stores.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
@@ -91,6 +95,60 @@ TEST_F(DataManagerTest, GoldNeverGoesBelowZero) {
   dm.AddGold(1);
   EXPECT_TRUE(dm.SubGold(25));
   EXPECT_EQ(save().GetInt("Gold", -1), 0);
+}
+
+TEST_F(DataManagerTest, GoldStopsAtItsLimitAndReadsInRange) {
+  constexpr int kMax = DataManager::kGoldLimit;
+  struct Case {
+    std::int64_t onFile;  // as a hand-edited file may hold it
+    int add, after;
+  };
+  const Case cases[] = {
+      {kMax, 3, kMax}, {kMax - 1, 3, kMax}, {std::int64_t{1} << 40, 1, kMax}, {-5, 2, 2}, {100, 2, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onFile);
+    engine.reset();
+    {
+      auto raw = eng::KeyValueStore::Open(dataDir.path() / "save.db", "save");
+      raw->SetInt("Gold", 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir.path() / "save.db").c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE kv SET ival = " + std::to_string(c.onFile) + " WHERE key = 'Gold'";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    StartEngine();
+    DataManager& dm = Load();
+    EXPECT_EQ(DataManager::Gold(), std::clamp<std::int64_t>(c.onFile, 0, kMax)) << "read into range";
+    dm.AddGold(c.add);
+    EXPECT_EQ(DataManager::Gold(), c.after);
+    EXPECT_EQ(save().GetInt("Gold", 0), c.after);
+  }
+}
+
+TEST_F(DataManagerTest, GainsAddToWhatAnotherCopyOfTheGameSaved) {
+  DataManager& dm = Load();
+  dm.AddGold(10);
+  save().SetFloat("HighScore_N_0_1", 100.0f);
+  // A second copy of the game on the same data folder, with its own connection.
+  auto other = eng::KeyValueStore::Open(save().file(), "save");
+  other->SetInt("Gold", other->GetInt("Gold", 0) + 40);
+  other->SetFloat("HighScore_N_0_1", 500.0f);
+
+  dm.AddGold(3);
+  EXPECT_EQ(save().GetInt("Gold", 0), 53) << "both copies' gold is kept";
+  EXPECT_TRUE(dm.SubGold(50)) << "spending sees the other copy's gold";
+  EXPECT_EQ(save().GetInt("Gold", 0), 3);
+  dm.SetHighScore(300.0f, "N");
+  EXPECT_EQ(dm.GetHighScore("N"), 500.0f) << "a best score never goes down";
+  dm.SetHighScore(600.0f, "N");
+  other->Refresh();
+  EXPECT_EQ(other->GetFloat("HighScore_N_0_1", 0.0f), 600.0f);
+  EXPECT_EQ(other->GetInt("Gold", 0), 3);
+
+  other->SetInt("ProfileImageName", 5);
+  EXPECT_EQ(Load().ProfileImageName, 5) << "a new scene reads what the other copy chose";
 }
 
 TEST_F(DataManagerTest, ValuesSurviveARestart) {

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/Camera.hpp"
@@ -18,8 +18,8 @@
 
 namespace {
 
-using test::GameFixture;
 using mergeduel::BuildSceneBasics;
+using test::GameFixture;
 
 class ShellTest : public GameFixture {};
 
@@ -203,7 +203,8 @@ TEST_F(CameraResolutionTest, FollowsAResizeAndPaintsTheBarsBlack) {
   const eng::Rect r = eng::Camera::main()->rect();
   EXPECT_NEAR(r.width, 9.0f / 19.0f, 1e-5f) << "a square window gets bars left and right";
   const std::filesystem::path png = dataDir.path() / "bars.png";
-  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(png));
+  std::string shotError;
+  ASSERT_TRUE(eng::Renderer::Get().RenderAndSave(png, shotError)) << shotError;
   const eng::Color corner = eng::Renderer::Get().ReadPixel(2, 200);
   EXPECT_EQ(corner, eng::Color::Black()) << "the bar left of the picture";
   const eng::Color inside = eng::Renderer::Get().ReadPixel(200, 5);

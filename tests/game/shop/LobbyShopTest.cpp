@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -149,6 +150,38 @@ TEST_F(LobbyShopTest, BuyingNeedsTheFullPrice) {
     EXPECT_EQ(States(shop), c.states);
     EXPECT_EQ(DataManager::Instance()->ProfileImageNb, 0) << "buying does not select";
   }
+}
+
+TEST_F(LobbyShopTest, APurchaseIsSavedWhole) {
+  save().SetInt("Gold", 30);
+  Main_Lo_Shop& shop = Open();
+  // The picture's row cannot be written: the gold must stay on the file with it.
+  const std::string file = save().file().string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'P_0_1' "
+                         "BEGIN SELECT RAISE(ABORT, 'no room'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Click(shop, 1);
+  EXPECT_EQ(States(shop), (Strings{"Used locked", "Select", "25 $", "25 $"})) << "the session has its picture";
+  auto onFile = [&](const char* key) {
+    int v = -1;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT ival FROM kv WHERE key = '") + key + "'").c_str(), -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  };
+  EXPECT_EQ(onFile("Gold"), 30);
+  EXPECT_EQ(onFile("P_0_1"), -1);
+
+  ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+  DataManager::Instance()->SetProfileImage(0, 1);  // the next save takes the purchase along
+  EXPECT_EQ(onFile("Gold"), 5);
+  EXPECT_EQ(onFile("P_0_1"), 1);
+  sqlite3_close(db);
 }
 
 TEST_F(LobbyShopTest, SelectingMovesUsedAndSurvivesARestart) {

@@ -177,6 +177,17 @@ TEST_F(DuelTest, EasyAndNormalStartTheComputersCeilingLow) {
   }
 }
 
+TEST_F(DuelTest, AHandEditedLevelOutsideTheFourPlaysTheDefault) {
+  for (const int stored : {0, 5, 99, -3}) {
+    lines.clear();
+    LoadVersus(stored);
+    const auto d = Events("difficulty");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].Num("level"), 2) << stored;
+    EXPECT_EQ(d[0].Str("label"), "Normal") << stored;
+  }
+}
+
 TEST_F(DuelTest, ItemsAreOfferedWhenPayableAndUseful) {
   LoadVersus();
   struct Case {
@@ -385,7 +396,8 @@ namespace {
 class CpuSoundTest : public versustest::VersusFixture {};
 
 TEST_F(CpuSoundTest, TheComputersDropsAreHeardOnlyWithOpponentSoundsOn) {
-  for (const auto& [setting, heard] : {std::pair{1, true}, std::pair{2, false}}) {
+  // A value out of range reads as the default, on, as the options panel shows it.
+  for (const auto& [setting, heard] : {std::pair{1, true}, std::pair{2, false}, std::pair{7, true}}) {
     eng::Stores::Settings().SetInt("CpuSound", setting);
     LoadVersus();
     EXPECT_EQ(cpu->CPU_Sound_On, heard);
