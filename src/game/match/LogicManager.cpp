@@ -226,11 +226,12 @@ void LogicManager::GameOver(bool Isplayer) {
   audio.Play("Lost sound 1", 1.0f);
 
   LogicManager_CPU* versus = LogicManager_CPU::Instance();
+  const float score = GetScore(true);
+  eng::Trace::Emit("gameover", eng::JsonFields().Add("playerWins", playerWins).Add("score", score));
   if (StreamingMode) {
+    // Auto-play keeps no high score.
     if (versus) versus->GameOver();
   } else {
-    const float score = GetScore(true);
-    eng::Trace::Emit("gameover", eng::JsonFields().Add("playerWins", playerWins).Add("score", score));
     if (DataManager* data = DataManager::Instance()) data->SetHighScore(score, IsCPU ? "C" : "N");
     if (IsCPU) {
       if (versus) versus->GameOver();

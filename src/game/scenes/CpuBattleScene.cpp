@@ -23,6 +23,7 @@
 #include "game/scenes/MatchScenes.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "game/scenes/ShopPanel.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
 #include "game/sound/ScenePlaylist.hpp"
@@ -71,12 +72,15 @@ eng::Text* Outlined(eng::Text* t, float width = 4.0f) {
 // ---- the field ----
 
 // The ceiling of a board: it carries the board's overflow zone and slides down with ceiling points.
-eng::GameObject* BuildCeiling(eng::Scene& scene, const BoardGeometry& board, bool isPlayer, const char* zoneName) {
-  // The versus controller puts the player's ceiling at its home and the computer's 2.5 below its home.
+eng::GameObject* BuildCeiling(eng::Scene& scene, const BoardGeometry& board, bool isPlayer, bool autoPlay,
+                              const char* zoneName) {
+  // The versus controller puts the player's ceiling at its home and the computer's 2.5 below its home (in
+  // auto-play both 2.5 below), so that each starts at its drop line.
+  const float lift = isPlayer && !autoPlay ? 0.0f : 2.5f;
   eng::GameObject* home = scene.CreateObject(isPlayer ? "PlayerCeilingHome" : "CpuCeilingHome");
-  home->transform().SetLocalPosition({board.originX, board.dropLineY - (isPlayer ? 0.0f : 2.5f)});
+  home->transform().SetLocalPosition({board.originX, board.dropLineY - lift});
   eng::GameObject* ceiling = scene.CreateObject(isPlayer ? "PlayerCeiling" : "CpuCeiling", home);
-  ceiling->transform().SetLocalPosition({0.0f, isPlayer ? 0.0f : 2.5f});
+  ceiling->transform().SetLocalPosition({0.0f, lift});
   SpriteObject(scene, "CeilingBar", versusart::CeilingBar(), {0.0f, 0.06f}, {2.0f * board.innerHalfWidth, 1.0f}, 4,
                ceiling);
   if (eng::GameObject* zone = scene.Find(zoneName, true)) {
@@ -86,7 +90,7 @@ eng::GameObject* BuildCeiling(eng::Scene& scene, const BoardGeometry& board, boo
   return ceiling;
 }
 
-void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
+void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu, bool autoPlay) {
   BoardGeometry computer = lm.Board(true);
   computer.originX = kCpuBoardX;
   lm.SetBoard(false, computer);
@@ -97,8 +101,8 @@ void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
     if (g->name() == "FloorBody") g->SetLayer(kFloorLayer);
   }
   cpu.objectLayer = (1u << kPieceLayer) | (1u << kFloorLayer);
-  cpu.PlayerCeiling = BuildCeiling(scene, lm.Board(true), true, "Over");
-  cpu.CpuCeiling = BuildCeiling(scene, lm.Board(false), false, "CpuOver");
+  cpu.PlayerCeiling = BuildCeiling(scene, lm.Board(true), true, autoPlay, "Over");
+  cpu.CpuCeiling = BuildCeiling(scene, lm.Board(false), false, autoPlay, "CpuOver");
   cpu.plPos = scene.CreateObject("plPos");
   cpu.plPos->transform().SetLocalPosition({0.0f, kDropMarkerY});
   cpu.CpuPos = scene.CreateObject("CpuPos");
@@ -108,17 +112,20 @@ void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
 // ---- the interface ----
 
 // One side's score board: portrait, name, attack and defence scores, and the side's ATK and DEF tokens.
-ScoreBoard* BuildScoreCard(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu, bool isPlayer) {
+ScoreBoard* BuildScoreCard(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu, bool isPlayer,
+                           bool autoPlay) {
   const std::string side = isPlayer ? "Player" : "Cpu";
+  // Nearly opaque, so attack pieces raining in from above the screen pass behind the numbers, not over them.
   eng::RoundedImage* card = kit::Panel(scene, canvas, side + "ScoreCard", kTop, {BoardX(isPlayer), -370}, {500, 400},
-                                       kit::kInk.WithAlpha(0.55f), 44);
+                                       kit::kInk.WithAlpha(0.9f), 44);
   card->raycastTarget = false;
   eng::GameObject* c = &card->gameObject();
   eng::RoundedImage* frame = kit::Panel(scene, c, side + "PortraitFrame", {0.0f, 1.0f}, {22, -22}, {150, 150},
                                         isPlayer ? eng::Color::Hex(0xFFE7C2) : eng::Color::Hex(0xD9D2F0), 75);
   frame->raycastTarget = false;
   eng::Image* face = kit::Picture(scene, &frame->gameObject(), side + "Portrait", kCentre, {0, 0}, 128, nullptr);
-  kit::Label(scene, c, side + "Name", {0.0f, 1.0f}, {190, -30}, {290, 70}, isPlayer ? "YOU" : "CPU", 60,
+  kit::Label(scene, c, side + "Name", {0.0f, 1.0f}, {190, -30}, {290, 70},
+             isPlayer ? (autoPlay ? "CPU 1" : "YOU") : (autoPlay ? "CPU 2" : "CPU"), 60,
              isPlayer ? kit::kAccent : eng::Color::Hex(0xB9A7FF))
       ->alignment = eng::TextAnchor::MiddleLeft;
   kit::Label(scene, c, side + "AttackCaption", {0.0f, 1.0f}, {190, -105}, {290, 40}, "ATTACK", 32,
@@ -324,15 +331,25 @@ GameResultsPanel* BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const 
   return panel;
 }
 
-void BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
+eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu, bool autoPlay) {
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
 
-  kit::TextButton(
-      scene, canvas, "ExitButton", {0.0f, 1.0f}, {30, -36}, {160, 116}, "II", kit::kCalm,
-      [] {
-        if (Popup* p = Popup::Instance()) p->OpenPopup("Main_Exit");
-      },
-      60);
+  if (autoPlay) {
+    // Nobody plays here to pause: the control leaves for the lobby at once.
+    kit::TextButton(
+        scene, canvas, "AutoPlayLobbyButton", {0.0f, 1.0f}, {24, -36}, {200, 116}, "Lobby", kit::kCalm,
+        [] {
+          if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
+        },
+        50);
+  } else {
+    kit::TextButton(
+        scene, canvas, "ExitButton", {0.0f, 1.0f}, {30, -36}, {160, 116}, "II", kit::kCalm,
+        [] {
+          if (Popup* p = Popup::Instance()) p->OpenPopup("Main_Exit");
+        },
+        60);
+  }
 
   // The next clash and who is ahead, between the two score cards.
   kit::Label(scene, canvas, "ClashCaption", kTop, {0, -40}, {500, 50}, "NEXT CLASH", 38, kit::kCream.WithAlpha(0.75f));
@@ -342,8 +359,8 @@ void BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
       kit::Label(scene, canvas, "ScoreDifferenceText", kTop, {0, -230}, {500, 100}, "-", 76, eng::Color::White()),
       5.0f);
 
-  cpu.ScoreBoard_Player = BuildScoreCard(scene, canvas, cpu, true);
-  cpu.ScoreBoard_CPU = BuildScoreCard(scene, canvas, cpu, false);
+  cpu.ScoreBoard_Player = BuildScoreCard(scene, canvas, cpu, true, autoPlay);
+  cpu.ScoreBoard_CPU = BuildScoreCard(scene, canvas, cpu, false, autoPlay);
   lm.ScoreText = scene.Find("PlayerBoardScore", true)->GetComponent<eng::Text>();
   BuildPenaltyRow(scene, canvas, cpu, true);
   BuildPenaltyRow(scene, canvas, cpu, false);
@@ -368,10 +385,12 @@ void BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
   cpu.PlayerComboText = kit::Rect(scene, canvas, "PlayerComboText", kTop, {BoardX(true), -1250}, {10, 10});
   cpu.CPUComboText = kit::Rect(scene, canvas, "CPUComboText", kTop, {BoardX(false), -1250}, {10, 10});
 
-  BuildItems(scene, canvas, cpu);
-  // Under the computer's board: what the duel is about, in two lines.
-  kit::Label(scene, canvas, "VersusHint", kTop, {BoardX(false), -1800}, {500, 200},
-             "Merge to attack.\nChains hit harder.", 40, kit::kCream.WithAlpha(0.6f), false);
+  if (!autoPlay) {
+    BuildItems(scene, canvas, cpu);
+    // Under the computer's board: what the duel is about, in two lines, under the shop's control.
+    kit::Label(scene, canvas, "VersusHint", kTop, {BoardX(false), -1930}, {500, 200},
+               "Merge to attack.\nChains hit harder.", 40, kit::kCream.WithAlpha(0.6f), false);
+  }
 
   BuildEffects(scene, canvas, cpu);
 
@@ -386,31 +405,47 @@ void BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu) {
       },
       76);
   cpu.GameResultsPanel->etc.push_back(&lobby->gameObject());
+  return canvas;
 }
 
 }  // namespace
 
-void BuildCpuBattleGameScene(eng::Scene& scene) {
+eng::Vec2 VersusFromTop(eng::Vec2 world) { return FromTop(world); }
+
+VersusSceneParts BuildVersusScene(eng::Scene& scene, bool autoPlay) {
   eng::GameObject* cam = BuildSceneBasics(scene);
   cam->transform().SetLocalPosition(kCameraAt);
   cam->GetComponent<eng::Camera>()->orthographicSize = kCameraHalfHeight;
   SpriteObject(scene, "Backdrop", board::Backdrop(), kCameraAt, {2.2f, 2.2f}, -10);
 
   LogicManager* lm = BuildMatchManagers(scene);
-  BuildPlayerControls(scene, *lm);
+  lm->StreamingMode = autoPlay;
+  if (autoPlay) {
+    BuildPools(scene, *lm);  // no piece of the player's to aim
+  } else {
+    BuildPlayerControls(scene, *lm);
+  }
   eng::GameObject* versus = scene.CreateObject("LogicManager_CPU");
   auto* cpu = versus->AddComponent<LogicManager_CPU>();
-  versus->AddComponent<PlhakKey>();
+  if (!autoPlay) versus->AddComponent<PlhakKey>();
 
-  BuildField(scene, *lm, *cpu);
-  BuildHud(scene, *lm, *cpu);
+  BuildField(scene, *lm, *cpu, autoPlay);
+  eng::GameObject* canvas = BuildHud(scene, *lm, *cpu, autoPlay);
   BuildStartEffect(scene);
   scene.Find("StartCanvas", true)->GetComponent<eng::Canvas>()->sortingOrder = 4000;
 
-  // The leave dialog lies above every effect panel.
+  // The overlay panels lie above every effect panel.
   eng::GameObject* root = kit::PopupRoot(scene);
   scene.Find("PopupCanvas", true)->GetComponent<eng::Canvas>()->sortingOrder = 3000;
-  BuildLeaveDialog(scene, root, *scene.FindObjectOfType<UIManager>(true));
+  return {lm, cpu, canvas, root};
+}
+
+void BuildCpuBattleGameScene(eng::Scene& scene) {
+  const VersusSceneParts parts = BuildVersusScene(scene, false);
+  UIManager& ui = *scene.FindObjectOfType<UIManager>(true);
+  BuildLeaveDialog(scene, parts.popupRoot, ui);
+  BuildShopPanel(scene, parts.popupRoot, ui);
+  BuildShopControl(scene, parts.canvas, kTop, {BoardX(false), -1790});  // under the computer's board
 }
 
 }  // namespace mergeduel

@@ -3,6 +3,9 @@
 
 #include "engine/core/Scene.hpp"
 
+class LogicManager;
+class LogicManager_CPU;
+
 namespace mergeduel {
 
 // World x of the computer's board; the player's board sits at the origin.
@@ -11,5 +14,22 @@ inline constexpr float kCpuBoardX = 6.4f;
 inline constexpr float kDropMarkerY = -3.6f;
 
 void BuildCpuBattleGameScene(eng::Scene& scene);
+
+// What the duel and auto-play scenes share: camera, both boards with their ceilings and drop markers, the
+// match and versus controllers, score cards, penalties, effect panels, result banners, the start flash and
+// the overlay root. `autoPlay` sets the match controller's `StreamingMode` and leaves out what only a person
+// plays with: the player's piece and its controls, the item buttons and the pause control (a lobby control
+// takes its place).
+struct VersusSceneParts {
+  LogicManager* lm = nullptr;
+  LogicManager_CPU* cpu = nullptr;
+  eng::GameObject* canvas = nullptr;     // the match's interface
+  eng::GameObject* popupRoot = nullptr;  // where overlay panels go
+};
+VersusSceneParts BuildVersusScene(eng::Scene& scene, bool autoPlay);
+
+// Where a point of the world shows on the versus scenes' interface, from the top centre of the reference
+// area (y up).
+eng::Vec2 VersusFromTop(eng::Vec2 world);
 
 }  // namespace mergeduel

@@ -127,6 +127,13 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
                   [] { OpenPanel("Main_Lo_Shop"); }, 64);
   kit::TextButton(scene, canvas, "OptionsButton", kTop, {195, -1510}, {370, 180}, "Options", kit::kCalm,
                   [] { OpenPanel("Main_Option"); }, 64);
+  // Auto-play: the computer on both boards, for as long as it is left on.
+  kit::TextButton(
+      scene, canvas, "AutoPlayButton", kTop, {0, -1740}, {760, 150}, "Watch CPU vs CPU", eng::Color::Hex(0x8C7BE0),
+      [] {
+        if (GameManager* gm = GameManager::Instance()) gm->LoadStreamingScene();
+      },
+      60);
   kit::Label(scene, canvas, "Hint", kBottom, {0, 90}, {1000, 70}, "Tip: equal pieces merge when they touch", 40,
              kit::kInk.WithAlpha(0.6f), false);
 }

@@ -29,6 +29,7 @@
 #include "game/shell/GameModeManager.hpp"
 #include "game/shell/GameSettings.hpp"
 #include "game/ui/GameResultsPanel.hpp"
+#include "game/versus/AimRays.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 #include "game/versus/ScoreBoard.hpp"
 #include "game/versus/UseItem.hpp"
@@ -89,13 +90,18 @@ eng::Routine LogicManager_CPU::_Timer() {
     }
     if (CpuPenalty.Ceiling != 0) ChangePenalty(false, 0, 0);
   }
+  co_await VersusClock([this] { SunComboTime(); }, [this] { Tick(); });
+}
+
+eng::Routine VersusClock(std::function<void()> closing, std::function<void()> tick) {
+  const LogicManager& lm = Match();
   for (;;) {
     // The closing part of every step decides what the next frame runs.
     if (lm.IsEndGame) co_return;
     const bool paused = lm.IsPause;
-    if (!paused) SunComboTime();
+    if (!paused) closing();
     co_await eng::WaitFrame{};
-    if (!paused) Tick();
+    if (!paused) tick();
   }
 }
 
@@ -297,36 +303,47 @@ eng::Vec2 LogicManager_CPU::GetPos(float Size, const eng::Transform& TrPos) cons
   return {x, y};
 }
 
-void LogicManager_CPU::CpuProductionCircle(eng::Vec2 pos, float posy, bool ispalyer, bool pr, int lv) {
-  LogicManager& lm = Match();
-  eng::GameObject* g = lm.circlePool->Spawn("Circle");
+Circle* MakeComputerPiece(int lv, bool side, eng::Vec2 at, bool noScore) {
+  eng::GameObject* g = Match().circlePool->Spawn("Circle");
   Circle* c = g ? g->GetComponent<Circle>() : nullptr;
   assert(c && "the pool's pieces carry a Circle");
-  if (!c) return;
+  if (!c) return nullptr;
+  // Placed and marked before NewCircle too, so that the piece's spawn note says where and what it is.
+  c->transform().SetPosition(at);
+  c->NoScore = noScore;
+  c->NewCircle(lv, side);
+  c->NoScore = noScore;
+  c->transform().SetPosition(at);
+  return c;
+}
+
+void ReleaseComputerPiece(Circle& c, float force, bool traceDrop) {
+  c.rb->AddForce({0.0f, force}, eng::ForceMode2D::Force);
+  c.IsDrag = false;
+  c.rb->SetSimulated(true);
+  if (traceDrop && eng::Trace::enabled()) {
+    eng::Trace::Emit(
+        "drop", eng::JsonFields().Add("id", c.traceId).Add("player", c.Isplayer).Add("x", c.transform().position().x));
+  }
+}
+
+float DropForce() {
+  const GameModeManager* mode = GameModeManager::Instance();
+  return mode ? mode->DropRate : 800.0f;
+}
+
+void LogicManager_CPU::CpuProductionCircle(eng::Vec2 pos, float posy, bool ispalyer, bool pr, int lv) {
   if (!pr) lv = CpuNowLv;
   const float y = pr ? pos.y + posy : (CpuPos ? CpuPos->transform().position().y : pos.y) + posy;
-  // Placed and marked before NewCircle too, so that the piece's spawn note says where and what it is.
-  c->transform().SetPosition({pos.x, y});
-  c->NoScore = pr;
-  c->NewCircle(lv, ispalyer);
-  c->NoScore = pr;
-  c->transform().SetPosition({pos.x, y});
-  float f = 0.0f;
+  Circle* c = MakeComputerPiece(lv, ispalyer, {pos.x, y}, pr);
+  if (!c) return;
   if (pr) {
     ++attackPieces_;
     c->NoScoreCount = 2;
-    f = 70.0f;
-  } else {
-    if (CPU_Sound_On) eng::AudioManager::Get().Play("Notification sound 16");
-    const GameModeManager* mode = GameModeManager::Instance();
-    f = mode ? mode->DropRate : 800.0f;
-    if (eng::Trace::enabled()) {
-      eng::Trace::Emit("drop", eng::JsonFields().Add("id", c->traceId).Add("player", ispalyer).Add("x", pos.x));
-    }
+  } else if (CPU_Sound_On) {
+    eng::AudioManager::Get().Play("Notification sound 16");
   }
-  c->rb->AddForce({0.0f, f}, eng::ForceMode2D::Force);
-  c->IsDrag = false;
-  c->rb->SetSimulated(true);
+  ReleaseComputerPiece(*c, pr ? 70.0f : DropForce(), !pr);
 }
 
 void LogicManager_CPU::GameStart() {
@@ -364,44 +381,22 @@ void LogicManager_CPU::plhak() {
 
 void LogicManager_CPU::SetCpuNowLv() { CpuNowLv = Match().GetCreationLv(false); }
 
-namespace {
-// The 42 aiming columns, −2.1 to about +2.0 from the marker, counted in float as the aim walks them.
-const std::vector<float>& RayOffsets() {
-  static const std::vector<float> offsets = [] {
-    std::vector<float> out;
-    for (float a = -2.1f; !(a > 2.1f); a += 0.1f) out.push_back(a);
-    return out;
-  }();
-  return offsets;
-}
-}  // namespace
-
 eng::Vec2 LogicManager_CPU::RaycastHit() {
-  // Kept lists: the computer aims several times a second.
-  std::vector<eng::Vec2>& same = raySame_;
-  std::vector<eng::Vec2>& other = rayOther_;
-  same.clear();
-  other.clear();
   const eng::Vec2 from = CpuPos ? CpuPos->transform().position() : eng::Vec2{};
-  for (const float a : RayOffsets()) {
-    const eng::Vec2 origin{from.x + a, from.y};
-    const eng::RaycastHit2D hit = eng::Physics2D::Raycast(origin, {0.0f, 1.0f}, 1.0e6f, objectLayer);
-    if (!hit) continue;
-    const Circle* c = hit.collider->gameObject().GetComponent<Circle>();
-    (c && c->GetLv() == CpuNowLv ? same : other).push_back(hit.point);
+  CastAimRays(from, objectLayer, aimHits_);
+  if (aimHits_.empty()) {
+    const std::vector<float>& offsets = AimRayOffsets();
+    const float a = offsets[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(offsets.size())))];
+    return {from.x + a, from.y};
   }
-  if (same.empty() && other.empty()) {
-    for (const float a : RayOffsets()) other.push_back({from.x + a, from.y});
+  // Among the columns whose first piece matches, the one whose matching piece lies deepest (+y is down);
+  // the first of equal depths.
+  const AimHit* deepest = nullptr;
+  for (const AimHit& h : aimHits_) {
+    if (h.level == CpuNowLv && (!deepest || h.point.y > deepest->point.y)) deepest = &h;
   }
-  if (!same.empty()) {
-    // The lowest hit on the board (largest y), the first of equals.
-    eng::Vec2 lowest = same.front();
-    for (const eng::Vec2 p : same) {
-      if (p.y > lowest.y) lowest = p;
-    }
-    return lowest;
-  }
-  return other[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(other.size())))];
+  if (deepest) return deepest->point;
+  return aimHits_[static_cast<std::size_t>(eng::Random::Range(0, static_cast<int>(aimHits_.size())))].point;
 }
 
 void LogicManager_CPU::AutoCpuProductionCircle(float posy) {
@@ -411,60 +406,60 @@ void LogicManager_CPU::AutoCpuProductionCircle(float posy) {
 }
 
 void LogicManager_CPU::DropBatch() {
-  for (int i = 0;;) {
-    const int k = eng::Random::Range(1, AutoLevel.CpuDifficultyEA);
-    if (!(i < k)) break;
-    AutoCpuProductionCircle(static_cast<float>(i));
-    ++i;
-  }
-  AutoCpuCountdown = eng::Random::Range(AutoLevel.GetMinTime(), AutoLevel.GetMaxTime());
+  AutoCpuCountdown = ComputerDropBatch(AutoLevel, [this](int i) { AutoCpuProductionCircle(static_cast<float>(i)); });
   CPU_UseItem_ATK();
   CPU_UseItem_DF();
 }
 
-void LogicManager_CPU::ExchangeLockout() {
-  Cpu_NoATKDef = true;
-  eng::DelayedCalls::Get().Invoke(this, "Cpu_ATKDef", eng::Random::Range(0.8f, 2.5f), [this] { Cpu_ATKDef(); });
-  if (eng::Random::Range(0, 7) == 6) ItemCount += eng::Random::Range(0, 7);
+void LogicManager_CPU::ExchangeLockout() { ComputerItemLockout(this, Cpu_NoATKDef, ItemCount); }
+
+void ComputerItemLockout(eng::Component* owner, bool& lockout, int& itemCount) {
+  lockout = true;
+  eng::DelayedCalls::Get().Invoke(owner, "Cpu_ATKDef", eng::Random::Range(0.8f, 2.5f), [&lockout] { lockout = false; });
+  if (eng::Random::Range(0, 7) == 6) itemCount += eng::Random::Range(0, 7);
 }
 
 void LogicManager_CPU::CPU_UseItem_ATK() {
   if (Cpu_NoATKDef) return;
-  const DataManager* data = DataManager::Instance();
-  assert(data && "a versus scene holds the save-data manager");
-  const int n = data->ModifyNumber(1, 3, ItemCount + 205463);
-  if (n == 2) {
-    if (CpuATK < 3) return;
-    CpuATK -= 3;
-    ChangePenalty(true, 0, 1);
-    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 4);
-    TraceItem(false, skillType::SizeATK);
-  } else {
-    if (CpuATK < 5) return;
-    CpuATK -= 5;
-    ChangePenalty(true, 1, 0);
-    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 2);
-    TraceItem(false, skillType::CeilingATK);
-  }
-  ++ItemCount;
-  eng::Log::Info("CPU Use Item : {}", n);
+  if (ComputerAttackItem(false, ItemCount + 205463)) ++ItemCount;
 }
 
 void LogicManager_CPU::CPU_UseItem_DF() {
   if (Cpu_NoATKDef) return;
+  ComputerDefenceItem(false);
+}
+
+bool LogicManager_CPU::ComputerAttackItem(bool side, int seed) {
+  const DataManager* data = DataManager::Instance();
+  assert(data && "a versus scene holds the save-data manager");
+  const int n = data->ModifyNumber(1, 3, seed);
+  const skillType type = n == 2 ? skillType::SizeATK : skillType::CeilingATK;
+  int& atk = side ? PlayerATK : CpuATK;
+  if (atk < ItemPrice(type)) return false;  // it waits for the item it chose
+  atk -= ItemPrice(type);
+  ChangePenalty(!side, type == skillType::CeilingATK ? 1 : 0, type == skillType::SizeATK ? 1 : 0);
+  if (Main_AttackActions) Main_AttackActions->SkillAction(side, ItemPicture(type));
+  TraceItem(side, type);
+  eng::Log::Info("CPU Use Item : {}", n);
+  return true;
+}
+
+void LogicManager_CPU::ComputerDefenceItem(bool side) {
   if (eng::Random::Range(0, 7) == 6) return;  // one batch in seven goes by
-  if (CpuPenalty.Size > 0) {
-    if (CpuDEF < 3) return;
-    CpuDEF -= 3;
-    ChangePenalty(false, 0, -1);
-    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 5);
-    TraceItem(false, skillType::SizeDEF);
-  } else if (CpuPenalty.Ceiling > 0 && CpuDEF >= 5) {
-    CpuDEF -= 5;
-    ChangePenalty(false, -1, 0);
-    if (Main_AttackActions) Main_AttackActions->SkillAction(false, 3);
-    TraceItem(false, skillType::CeilingDEF);
+  const Penalty& own = side ? PlayerPenalty : CpuPenalty;
+  int& def = side ? PlayerDEF : CpuDEF;
+  skillType type = skillType::SizeDEF;
+  if (own.Size > 0) {
+    if (def < ItemPrice(skillType::SizeDEF)) return;
+  } else if (own.Ceiling > 0 && def >= ItemPrice(skillType::CeilingDEF)) {
+    type = skillType::CeilingDEF;
+  } else {
+    return;
   }
+  def -= ItemPrice(type);
+  ChangePenalty(side, type == skillType::CeilingDEF ? -1 : 0, type == skillType::SizeDEF ? -1 : 0);
+  if (Main_AttackActions) Main_AttackActions->SkillAction(side, ItemPicture(type));
+  TraceItem(side, type);
 }
 
 // ---- scoring ----

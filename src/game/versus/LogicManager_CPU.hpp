@@ -4,13 +4,16 @@
 // player, and the result banners. Its clock is a tick per displayed frame, 0.01 tick units each.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/routine/Routine.hpp"
 #include "game/shell/SingletonManager.hpp"
+#include "game/versus/AimRays.hpp"
 #include "game/versus/AutoLevel.hpp"
 #include "game/versus/ComboClass.hpp"
 
@@ -20,6 +23,7 @@ class RectTransform;
 class FloatingNumberTemplate;
 }  // namespace eng
 
+class Circle;
 class ScoreBoard;
 class Main_AttackActions;
 class UseItem;
@@ -31,6 +35,31 @@ struct Penalty {
   int Ceiling = 0;
   int Size = 0;
 };
+
+// A computer player's drop batch at difficulty `level`: pieces while a fresh draw from 1 to
+// `CpuDifficultyEA` − 1 exceeds the piece index, each made by `drop`(index). Returns the countdown to the next
+// batch, uniform in [T / 3, 1.3 × T].
+template <typename Drop>
+float ComputerDropBatch(const AutoLevel& level, Drop&& drop) {
+  for (int i = 0; i < eng::Random::Range(1, level.CpuDifficultyEA); ++i) drop(i);
+  return eng::Random::Range(level.GetMinTime(), level.GetMaxTime());
+}
+
+// A computer player's item lockout after an exchange: `lockout` holds for a random 0.8 to 2.5 s (the delayed
+// call belongs to `owner`), and one time in seven `itemCount` moves on by 0 to 6.
+void ComputerItemLockout(eng::Component* owner, bool& lockout, int& itemCount);
+
+// A piece from the match controller's pool made into a new piece of full level `lv` on side `side` at `at`,
+// with `NoScore` as given; null only when the pool is broken.
+Circle* MakeComputerPiece(int lv, bool side, eng::Vec2 at, bool noScore);
+// Lets a computer's piece fall with the push `force` (not an impulse); `traceDrop` notes it as a `drop`.
+void ReleaseComputerPiece(Circle& c, float force, bool traceDrop);
+// The push of a dropped piece (`DropRate`).
+float DropForce();
+
+// The frame loop of the versus and auto-play clocks: each frame the match runs unpaused ends with `closing`
+// and the next frame runs a `tick`; a paused frame only waits; the loop ends once the match is over.
+eng::Routine VersusClock(std::function<void()> closing, std::function<void()> tick);
 
 class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
  public:
@@ -62,6 +91,12 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
   void CPU_UseItem_ATK();
   void CPU_UseItem_DF();
   void Cpu_ATKDef() { Cpu_NoATKDef = false; }
+  // What both computer players do with the tokens of their side `side` after a drop batch. The attack item
+  // is chosen by the seeded draw `ModifyNumber`(1, 3, `seed`) (2: size, else ceiling) and bought only when
+  // payable; true when it was used. The defence item (skipped one batch in seven) buys back size points
+  // first, then ceiling points.
+  bool ComputerAttackItem(bool side, int seed);
+  void ComputerDefenceItem(bool side);
 
   // ---- scoring ----
   virtual void SetScore(eng::Transform* tr, float score, bool isPlayer);
@@ -177,7 +212,6 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
     bool written = false;
   };
   ScoreNote notes_[2];
-  int attackPieces_ = 0;  // attack pieces dropped so far, for the exchange's note
-  std::vector<eng::Vec2> raySame_;   // the aim's hits on pieces of the level to drop
-  std::vector<eng::Vec2> rayOther_;  // and its other hits
+  int attackPieces_ = 0;         // attack pieces dropped so far, for the exchange's note
+  std::vector<AimHit> aimHits_;  // the aim's rays, kept between drops
 };
