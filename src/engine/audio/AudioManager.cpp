@@ -84,10 +84,23 @@ bool AudioManager::KnownOrWarn(bool found, std::string_view kind, std::string_vi
   return false;
 }
 
+void PlayedSounds::Add(std::string_view name, float volume, std::uint64_t frame, bool playlist) {
+  PlayedSound* slot = nullptr;
+  if (count_ < ring_.size()) {
+    slot = &ring_[(first_ + count_++) % ring_.size()];
+  } else {
+    slot = &ring_[first_];  // the oldest makes room
+    first_ = (first_ + 1) % ring_.size();
+  }
+  slot->name.assign(name);
+  slot->volume = volume;
+  slot->frame = frame;
+  slot->playlist = playlist;
+}
+
 void AudioManager::Record(std::string_view name, float volume, bool playlist) {
   const Engine* engine = Engine::TryGet();
-  if (played_.size() >= kPlayedKept) played_.pop_front();
-  played_.push_back(PlayedSound{std::string(name), volume, engine ? engine->time().frameCount : 0, playlist});
+  played_.Add(name, volume, engine ? engine->time().frameCount : 0, playlist);
   if (listeners_.empty()) return;
   // No copy of the listeners per play: a removal during the calls waits until they are over, and the walk goes
   // by id, so a listener added meanwhile does not upset it.

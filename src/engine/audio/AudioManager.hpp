@@ -4,9 +4,10 @@
 // play is still reported to listeners (the trace) and the latest kPlayedKept are recorded, so tests can see
 // them without a long run's record growing for ever.
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <span>
@@ -25,6 +26,59 @@ struct PlayedSound {
   float volume = 1.0f;      // as asked; the mixer clamps it to 0..1
   std::uint64_t frame = 0;  // engine frame count at the call, 0 without an engine
   bool playlist = false;
+};
+
+// The latest plays, oldest first, in a ring of fixed room: once full, a new play takes the oldest one's
+// place (and its name's room), so recording costs no heap call.
+class PlayedSounds {
+ public:
+  // Each slot's name has room for the bank's names from the start (a longer one grows its slot once).
+  explicit PlayedSounds(std::size_t room) : ring_(room) {
+    for (PlayedSound& slot : ring_) slot.name.reserve(kNameRoom);
+  }
+  static constexpr std::size_t kNameRoom = 48;
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const PlayedSound& operator[](std::size_t i) const { return ring_[(first_ + i) % ring_.size()]; }
+  const PlayedSound& front() const { return (*this)[0]; }
+  const PlayedSound& back() const { return (*this)[count_ - 1]; }
+  void clear() { first_ = count_ = 0; }
+  void Add(std::string_view name, float volume, std::uint64_t frame, bool playlist);
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = PlayedSound;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const PlayedSound*;
+    using reference = const PlayedSound&;
+    const_iterator() = default;
+    const_iterator(const PlayedSounds* of, std::size_t at) : of_(of), at_(at) {}
+    reference operator*() const { return (*of_)[at_]; }
+    pointer operator->() const { return &(*of_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++at_;
+      return was;
+    }
+    bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const PlayedSounds* of_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, count_}; }
+
+ private:
+  std::vector<PlayedSound> ring_;
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
 };
 
 class AudioManager : public System {
@@ -57,7 +111,7 @@ class AudioManager : public System {
   void RemovePlayListener(int id);
   // The latest plays, oldest first; older ones make room.
   static constexpr std::size_t kPlayedKept = 256;
-  const std::deque<PlayedSound>& played() const { return played_; }
+  const PlayedSounds& played() const { return played_; }
   void ClearPlayed() { played_.clear(); }
 
   // True when no device is open: asked for, or the device could not be opened.
@@ -80,7 +134,7 @@ class AudioManager : public System {
   std::uint32_t device_ = 0;
   std::string current_;
   bool muted_ = false;
-  std::deque<PlayedSound> played_;
+  PlayedSounds played_{kPlayedKept};
   std::map<int, PlayListener> listeners_;
   int nextListener_ = 1;
   int notifying_ = 0;         // depth of listener calls under way

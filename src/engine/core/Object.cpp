@@ -87,14 +87,14 @@ GameObject::GameObject(Scene& scene, std::string name, std::uint64_t id)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
 #ifndef NDEBUG
+bool GameObject::activeInHierarchy() const {
   bool walked = true;
   for (const GameObject* g = this; g; g = g->parent_) walked = walked && g->activeSelf_;
   assert(walked == activeInHierarchy_ && "activeInHierarchy went stale");
-#endif
   return activeInHierarchy_;
 }
+#endif
 
 void GameObject::RefreshActive() {
   const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
@@ -127,6 +127,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   c->order_ = scene_->nextComponentOrder_++;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  contactMasks_.push_back(0);
   if (!scene_->deferring()) scene_->ReconcileComponent(*raw, activeInHierarchy());
   return raw;
 }

@@ -19,6 +19,9 @@ class Component;
 class Scene;
 class Collider2D;
 class Rigidbody2D;
+namespace detail {
+class ContactTracker;
+}
 
 // Anything that can be destroyed while others still point at it. Weak<T> tells whether it is still there.
 class Object {
@@ -65,7 +68,31 @@ struct Collision2D {
   Rigidbody2D* rigidbody = nullptr;
   GameObject* gameObject = nullptr;
   Vec2 relativeVelocity;
-  Vec2 point;
+
+  // Where the two touch, in world space: the mean of the contact's points as of this notification (for an
+  // end, as Box2D last had them; halfway between the bodies when it had none). Worked out on the first
+  // ask, as most handlers never want it.
+  Vec2 point() const {
+    if (pointOf_) {
+      point_ = pointOf_(pointSource_);
+      pointOf_ = nullptr;
+    }
+    return point_;
+  }
+  void SetPoint(Vec2 p) {
+    point_ = p;
+    pointOf_ = nullptr;
+  }
+  // The point is `pointOf(source)`, asked for at most once, while the notification is being delivered.
+  void SetPointSource(Vec2 (*pointOf)(const void* source), const void* source) {
+    pointOf_ = pointOf;
+    pointSource_ = source;
+  }
+
+ private:
+  mutable Vec2 point_;
+  mutable Vec2 (*pointOf_)(const void*) = nullptr;
+  const void* pointSource_ = nullptr;
 };
 
 // Position, rotation (degrees about z, counter-clockwise in world axes) and scale relative to the parent.
@@ -128,12 +155,23 @@ class Component : public Object {
 
   // Physics notifications: they reach every component of an active object, enabled or not. An Exit also
   // reaches an object that has just been switched off: it took part in the contact and hears it end.
-  virtual void OnCollisionEnter2D(const Collision2D&) {}
-  virtual void OnCollisionStay2D(const Collision2D&) {}
-  virtual void OnCollisionExit2D(const Collision2D&) {}
-  virtual void OnTriggerEnter2D(Collider2D&) {}
-  virtual void OnTriggerStay2D(Collider2D&) {}
-  virtual void OnTriggerExit2D(Collider2D&) {}
+  // The base steps do nothing and say so, like Update: delivery then passes that component by for that
+  // kind of notification.
+  virtual void OnCollisionEnter2D(const Collision2D&) { keepsNoContact_ |= kNoCollisionEnter; }
+  virtual void OnCollisionStay2D(const Collision2D&) { keepsNoContact_ |= kNoCollisionStay; }
+  virtual void OnCollisionExit2D(const Collision2D&) { keepsNoContact_ |= kNoCollisionExit; }
+  virtual void OnTriggerEnter2D(Collider2D&) { keepsNoContact_ |= kNoTriggerEnter; }
+  virtual void OnTriggerStay2D(Collider2D&) { keepsNoContact_ |= kNoTriggerStay; }
+  virtual void OnTriggerExit2D(Collider2D&) { keepsNoContact_ |= kNoTriggerExit; }
+
+  // Which notification steps are known to be the base's empty ones (the kNo... bits).
+  std::uint8_t keepsNoContact() const { return keepsNoContact_; }
+  static constexpr std::uint8_t kNoCollisionEnter = 1;
+  static constexpr std::uint8_t kNoCollisionStay = 2;
+  static constexpr std::uint8_t kNoCollisionExit = 4;
+  static constexpr std::uint8_t kNoTriggerEnter = 8;
+  static constexpr std::uint8_t kNoTriggerStay = 16;
+  static constexpr std::uint8_t kNoTriggerExit = 32;
 
  private:
   friend class GameObject;
@@ -146,6 +184,7 @@ class Component : public Object {
   bool destroyRequested_ = false;
   bool waitingForStart_ = false;  // in the scene's list of components due a start step
   bool keepsNoUpdate_ = false;
+  std::uint8_t keepsNoContact_ = 0;
   std::uint64_t order_ = 0;  // attach order within the scene
 };
 
@@ -164,7 +203,11 @@ class GameObject final : public Object {
 
   bool activeSelf() const { return activeSelf_; }
   // This object and all its parents are active (kept up to date by SetActive and SetParent).
-  bool activeInHierarchy() const;
+#ifdef NDEBUG
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+#else
+  bool activeInHierarchy() const;  // checks the kept flag against the parent chain
+#endif
   void SetActive(bool active);
 
   Transform& transform() { return transform_; }
@@ -190,6 +233,9 @@ class GameObject final : public Object {
   T* GetComponent() const;
   template <typename T>
   std::vector<T*> GetComponents() const;
+  // Calls `visit(T&)` for each of them in the same order, without building a list.
+  template <typename T, typename Visit>
+  void ForEachComponent(Visit&& visit) const;
   template <typename T>
   T* GetComponentInChildren(bool includeInactive = false);
   template <typename T>
@@ -218,6 +264,10 @@ class GameObject final : public Object {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Beside components_: each one's notification steps known to be the base's empty ones, as the contact
+  // tracker learnt them, so that delivery need not visit a component to pass it by.
+  friend class detail::ContactTracker;
+  std::vector<std::uint8_t> contactMasks_;
 };
 
 // ---- templates ----
@@ -245,11 +295,16 @@ T* GameObject::GetComponent() const {
 template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
+  ForEachComponent<T>([&](T& t) { out.push_back(&t); });
+  return out;
+}
+
+template <typename T, typename Visit>
+void GameObject::ForEachComponent(Visit&& visit) const {
   for (const auto& c : components_) {
     if (c->destroyRequested_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
   }
-  return out;
 }
 
 template <typename F>

@@ -51,11 +51,23 @@ void Scene::ReconcileComponent(Component& c, bool objectActive) {
 }
 
 void Scene::Reconcile(GameObject& root) {
-  // Collect first: a lifecycle call may reparent or create objects.
-  std::vector<Weak<GameObject>> walk;
+  // Collect first: a lifecycle call may reparent or create objects, and reconcile them in turn, so every
+  // depth of that has a kept list of its own.
+  if (reconcileDepth_ == reconcileLists_.size()) reconcileLists_.emplace_back();
+  std::vector<Weak<GameObject>>& walk = reconcileLists_[reconcileDepth_];
+  walk.clear();
   root.ForEachInHierarchy([&](GameObject& g) { walk.emplace_back(&g); });
-  for (auto& w : walk) {
-    GameObject* g = w.get();
+  ++reconcileDepth_;
+  struct Leave {
+    std::size_t& depth;
+    std::vector<Weak<GameObject>>& walk;
+    ~Leave() {
+      walk.clear();  // lets go of the life tokens
+      --depth;
+    }
+  } leave{reconcileDepth_, walk};
+  for (std::size_t w = 0; w < walk.size(); ++w) {
+    GameObject* g = walk[w].get();
     if (!g) continue;
     NoteActivity(*g);
     // Index loop: a component may add components to its own object.
@@ -175,6 +187,7 @@ void Scene::FlushDestroyed() {
     Unlist([g](const Component* c) { return c->go_ == g && c->destroyRequested_; });
     comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }),
                 comps.end());
+    g->contactMasks_.assign(comps.size(), 0);  // learnt again
   }
   // Then whole objects, roots of destroyed subtrees first.
   for (std::size_t i = 0; i < objects_.size(); ++i) {

@@ -5,6 +5,7 @@
 // builder can wire fields before any component sees them.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,6 +98,10 @@ class Scene {
   int deferDepth_ = 0;
   bool destroyPending_ = false;
   bool tearingDown_ = false;
+  // Reconcile's lists of the objects it visits, one for each depth of nested calls; a deque, so that a
+  // deeper call adding its list leaves the shallower ones where they are.
+  std::deque<std::vector<Weak<GameObject>>> reconcileLists_;
+  std::size_t reconcileDepth_ = 0;
 };
 
 template <typename T>

@@ -67,7 +67,8 @@ void InputSystem::Frame(Engine&) {
   // A window may change size between frames (fullscreen, the renderer's own look at it); that counts as
   // input from outside, before anything else of this frame, so a replay resizes at the same moment.
   NoticeOutputSize();
-  std::vector<Queued> queued;
+  std::vector<Queued>& queued = handling_;  // injections while handling go to the next frame
+  queued.clear();
   queued.swap(queue_);
   for (const Queued& q : queued) {
     if (q.quit) {

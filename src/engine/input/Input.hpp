@@ -169,6 +169,7 @@ class InputSystem : public System {
   RawListener listener_;
   ReferenceMapper mapper_;
   std::vector<Queued> queue_;
+  std::vector<Queued> handling_;  // the frame's injections being handled; trades rooms with queue_
   std::vector<PointerEvent> events_;
   Vec2 pointer_;
   Vec2 scroll_;

@@ -1,6 +1,7 @@
 #include "engine/physics/ContactTracker.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <utility>
 
@@ -55,7 +56,6 @@ void ContactTracker::BeginContact(b2Contact* contact) {
     pair.velocity[s] = ToVec(pair.body[s]->GetLinearVelocity());
   }
   pair.contact = contact;
-  pair.point = ContactPoint(*contact);
   pair.trigger = fixtures[0]->IsSensor() || fixtures[1]->IsSensor();
   pair.key[0] = colliders[0]->gameObject().id();
   pair.key[1] = colliders[1]->gameObject().id();
@@ -66,6 +66,7 @@ void ContactTracker::BeginContact(b2Contact* contact) {
 void ContactTracker::EndContact(b2Contact* contact) {
   for (Pair& pair : pairs_) {
     if (pair.contact != contact) continue;
+    PointOf(&pair);  // while Box2D still has the contact: the end's point
     pair.contact = nullptr;
     if (stepping_) {
       pair.end = End::InStep;
@@ -116,7 +117,18 @@ std::size_t ContactTracker::touchingCount() const {
 void ContactTracker::Refresh(Pair& pair) {
   if (!pair.contact) return;
   for (int s = 0; s < 2; ++s) pair.velocity[s] = ToVec(pair.body[s]->GetLinearVelocity());
-  pair.point = ContactPoint(*pair.contact);
+  pair.pointKnown = false;
+}
+
+Vec2 ContactTracker::PointOf(const void* source) {
+  // Delivery hands out pairs it may change: the pair is the tracker's own, passed through the collision.
+  Pair& pair = *static_cast<Pair*>(const_cast<void*>(source));
+  if (!pair.pointKnown) {
+    assert(pair.contact && "an ended pair had its point worked out at its end");
+    pair.point = ContactPoint(*pair.contact);
+    pair.pointKnown = true;
+  }
+  return pair.point;
 }
 
 ContactTracker::Exit ContactTracker::MakeExit(const Pair& pair) {
@@ -199,7 +211,7 @@ void ContactTracker::SendPair(std::size_t index, Kind kind) {
     // Begins and stays reach active objects only; an end reaches whoever heard the begin.
     if (kind != Kind::Exit && !receiver->gameObject().activeInHierarchy()) continue;
     if (kind == Kind::Enter) pair.heard[s] = true;
-    Send(kind, receiver, other, pair.velocity[1 - s] - pair.velocity[s], pair.point, pair.trigger);
+    Send(kind, receiver, other, pair.velocity[1 - s] - pair.velocity[s], &pair, {}, pair.trigger);
   }
 }
 
@@ -212,19 +224,28 @@ void ContactTracker::SendExit(const Exit& exit, const Collider2D* dying) {
     // out with the collider does not hear its own end.
     if (!receiver || !other) continue;
     if (receiver == dying && !receiver->gameObject().activeInHierarchy()) continue;
-    Send(Kind::Exit, receiver, other, exit.velocity[1 - s] - exit.velocity[s], exit.point, exit.trigger);
+    Send(Kind::Exit, receiver, other, exit.velocity[1 - s] - exit.velocity[s], nullptr, exit.point, exit.trigger);
   }
 }
 
-void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Vec2 point,
-                          bool trigger) {
+void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Pair* pair,
+                          Vec2 point, bool trigger) {
   GameObject& target = receiver->gameObject();
   const auto& components = target.components();
+  std::vector<std::uint8_t>& masks = target.contactMasks_;  // grows with components_ if a handler adds one
   // A handler that switches its object off stops what is left of a begin or a stay; an end goes on.
   const auto stopped = [&] { return kind != Kind::Exit && !target.activeInHierarchy(); };
+  // Components whose step for this kind is the base's empty one are passed by: nothing to hear.
+  const std::uint8_t none = trigger ? (kind == Kind::Enter  ? Component::kNoTriggerEnter
+                                       : kind == Kind::Stay ? Component::kNoTriggerStay
+                                                            : Component::kNoTriggerExit)
+                                    : (kind == Kind::Enter  ? Component::kNoCollisionEnter
+                                       : kind == Kind::Stay ? Component::kNoCollisionStay
+                                                            : Component::kNoCollisionExit);
   if (trigger) {
     for (std::size_t k = 0; k < components.size(); ++k) {
       if (stopped()) return;
+      if (masks[k] & none) continue;
       Component& c = *components[k];
       NewBurst();
       switch (kind) {
@@ -238,6 +259,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
           c.OnTriggerExit2D(*other);
           break;
       }
+      masks[k] = c.keepsNoContact();
     }
     return;
   }
@@ -247,9 +269,14 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
   collision.rigidbody = other->attachedRigidbody();
   collision.gameObject = &other->gameObject();
   collision.relativeVelocity = relativeVelocity;
-  collision.point = point;
+  if (pair) {
+    collision.SetPointSource(&ContactTracker::PointOf, pair);
+  } else {
+    collision.SetPoint(point);
+  }
   for (std::size_t k = 0; k < components.size(); ++k) {
     if (stopped()) return;
+    if (masks[k] & none) continue;
     Component& c = *components[k];
     NewBurst();
     switch (kind) {
@@ -263,6 +290,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
         c.OnCollisionExit2D(collision);
         break;
     }
+    masks[k] = c.keepsNoContact();
   }
 }
 

@@ -51,7 +51,8 @@ class ContactTracker final : public b2ContactListener {
     b2Body* body[2] = {nullptr, nullptr};
     b2Contact* contact = nullptr;  // null once ended
     Vec2 velocity[2];
-    Vec2 point;
+    Vec2 point;               // once pointKnown
+    bool pointKnown = false;  // worked out this step (on a handler's ask, or at the end)
     bool trigger = false;
     bool announced = false;
     bool heard[2] = {false, false};
@@ -69,7 +70,11 @@ class ContactTracker final : public b2ContactListener {
   };
 
   void Refresh(Pair& pair);
-  void Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Vec2 point, bool trigger);
+  // The pair's point, worked out from the live contact when it is not known yet.
+  static Vec2 PointOf(const void* pair);
+  // `pair` is null for an end, whose point is `point`.
+  void Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Pair* pair, Vec2 point,
+            bool trigger);
   void SendPair(std::size_t index, Kind kind);
   // `dying`: the collider being destroyed, if that is why the exit goes out now.
   void SendExit(const Exit& exit, const Collider2D* dying = nullptr);

@@ -101,11 +101,7 @@ bool ObjectPool::Despawn(GameObject* instance) {
 
 std::vector<GameObject*> ObjectPool::ActiveInstances(std::string_view item) const {
   std::vector<GameObject*> out;
-  const int i = item.empty() ? -1 : IndexOf(item);
-  if (!item.empty() && i < 0) return out;
-  for (const Instance& in : instances_) {
-    if (Matches(in, i) && in.object->activeSelf()) out.push_back(in.object.get());
-  }
+  ForEachActive(item, [&](GameObject& g) { out.push_back(&g); });
   return out;
 }
 

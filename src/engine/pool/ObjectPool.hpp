@@ -34,6 +34,16 @@ class ObjectPool : public Component {
 
   // Spawned instances of `item` (all items when empty), in creation order.
   std::vector<GameObject*> ActiveInstances(std::string_view item = {}) const;
+  // Calls `visit(GameObject&)` for each of them in the same order, without building a list: `visit` must
+  // not spawn, despawn or register.
+  template <typename Visit>
+  void ForEachActive(std::string_view item, Visit&& visit) const {
+    const int i = item.empty() ? -1 : IndexOf(item);
+    if (!item.empty() && i < 0) return;
+    for (const Instance& in : instances_) {
+      if (Matches(in, i) && in.object->activeSelf()) visit(*in.object.get());
+    }
+  }
   // Instances of `item` (all items when empty), pooled or not.
   int CountAll(std::string_view item = {}) const;
 

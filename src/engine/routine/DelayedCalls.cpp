@@ -43,7 +43,15 @@ void DelayedCalls::Invoke(Component* owner, std::string name, float delaySeconds
   c.due = Now() + std::max(0.0f, delaySeconds);
   c.frame = engine_->time().frameCount;
   c.fn = std::move(fn);
-  calls_.emplace(nextSeq_++, std::move(c));
+  if (spareNodes_.empty()) {
+    calls_.emplace(nextSeq_++, std::move(c));
+    return;
+  }
+  auto node = std::move(spareNodes_.back());
+  spareNodes_.pop_back();
+  node.key() = nextSeq_++;
+  node.mapped() = std::move(c);
+  calls_.insert(std::move(node));
 }
 
 template <typename Pred>
@@ -85,11 +93,8 @@ void DelayedCalls::Frame(Engine& engine) {
   }
   CancelWhere([](const Call& c) { return c.hasOwner && !c.owner; });
 
-  struct Due {
-    double due;
-    std::uint64_t seq;
-  };
-  std::vector<Due> due;
+  std::vector<Due>& due = due_;
+  due.clear();
   for (const auto& [seq, c] : calls_) {
     if (c.frame < t.frameCount && c.due <= clock_ + kTimeSlack) due.push_back({c.due, seq});
   }
@@ -102,7 +107,10 @@ void DelayedCalls::Frame(Engine& engine) {
     if (it->second.hasOwner && !it->second.owner) continue;
     std::function<void()> fn = std::move(it->second.fn);
     std::string name = std::move(it->second.name);
-    calls_.erase(it);  // gone before it runs, so it may ask for itself again
+    // Gone before it runs, so it may ask for itself again; its node is kept for a later call.
+    auto node = calls_.extract(it);
+    node.mapped() = Call{};
+    spareNodes_.push_back(std::move(node));
     try {
       fn();
     } catch (const std::exception& ex) {

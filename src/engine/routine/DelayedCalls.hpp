@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
@@ -49,7 +50,13 @@ class DelayedCalls : public System {
   void CancelWhere(Pred pred);
 
   Engine* engine_;
+  struct Due {
+    double due;
+    std::uint64_t seq;
+  };
   std::map<std::uint64_t, Call> calls_;  // by the order they were asked for
+  std::vector<std::map<std::uint64_t, Call>::node_type> spareNodes_;  // of calls that ran
+  std::vector<Due> due_;                                              // this frame's, kept for its room
   std::uint64_t nextSeq_ = 1;
   double clock_ = 0.0;  // game time summed in double, so that long sessions keep their precision
   std::uint64_t clockFrame_ = 0;

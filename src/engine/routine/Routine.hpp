@@ -5,10 +5,18 @@
 // escapes it comes out of the co_await). Nothing else can be awaited, so a stray awaitable fails to compile.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 namespace eng {
+
+namespace detail {
+// Coroutine frames of routines are kept for the next routine of a like size once they finish (pieces start
+// one at every spawn and merge), so that a running game makes no heap call for them. Per thread.
+void* TakeRoutineFrame(std::size_t size);
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 struct WaitFrame {};
 // Zero or less still waits for the next resume point.
@@ -55,6 +63,9 @@ struct Routine::promise_type {
   Handle nested;                   // a routine awaited by this one, not yet taken over by the scheduler
   std::exception_ptr error;        // escaped this body
   std::exception_ptr nestedError;  // escaped the awaited routine; rethrown at its co_await
+
+  static void* operator new(std::size_t size) { return detail::TakeRoutineFrame(size); }
+  static void operator delete(void* frame, std::size_t size) noexcept { detail::GiveRoutineFrame(frame, size); }
 
   promise_type() = default;
   promise_type(const promise_type&) = delete;

@@ -9,6 +9,62 @@
 
 namespace eng {
 
+namespace detail {
+namespace {
+// Frames by size, in steps of 64 bytes up to 4 KiB; larger ones come and go through the heap. A kept frame
+// holds the link to the next kept one of its size.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameSizes = 64;
+
+struct KeptFrames {
+  void* first[kFrameSizes] = {};
+  KeptFrames() = default;
+  KeptFrames(const KeptFrames&) = delete;
+  KeptFrames& operator=(const KeptFrames&) = delete;
+  ~KeptFrames() {
+    for (void*& head : first) {
+      while (head) {
+        void* next = *static_cast<void**>(head);
+        ::operator delete(head);
+        head = next;
+      }
+    }
+  }
+};
+
+// Address sanitizer builds let every frame go, so that a use after the end is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFrames = false;
+#else
+constexpr bool kKeepFrames = true;
+#endif
+
+thread_local KeptFrames t_keptFrames;
+
+std::size_t SizeClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+}  // namespace
+
+void* TakeRoutineFrame(std::size_t size) {
+  const std::size_t k = SizeClass(size);
+  if (!kKeepFrames || k >= kFrameSizes) return ::operator new(size);
+  if (void* frame = t_keptFrames.first[k]) {
+    t_keptFrames.first[k] = *static_cast<void**>(frame);
+    return frame;
+  }
+  return ::operator new(k* kFrameStep);
+}
+
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept {
+  const std::size_t k = SizeClass(size);
+  if (!kKeepFrames || k >= kFrameSizes) {
+    ::operator delete(frame);
+    return;
+  }
+  *static_cast<void**>(frame) = t_keptFrames.first[k];
+  t_keptFrames.first[k] = frame;
+}
+}  // namespace detail
+
 namespace {
 // Frame times are floats; summed up to a wait's length they can fall short of it by a rounding error.
 constexpr double kTimeSlack = 1e-5;
@@ -57,7 +113,13 @@ RoutineHandle Scheduler::Start(Routine routine, GameObject* owner, bool bindToOw
     h.destroy();
     return 0;
   }
-  auto entry = std::make_unique<Entry>();
+  std::unique_ptr<Entry> entry;
+  if (spareEntries_.empty()) {
+    entry = std::make_unique<Entry>();
+  } else {
+    entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+  }
   Entry& e = *entry;
   e.handle = nextHandle_++;
   e.stack.push_back(h);
@@ -116,6 +178,7 @@ void Scheduler::End(Entry& e) {
     stack.pop_back();
     h.destroy();
   }
+  e.stack = std::move(stack);  // empty, with its room for the entry's next routine
 }
 
 void Scheduler::EndAll() {
@@ -170,13 +233,31 @@ void Scheduler::Frame(Engine& engine) {
     Step(e);
   }
   // Nothing holds an entry between frames, so finished ones can go now.
-  std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stack.empty() && !e->running; });
+  DropFinished();
 }
 
 void Scheduler::OnSceneUnloading(Scene&) {
   // Every owner belongs to the scene that is going.
   EndAll();
-  std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stack.empty() && !e->running; });
+  DropFinished();
+}
+
+void Scheduler::DropFinished() {
+  // Finished entries are kept, cleared, for the routines started later.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::unique_ptr<Entry>& e = entries_[i];
+    if (!e->stack.empty() || e->running) {
+      if (kept != i) entries_[kept] = std::move(e);
+      ++kept;
+      continue;
+    }
+    std::vector<Routine::Handle> stack = std::move(e->stack);  // keeps its room
+    *e = Entry{};
+    e->stack = std::move(stack);
+    spareEntries_.push_back(std::move(e));
+  }
+  entries_.resize(kept);
 }
 
 void InstallRoutines(Engine& engine) {

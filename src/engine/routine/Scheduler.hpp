@@ -56,9 +56,11 @@ class Scheduler : public System {
   void Step(Entry& e);
   void End(Entry& e);
   void EndAll();
+  void DropFinished();
 
   Engine* engine_;
   std::vector<std::unique_ptr<Entry>> entries_;  // by handle, which is also start order
+  std::vector<std::unique_ptr<Entry>> spareEntries_;
   RoutineHandle nextHandle_ = 1;
 };
 

@@ -178,12 +178,23 @@ void Canvas::DrawScreen(Renderer& renderer) {
 
 std::vector<Canvas*> Canvas::ActiveInDrawOrder() {
   std::vector<Canvas*> out;
+  ActiveInDrawOrder(out);
+  return out;
+}
+
+void Canvas::ActiveInDrawOrder(std::vector<Canvas*>& out) {
+  out.clear();
   for (ScreenLayer* l : ScreenLayer::All()) {
     auto* c = dynamic_cast<Canvas*>(l);
     if (c && c->isActiveAndEnabled()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  return out;
+  // A stable insertion sort: a scene has a handful of canvases, and std::stable_sort takes a heap buffer.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    std::size_t j = i;
+    for (; j > 0 && c->sortingOrder < out[j - 1]->sortingOrder; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
 }
 
 }  // namespace eng

@@ -52,6 +52,8 @@ class Canvas : public ScreenLayer {
 
   // Active canvases in drawing order.
   static std::vector<Canvas*> ActiveInDrawOrder();
+  // The same into `out` (emptied first), which keeps its room for the next call.
+  static void ActiveInDrawOrder(std::vector<Canvas*>& out);
   // The nearest canvas at or above `object`.
   static Canvas* Of(const GameObject& object);
 };

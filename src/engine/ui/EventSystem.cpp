@@ -23,8 +23,8 @@ EventSystem* EventSystem::TryGet() {
 void EventSystem::Frame(Engine&) {
   const InputSystem* input = InputSystem::TryGet();
   if (!input) return;
-  const std::vector<PointerEvent> events = input->pointerEvents();
-  for (const PointerEvent& ev : events) Process(ev);
+  events_ = input->pointerEvents();  // a copy: handling one may inject more; kept for its room
+  for (const PointerEvent& ev : events_) Process(ev);
 }
 
 void EventSystem::OnSceneUnloading(Scene&) {
@@ -33,20 +33,27 @@ void EventSystem::OnSceneUnloading(Scene&) {
 }
 
 Graphic* EventSystem::Raycast(Vec2 screenPx) {
-  const Affine toScreen = ui::CanvasToScreen();
-  const auto canvases = Canvas::ActiveInDrawOrder();
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+  // The walk's state in one place, so that the visitor captures a single reference and its std::function
+  // needs no heap block; the canvas list keeps its room between calls (one thread).
+  struct Hit {
+    Vec2 px;
+    Affine toScreen;
     Graphic* top = nullptr;
-    (*it)->Walk(false, [&](const UiNode& node) {
+  } hit{screenPx, ui::CanvasToScreen()};
+  static std::vector<Canvas*> canvases;
+  Canvas::ActiveInDrawOrder(canvases);
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    hit.top = nullptr;
+    (*it)->Walk(false, [&hit](const UiNode& node) {
       if (!node.graphic->raycastTarget || !node.blocksRaycasts) return;
       if (node.clipped) {
-        const SDL_Point p{static_cast<int>(screenPx.x), static_cast<int>(screenPx.y)};
+        const SDL_Point p{static_cast<int>(hit.px.x), static_cast<int>(hit.px.y)};
         if (!SDL_PointInRect(&p, &node.clip)) return;
       }
-      const Vec2 local = (toScreen * node.placement.toCanvas).Inverse().Apply(screenPx);
-      if (node.placement.rect.Contains(local)) top = node.graphic;  // later in the walk draws on top
+      const Vec2 local = (hit.toScreen * node.placement.toCanvas).Inverse().Apply(hit.px);
+      if (node.placement.rect.Contains(local)) hit.top = node.graphic;  // later in the walk draws on top
     });
-    if (top) return top;
+    if (hit.top) return hit.top;
   }
   return nullptr;
 }
@@ -65,9 +72,11 @@ UiBehaviour* EventSystem::HandlerAt(Vec2 screenPx) {
   Graphic* hit = Raycast(screenPx);
   if (!hit) return nullptr;
   for (GameObject* g = &hit->gameObject(); g; g = g->parent()) {
-    for (auto* b : g->GetComponents<UiBehaviour>()) {
-      if (b->isActiveAndEnabled()) return (b->IsInteractable() && GroupsAllow(*g)) ? b : nullptr;
-    }
+    UiBehaviour* first = nullptr;  // the first active one decides
+    g->ForEachComponent<UiBehaviour>([&](UiBehaviour& b) {
+      if (!first && b.isActiveAndEnabled()) first = &b;
+    });
+    if (first) return (first->IsInteractable() && GroupsAllow(*g)) ? first : nullptr;
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 // pointer is still over it. Runs in the input phase, after the input system.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
@@ -55,6 +56,7 @@ class EventSystem : public System {
   Weak<UiBehaviour> pressed_;
   PointerEventData data_;
   bool pressedOver_ = false;
+  std::vector<PointerEvent> events_;
 };
 
 void InstallEventSystem(Engine& engine);

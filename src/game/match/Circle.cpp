@@ -77,6 +77,7 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
   inPlay_ = true;
   gameObject().SetActive(true);
   StartGrowth();
+  if (!eng::Trace::enabled()) return;
   const eng::Vec2 p = transform().position();
   eng::JsonFields note;
   note.Add("id", traceId).Add("player", Isplayer).Add("level", newLv).Add("size", size).Add("x", p.x).Add("y", p.y);
@@ -189,12 +190,14 @@ void Circle::Lvup(bool objNoScore) {
   if (Isplayer || CpuSoundOn()) audio.Play("Pop sound 1", 1.0f);
 
   size = lm->GetCircleSize(next, Isplayer);
-  eng::Trace::Emit("levelup", eng::JsonFields()
-                                  .Add("id", traceId)
-                                  .Add("player", Isplayer)
-                                  .Add("from", level)
-                                  .Add("to", next)
-                                  .Add("size", size));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("levelup", eng::JsonFields()
+                                    .Add("id", traceId)
+                                    .Add("player", Isplayer)
+                                    .Add("from", level)
+                                    .Add("to", next)
+                                    .Add("size", size));
+  }
 
   PlayLevel& side = lm->SideLevel(Isplayer);
   if (side.HighCircle < next) {
@@ -251,11 +254,11 @@ void Circle::Desponse(bool isEffect) {
     }
   }
   if (wasInPlay) {
-    eng::Trace::Emit("remove", eng::JsonFields()
-                                   .Add("id", traceId)
-                                   .Add("player", Isplayer)
-                                   .Add("level", level)
-                                   .Add("effect", isEffect));
+    if (eng::Trace::enabled()) {
+      eng::Trace::Emit(
+          "remove",
+          eng::JsonFields().Add("id", traceId).Add("player", Isplayer).Add("level", level).Add("effect", isEffect));
+    }
   }
   if (lm && lm->circlePool) lm->circlePool->Despawn(&gameObject());
 }

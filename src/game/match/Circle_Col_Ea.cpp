@@ -1,5 +1,7 @@
 #include "game/match/Circle_Col_Ea.hpp"
 
+#include <cassert>
+
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"
 #include "game/shell/GameSettings.hpp"
@@ -48,10 +50,15 @@ void Circle_Col_Ea::MergeCircles() {
     objNoScore = c->NoScore;
   }
   if (!candidate) return;
-  const std::vector<Circle*> group = collidingCircles;
-  for (Circle* c : group) {
+  // A copy, into a kept list: the partners' contact ends prune collidingCircles while they leave. Nothing
+  // in the loop merges for this piece again, so the list is not in use twice.
+  assert(!merging_);
+  merging_ = true;
+  group_.assign(collidingCircles.begin(), collidingCircles.end());
+  for (Circle* c : group_) {
     if (c != candidate) c->Desponse(true);
   }
+  merging_ = false;
   candidate->Lvup(objNoScore);
   merge::Reset(collidingCircles, circle);
 }

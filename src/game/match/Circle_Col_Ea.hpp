@@ -26,4 +26,6 @@ class Circle_Col_Ea : public eng::Component {
  private:
   Circle* circle = nullptr;
   int mergeLv = 0;
+  std::vector<Circle*> group_;  // the group being merged
+  bool merging_ = false;
 };

@@ -76,31 +76,48 @@ int LogicManager::GetCircleMinLv(bool Isplayer) const { return 3 * SideLevel(Isp
 
 int LogicManager::GetCircleMaxLv(bool Isplayer) const { return 3 * SideLevel(Isplayer).LvExpansion + 8; }
 
-std::map<int, int> LogicManager::HaveCircleCheck(bool isPlayer) {
-  std::map<int, int> census;
+const std::map<int, int>& LogicManager::HaveCircleCheck(bool isPlayer) {
+  // Counted in place: levels that stay keep their entries, and entries that come and go reuse kept nodes,
+  // so the census every 0.1 s costs no heap call once a match has seen its levels.
+  for (auto& entry : Circle_list_count) entry.second = 0;
   if (circlePool) {
-    for (eng::GameObject* g : circlePool->ActiveInstances("Circle")) {
-      const Circle* c = g->GetComponent<Circle>();
-      if (!c || !c->rb || !c->rb->simulated() || c->Isplayer != isPlayer) continue;
-      ++census[c->GetLv()];
-    }
+    circlePool->ForEachActive("Circle", [&](eng::GameObject& g) {
+      const Circle* c = g.GetComponent<Circle>();
+      if (!c || !c->rb || !c->rb->simulated() || c->Isplayer != isPlayer) return;
+      const int level = c->GetLv();
+      if (auto it = Circle_list_count.find(level); it != Circle_list_count.end()) {
+        ++it->second;
+      } else if (!spareCensusNodes_.empty()) {
+        auto node = std::move(spareCensusNodes_.back());
+        spareCensusNodes_.pop_back();
+        node.key() = level;
+        node.mapped() = 1;
+        Circle_list_count.insert(std::move(node));
+      } else {
+        Circle_list_count.emplace(level, 1);
+      }
+    });
   }
-  Circle_list_count = census;
-  return census;
+  for (auto it = Circle_list_count.begin(); it != Circle_list_count.end();) {
+    const auto next = std::next(it);
+    if (it->second == 0) spareCensusNodes_.push_back(Circle_list_count.extract(it));
+    it = next;
+  }
+  return Circle_list_count;
 }
 
 std::vector<Circle*> LogicManager::BoardPieces(bool isPlayer) const {
   std::vector<Circle*> pieces;
   if (!circlePool) return pieces;
-  for (eng::GameObject* g : circlePool->ActiveInstances("Circle")) {
-    Circle* c = g->GetComponent<Circle>();
+  circlePool->ForEachActive("Circle", [&](eng::GameObject& g) {
+    Circle* c = g.GetComponent<Circle>();
     if (c && c->rb && c->rb->simulated() && c->Isplayer == isPlayer) pieces.push_back(c);
-  }
+  });
   return pieces;
 }
 
 float LogicManager::GetScore(bool isPlayer) {
-  const std::map<int, int> census = HaveCircleCheck(isPlayer);
+  const std::map<int, int>& census = HaveCircleCheck(isPlayer);
   float sum = 0.0f;
   for (const auto& [level, count] : census) {
     float v = static_cast<float>(BaseScore);
@@ -112,7 +129,9 @@ float LogicManager::GetScore(bool isPlayer) {
     std::string label = FormatN0(sum);
     if (label != lastScoreText_) {
       lastScoreText_ = label;
-      eng::Trace::Emit("score", eng::JsonFields().Add("player", true).Add("value", sum));
+      if (eng::Trace::enabled()) {
+        eng::Trace::Emit("score", eng::JsonFields().Add("player", true).Add("value", sum));
+      }
     }
     ScoreText->text = std::move(label);
   }
@@ -122,7 +141,10 @@ float LogicManager::GetScore(bool isPlayer) {
 void LogicManager::LowLvDestruction(bool isPlayer) {
   if (!circlePool) return;
   const int minimum = 3 * playLevel.LvExpansion;
-  for (eng::GameObject* g : circlePool->ActiveInstances("Circle")) {
+  // Listed first, into a kept list: a despawn calls back into the game.
+  lowLevelScratch_.clear();
+  circlePool->ForEachActive("Circle", [&](eng::GameObject& g) { lowLevelScratch_.push_back(&g); });
+  for (eng::GameObject* g : lowLevelScratch_) {
     Circle* c = g->GetComponent<Circle>();
     if (!c || !c->rb || !c->rb->simulated() || c->Isplayer != isPlayer) continue;
     if (c->GetLv() < minimum) c->Desponse(true);
@@ -172,10 +194,11 @@ void LogicManager::Drop() {
   const GameModeManager* mode = GameModeManager::Instance();
   c->rb->AddForce({0.0f, mode ? mode->DropRate : 800.0f}, eng::ForceMode2D::Force);
   eng::AudioManager::Get().Play("Notification sound 16");
-  eng::Trace::Emit("drop", eng::JsonFields()
-                               .Add("id", c->traceId)
-                               .Add("player", c->Isplayer)
-                               .Add("x", c->transform().position().x));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit(
+        "drop",
+        eng::JsonFields().Add("id", c->traceId).Add("player", c->Isplayer).Add("x", c->transform().position().x));
+  }
   eng::DelayedCalls::Get().Invoke(this, "LastCircleNull", 0.05f, [this] { LastCircleNull(); });
 }
 

@@ -30,7 +30,8 @@ class LogicManager : public SingletonManager<LogicManager> {
   int GetCreationLv(bool Isplayer) const;
   int GetCircleMinLv(bool Isplayer) const;
   int GetCircleMaxLv(bool Isplayer) const;
-  std::map<int, int> HaveCircleCheck(bool isPlayer);
+  // Recounts the side's dropped pieces by level into Circle_list_count and returns it.
+  const std::map<int, int>& HaveCircleCheck(bool isPlayer);
   // The side's dropped pieces on the board (bodies simulated), in the pool's order.
   std::vector<Circle*> BoardPieces(bool isPlayer) const;
   float GetScore(bool isPlayer);
@@ -83,6 +84,8 @@ class LogicManager : public SingletonManager<LogicManager> {
 
  private:
   std::string lastScoreText_;
+  std::vector<std::map<int, int>::node_type> spareCensusNodes_;
+  std::vector<eng::GameObject*> lowLevelScratch_;
   int pieceIds_ = 0;
   BoardGeometry playerBoard_;
   BoardGeometry cpuBoard_;

@@ -115,8 +115,9 @@ void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu, bool
 ScoreBoard* BuildScoreCard(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu, bool isPlayer,
                            bool autoPlay) {
   const std::string side = isPlayer ? "Player" : "Cpu";
+  // Nearly opaque, so attack pieces raining in from above the screen pass behind the numbers, not over them.
   eng::RoundedImage* card = kit::Panel(scene, canvas, side + "ScoreCard", kTop, {BoardX(isPlayer), -370}, {500, 400},
-                                       kit::kInk.WithAlpha(0.55f), 44);
+                                       kit::kInk.WithAlpha(0.9f), 44);
   card->raycastTarget = false;
   eng::GameObject* c = &card->gameObject();
   eng::RoundedImage* frame = kit::Panel(scene, c, side + "PortraitFrame", {0.0f, 1.0f}, {22, -22}, {150, 150},

@@ -85,7 +85,9 @@ eng::Routine LogicManager_CPU::_Timer() {
     AutoLevel::SetPenalty(CpuPenalty, AutoLevel.CpuDifficulty);
     const std::string label = AutoLevel::GetLabal(AutoLevel.CpuDifficulty);
     SetText(DifficultyText, label);
-    eng::Trace::Emit("difficulty", eng::JsonFields().Add("level", AutoLevel.CpuDifficulty).Add("label", label));
+    if (eng::Trace::enabled()) {
+      eng::Trace::Emit("difficulty", eng::JsonFields().Add("level", AutoLevel.CpuDifficulty).Add("label", label));
+    }
     if (CpuPenalty.Ceiling != 0) ChangePenalty(false, 0, 0);
   }
   co_await VersusClock([this] { SunComboTime(); }, [this] { Tick(); });
@@ -177,17 +179,18 @@ void LogicManager_CPU::ExpansionStep() {
   up = 0.5f;
   LogicManager& lm = Match();
   int counts[2] = {0, 0};  // [computer, player]
-  for (eng::GameObject* g : lm.circlePool->ActiveInstances("Circle")) {
-    const Circle* c = g->GetComponent<Circle>();
-    if (!c) continue;
-    if (c->GetLv() >= lm.GetCircleMaxLv(c->Isplayer)) ++counts[c->Isplayer ? 1 : 0];
-  }
+  lm.circlePool->ForEachActive("Circle", [&](eng::GameObject& g) {
+    const Circle* c = g.GetComponent<Circle>();
+    if (c && c->GetLv() >= lm.GetCircleMaxLv(c->Isplayer)) ++counts[c->Isplayer ? 1 : 0];
+  });
   for (const bool side : {true, false}) {
     if (counts[side ? 1 : 0] < 2) continue;
     PlayLevel& level = lm.SideLevel(side);
     ++level.LvExpansion;
     ++level.SizeDownUpgrade;
-    eng::Trace::Emit("expansion", eng::JsonFields().Add("player", side).Add("level", level.LvExpansion));
+    if (eng::Trace::enabled()) {
+      eng::Trace::Emit("expansion", eng::JsonFields().Add("player", side).Add("level", level.LvExpansion));
+    }
   }
 }
 
@@ -253,14 +256,16 @@ void LogicManager_CPU::ProcessAttack(float _sco, bool isPlayer) {
     pieces = attackPieces_ - dropped;
     ATK(attacker, critical);
   }
-  eng::Trace::Emit("exchange", eng::JsonFields()
-                                   .Add("attacker", attacker)
-                                   .Add("points", points)
-                                   .Add("defenceBefore", before)
-                                   .Add("defenceAfter", after)
-                                   .Add("held", held)
-                                   .Add("pieces", pieces)
-                                   .Add("critical", critical));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("exchange", eng::JsonFields()
+                                     .Add("attacker", attacker)
+                                     .Add("points", points)
+                                     .Add("defenceBefore", before)
+                                     .Add("defenceAfter", after)
+                                     .Add("held", held)
+                                     .Add("pieces", pieces)
+                                     .Add("critical", critical));
+  }
 }
 
 bool LogicManager_CPU::ProcessCircles(float score, int MinLv, bool isPlayer) {
@@ -316,7 +321,7 @@ void ReleaseComputerPiece(Circle& c, float force, bool traceDrop) {
   c.rb->AddForce({0.0f, force}, eng::ForceMode2D::Force);
   c.IsDrag = false;
   c.rb->SetSimulated(true);
-  if (traceDrop) {
+  if (traceDrop && eng::Trace::enabled()) {
     eng::Trace::Emit(
         "drop", eng::JsonFields().Add("id", c.traceId).Add("player", c.Isplayer).Add("x", c.transform().position().x));
   }
@@ -349,9 +354,13 @@ void LogicManager_CPU::GameStart() {
 void LogicManager_CPU::GameOver() {
   const bool playerWins = Match().playerWins;
   if (GameResultsPanel) GameResultsPanel->Show(playerWins);
-  eng::Trace::Emit("result", eng::JsonFields().Add("player", true).Add("win", playerWins));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("result", eng::JsonFields().Add("player", true).Add("win", playerWins));
+  }
   if (GameResultsPanel_CPU) GameResultsPanel_CPU->Show(!playerWins);
-  eng::Trace::Emit("result", eng::JsonFields().Add("player", false).Add("win", !playerWins));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("result", eng::JsonFields().Add("player", false).Add("win", !playerWins));
+  }
 }
 
 void LogicManager_CPU::plhak() {
@@ -466,11 +475,13 @@ void LogicManager_CPU::SetScore(eng::Transform*, float score, bool isPlayer) {
     float add = 0.0f;
     const float m = c.GetScoreMultiplier(add);
     score = std::nearbyint(m * score + add);
-    eng::Trace::Emit("combo", eng::JsonFields()
-                                  .Add("player", isPlayer)
-                                  .Add("combo", static_cast<int>(c.Combo))
-                                  .Add("multiplier", m)
-                                  .Add("points", score));
+    if (eng::Trace::enabled()) {
+      eng::Trace::Emit("combo", eng::JsonFields()
+                                    .Add("player", isPlayer)
+                                    .Add("combo", static_cast<int>(c.Combo))
+                                    .Add("multiplier", m)
+                                    .Add("points", score));
+    }
   }
   UpdateScore(isPlayer ? Score : Score_CPU, isPlayer ? *ScoreBoard_Player : *ScoreBoard_CPU, score);
 }
@@ -494,16 +505,21 @@ void LogicManager_CPU::ChangePenalty(bool ofPlayer, int ceilingDelta, int sizeDe
   Penalty& p = ofPlayer ? PlayerPenalty : CpuPenalty;
   p.Ceiling += ceilingDelta;
   p.Size += sizeDelta;
-  eng::Trace::Emit("penalty", eng::JsonFields().Add("player", ofPlayer).Add("ceiling", p.Ceiling).Add("size", p.Size));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("penalty",
+                     eng::JsonFields().Add("player", ofPlayer).Add("ceiling", p.Ceiling).Add("size", p.Size));
+  }
 }
 
 void LogicManager_CPU::TraceItem(bool isPlayer, skillType type) {
-  eng::Trace::Emit("item", eng::JsonFields()
-                               .Add("player", isPlayer)
-                               .Add("type", SkillName(type))
-                               .Add("price", ItemPrice(type))
-                               .Add("atk", isPlayer ? PlayerATK : CpuATK)
-                               .Add("def", isPlayer ? PlayerDEF : CpuDEF));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("item", eng::JsonFields()
+                                 .Add("player", isPlayer)
+                                 .Add("type", SkillName(type))
+                                 .Add("price", ItemPrice(type))
+                                 .Add("atk", isPlayer ? PlayerATK : CpuATK)
+                                 .Add("def", isPlayer ? PlayerDEF : CpuDEF));
+  }
 }
 
 void LogicManager_CPU::TraceScores(bool isPlayer) {
@@ -512,5 +528,7 @@ void LogicManager_CPU::TraceScores(bool isPlayer) {
   const float defence = isPlayer ? DScore : DScore_CPU;
   if (note.written && note.attack == attack && note.defence == defence) return;
   note = {attack, defence, true};
-  eng::Trace::Emit("vscore", eng::JsonFields().Add("player", isPlayer).Add("attack", attack).Add("defence", defence));
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("vscore", eng::JsonFields().Add("player", isPlayer).Add("attack", attack).Add("defence", defence));
+  }
 }

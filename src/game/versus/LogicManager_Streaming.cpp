@@ -70,7 +70,8 @@ void LogicManager_Streaming::ShowLevel(bool isPlayer, eng::Text* text, eng::Imag
   while (m > 9) m -= 9;
   std::string& before = shownText_[isPlayer ? 1 : 0];
   if (shown != before) {
-    eng::Trace::Emit("lvtext", eng::JsonFields().Add("player", isPlayer).Add("text", shown).Add("picture", m));
+    if (eng::Trace::enabled())
+      eng::Trace::Emit("lvtext", eng::JsonFields().Add("player", isPlayer).Add("text", shown).Add("picture", m));
     if (image) {
       if (UIManager* ui = UIManager::Instance()) image->sprite = ui->SelectCharacterImages(m, 0, true);
     }

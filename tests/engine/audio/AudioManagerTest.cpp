@@ -92,6 +92,14 @@ TEST_F(SilentAudio, TheRecordKeepsTheLatestPlaysOnlyWhileListenersHearEveryOne) 
   ASSERT_EQ(p.size(), AudioManager::kPlayedKept);
   EXPECT_FLOAT_EQ(p.back().volume, static_cast<float>(plays - 1));
   EXPECT_FLOAT_EQ(p.front().volume, static_cast<float>(plays - AudioManager::kPlayedKept));
+  // Oldest first all the way round the ring, each with its own name.
+  std::size_t i = plays - AudioManager::kPlayedKept;
+  for (const eng::PlayedSound& s : p) {
+    EXPECT_FLOAT_EQ(s.volume, static_cast<float>(i));
+    EXPECT_EQ(s.name, i % 2 ? "click" : "chime");
+    ++i;
+  }
+  EXPECT_EQ(i, plays);
   EXPECT_EQ(heard.size(), plays);
 }
 

@@ -68,6 +68,21 @@ TEST_F(ContactTest, RelativeVelocityIsOtherMinusReceiver) {
   EXPECT_EQ(Find("b Enter a").relativeVelocity, Vec2(5, 0));
 }
 
+TEST_F(ContactTest, PointIsWhereTheyTouchForBeginsStaysAndAnEndBySwitchingOff) {
+  eng::Physics2D::SetGravity({0, 0});
+  Ball("a", {0, 0});
+  eng::GameObject* b = Ball("b", {0.99f, 0});
+  StepPhysics(3);
+  b->SetActive(false);
+  StepPhysics();
+  ASSERT_EQ(log.size(), 8u);  // a begin, two stays and the end, each heard by both
+  for (const test::Heard& h : log) {
+    EXPECT_NEAR(h.point.x, 0.5f, 0.02f) << h.line;
+    EXPECT_NEAR(h.point.y, 0.0f, 1e-4f) << h.line;
+  }
+  EXPECT_EQ(Find("a Exit b").point, Find("b Exit a").point);
+}
+
 TEST_F(ContactTest, EveryComponentHearsEnabledOrNotWithTheFixedStepAsDeltaTime) {
   Box("floor", {0, 1}, {10, 1});
   eng::GameObject* ball = Ball("ball", {0, 0.004f});

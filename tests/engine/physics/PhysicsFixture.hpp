@@ -18,6 +18,7 @@ struct Heard {
   std::string line;        // "receiver What other", e.g. "ball Enter floor"
   eng::Vec2 relativeVelocity;
   float deltaTime = 0.0f;
+  eng::Vec2 point;  // collisions only
 };
 
 // Writes what its object hears into a shared log and can react to it.
@@ -41,12 +42,17 @@ class Listener : public eng::Component {
     EXPECT_EQ(c.gameObject, &c.collider->gameObject());
     EXPECT_EQ(c.rigidbody, c.collider->attachedRigidbody());
     Note(what, *c.gameObject, c.relativeVelocity);
+    log_->back().point = c.point();
+    EXPECT_EQ(c.point(), log_->back().point) << "asked twice, the same point";
   }
   void Note(const std::string& what, eng::GameObject& other, eng::Vec2 relativeVelocity) {
     std::string who = gameObject().name();
     if (!label_.empty()) who += "/" + label_;
-    log_->push_back({eng::PhysicsWorld::Get().stepCount(), who + " " + what + " " + other.name(), relativeVelocity,
-                     eng::Time::deltaTime()});
+    log_->push_back({eng::PhysicsWorld::Get().stepCount(),
+                     who + " " + what + " " + other.name(),
+                     relativeVelocity,
+                     eng::Time::deltaTime(),
+                     {}});
     if (react) react(what, other);
   }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ constexpr Rgba8 kPressed{255, 128, 0, 51};
 // What the outline and caption show before the component touches them.
 constexpr eng::Color kUntouched{0.5f, 0.5f, 0.5f, 0.5f};
 
-int Count(const std::deque<eng::PlayedSound>& played, const std::string& name) {
+int Count(const eng::PlayedSounds& played, const std::string& name) {
   int n = 0;
   for (const auto& p : played) n += (p.name == name);
   return n;
