@@ -330,7 +330,11 @@ void Circle::Update() {
 
 void Circle::OnCollisionEnter2D(const eng::Collision2D& collision) {
   if (!intr) {
-    eng::DelayedCalls::Get().Invoke(this, "truintr", 1.0f, [this] { truintr(); });
+    // One pending call is enough: the first to land settles it for good.
+    if (!intrAsked) {
+      intrAsked = true;
+      eng::DelayedCalls::Get().Invoke(this, "truintr", 1.0f, [this] { truintr(); });
+    }
     return;
   }
   if (std::fabs(accumulatedForce) < 1000.0f) accumulatedForce += collision.relativeVelocity.y * rotationMultiplier;

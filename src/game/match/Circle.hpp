@@ -49,6 +49,7 @@ class Circle : public eng::Component {
 
  private:
   bool intr = false;
+  bool intrAsked = false;  // a call to truintr is already waiting
   float rotationMultiplier = 5.0f;
   float rotationSpeed = 0.5f;
 
