@@ -103,6 +103,7 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   auto* captionPoll = scene.CreateObject("BestCaptionPoll", &card->gameObject())->AddComponent<PolledLabel>();
   captionPoll->label = bestCaption;
   captionPoll->source = PolledLabel::BestSoloCaption;
+  captionPoll->version = PolledLabel::BestSoloCaptionVersion;
   eng::Text* best =
       kit::Number(scene, &card->gameObject(), "BestScore", {0.0f, 1.0f}, {330, -115}, {520, 110}, 96, kit::kInk);
   best->alignment = eng::TextAnchor::MiddleLeft;

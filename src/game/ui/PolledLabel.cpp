@@ -9,6 +9,7 @@
 
 void PolledLabel::OnEnable() {
   wait_ = period;
+  hasVersion_ = false;
   Refresh();
 }
 
@@ -20,7 +21,14 @@ void PolledLabel::Update() {
 }
 
 void PolledLabel::Refresh() {
-  if (label && source) label->text = source();
+  if (!label || !source) return;
+  if (version) {
+    const int v = version();
+    if (hasVersion_ && v == shownVersion_) return;
+    shownVersion_ = v;
+    hasVersion_ = true;
+  }
+  label->text = source();
 }
 
 std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(DataManager::Gold())); }
@@ -29,6 +37,8 @@ std::string PolledLabel::BestSoloCaption() {
   const char* rule = Main_Option::RuleName(GameSettings::Merge());
   return *rule != '\0' ? std::string("BEST SOLO SCORE \u00b7 ") + rule : "BEST SOLO SCORE";
 }
+
+int PolledLabel::BestSoloCaptionVersion() { return GameSettings::Merge(); }
 
 std::string PolledLabel::BestSolo() {
   const DataManager* data = DataManager::Instance();
