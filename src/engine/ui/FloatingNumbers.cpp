@@ -36,11 +36,36 @@ GameObject* FloatingNumbers::Spawn(FloatingNumberTemplate& look, RectTransform* 
     Log::Warn("floating number \"{}\": no canvas to show it on", text);
     return nullptr;
   }
-  Scene& scene = canvas->scene();
-  GameObject* go = scene.CreateObject("FloatingNumber", &canvas->gameObject());
-  auto* rt = go->AddComponent<RectTransform>();
+  GameObject* go = nullptr;
+  RectTransform* rt = nullptr;
+  Text* label = nullptr;
+  FloatingNumber* num = nullptr;
+  // A number that has faded is put away on its canvas and shown again here, moved to the end of the
+  // canvas's children so that it is still drawn over everything else there.
+  for (GameObject* child : canvas->gameObject().children()) {
+    if (child->activeSelf() || child->destroyRequested()) continue;
+    FloatingNumber* spare = child->GetComponent<FloatingNumber>();
+    if (!spare || !spare->parked) continue;
+    go = child;
+    num = spare;
+    rt = go->GetComponent<RectTransform>();
+    label = go->GetComponent<Text>();
+    break;
+  }
+  if (go && rt && label) {
+    GameObject* parent = &canvas->gameObject();
+    go->SetParent(nullptr);
+    go->SetParent(parent);
+    num->parked = false;
+    num->age = 0.0f;
+    go->SetActive(true);
+  } else {
+    go = canvas->scene().CreateObject("FloatingNumber", &canvas->gameObject());
+    rt = go->AddComponent<RectTransform>();
+    label = go->AddComponent<Text>();
+    num = nullptr;
+  }
   rt->sizeDelta = look.size;
-  auto* label = go->AddComponent<Text>();
   label->text = look.prefix + text;
   label->fontSize = look.fontSize;
   label->bold = look.bold;
@@ -51,7 +76,7 @@ GameObject* FloatingNumbers::Spawn(FloatingNumberTemplate& look, RectTransform* 
   label->shadowOffset = look.shadowOffset;
   label->wrap = false;
   label->raycastTarget = false;  // never in the way of a tap
-  auto* num = go->AddComponent<FloatingNumber>();
+  if (!num) num = go->AddComponent<FloatingNumber>();
   num->anchor = anchor;
   num->offset = offset;
   num->fixedCentre = anchor ? CentreInCanvas(*anchor) : Vec2{540.0f, 1140.0f};
@@ -97,7 +122,10 @@ void FloatingNumber::Place() {
 void FloatingNumber::Update() {
   age += unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   Place();
-  if (age >= duration) scene().Destroy(&gameObject());
+  if (age >= duration) {
+    parked = true;
+    gameObject().SetActive(false);
+  }
 }
 
 }  // namespace eng

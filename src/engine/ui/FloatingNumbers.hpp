@@ -1,7 +1,8 @@
 #pragma once
 // Numbers that pop up over the interface, rise about 100 reference units and fade out in about a second
 // (gold gained, combos). A template holds the look; Spawn puts one on the anchor's canvas, over everything
-// else there, following the anchor (plus an offset) while it lives.
+// else there, following the anchor (plus an offset) while it lives. A faded number is switched off and
+// shown again by a later Spawn on the same canvas, so numbers cost no heap once a canvas has enough.
 
 #include <string>
 
@@ -34,7 +35,7 @@ class FloatingNumbers {
   static GameObject* Spawn(FloatingNumberTemplate& look, RectTransform* anchor, Vec2 offset, std::string text);
 };
 
-// The moving number itself; removes its object when done.
+// The moving number itself; when done, its object is switched off and kept on its canvas for the next one.
 class FloatingNumber : public Component {
  public:
   void Update() override;
@@ -48,6 +49,7 @@ class FloatingNumber : public Component {
   bool unscaledTime = false;
   float age = 0.0f;
   float baseAlpha = 1.0f;
+  bool parked = false;  // done, and waiting on its canvas to be shown again
 
   void Place();
 };

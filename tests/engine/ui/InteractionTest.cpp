@@ -188,7 +188,20 @@ TEST_F(InteractionTest, FloatingNumbersRiseFadeAndGo) {
               640, 1.0f);
   EXPECT_LT(label->color.a, 0.5f);
   Step(10);
-  EXPECT_FALSE(alive) << "gone after its second";
+  ASSERT_TRUE(alive);
+  EXPECT_FALSE(number->activeSelf()) << "put away after its second";
+
+  // The next number on that canvas is the one put away, shown afresh over everything else there.
+  AddBox(anchor->gameObject().parent(), "later", {0, 0}, {10, 10});
+  eng::GameObject* again = eng::FloatingNumbers::Spawn(*look, anchor, {0, 50}, "+7");
+  ASSERT_EQ(again, number);
+  EXPECT_TRUE(again->activeSelf());
+  EXPECT_EQ(label->text, "+7");
+  EXPECT_EQ(again->parent()->children().back(), again);
+  EXPECT_NEAR(centreY(), 1140 + 50, 1.0f);
+  EXPECT_GT(label->color.a, 0.9f);
+  eng::GameObject* second = eng::FloatingNumbers::Spawn(*look, anchor, {0, 50}, "+8");
+  EXPECT_NE(second, again) << "a number still showing is not taken";
 }
 
 }  // namespace
