@@ -25,9 +25,9 @@ constexpr double kEps = 1e-5;
 std::uint64_t g_nextId = 1;
 
 // The callback may replace itself (OnComplete from inside OnComplete): keep whichever is newer.
-void Call(std::function<void()>& slot) {
+void Call(TweenCallback& slot) {
   if (!slot) return;
-  std::function<void()> fn = std::move(slot);
+  TweenCallback fn = std::move(slot);
   slot = nullptr;
   fn();
   if (!slot) slot = std::move(fn);
@@ -139,6 +139,13 @@ bool TweenSystem::Nest(TweenCore& sequence, TweenCore& child) {
   return true;
 }
 
+std::vector<SequenceItem> TweenSystem::TakeItemList() {
+  if (spareItemLists_.empty()) return {};
+  std::vector<SequenceItem> items = std::move(spareItemLists_.back());
+  spareItemLists_.pop_back();
+  return items;
+}
+
 // ---- killing ----
 
 void TweenSystem::KillNow(TweenCore& c) {
@@ -245,6 +252,10 @@ void TweenSystem::Sweep() {
       TweenCore old = std::move(*slots_[s]);
       *slots_[s] = TweenCore{};
       free_.push_back(s);
+      if (auto* seq = std::get_if<SequenceData>(&old.payload)) {
+        seq->items.clear();
+        spareItemLists_.push_back(std::move(seq->items));
+      }
     }
     freeing_.clear();
   }

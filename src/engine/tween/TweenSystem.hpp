@@ -14,6 +14,7 @@ namespace eng {
 
 namespace detail {
 struct TweenCore;
+struct SequenceItem;
 }
 
 class TweenSystem : public System {
@@ -45,6 +46,8 @@ class TweenSystem : public System {
   void Kill(detail::TweenCore& core, bool complete);
   // Hands `child` over to `sequence`; false (and a warning) when it cannot be nested.
   bool Nest(detail::TweenCore& sequence, detail::TweenCore& child);
+  // An empty item list for a new sequence, with the room of one that has ended when there is one.
+  std::vector<detail::SequenceItem> TakeItemList();
 
  private:
   bool Goto(detail::TweenCore& c, double position, bool fire);
@@ -62,6 +65,7 @@ class TweenSystem : public System {
   std::vector<std::uint32_t> roots_;  // top-level tweens in creation order
   std::vector<std::uint32_t> dead_;   // killed, freed at the end of the frame
   std::vector<std::uint32_t> freeing_;
+  std::vector<std::vector<detail::SequenceItem>> spareItemLists_;  // of ended sequences, emptied
   bool rootsDirty_ = false;
 };
 
