@@ -44,6 +44,11 @@ class TweenSystem : public System {
   detail::TweenCore& Create();
   detail::TweenCore* Resolve(std::uint32_t slot, std::uint64_t id) const;
   void Kill(detail::TweenCore& core, bool complete);
+  // Makes room for `count` tweens playing at once (nested ones included), so that making them costs no
+  // heap call. The system starts with room for kStartRoom.
+  void Reserve(int count);
+  static constexpr int kStartRoom = 64;
+
   // Hands `child` over to `sequence`; false (and a warning) when it cannot be nested.
   bool Nest(detail::TweenCore& sequence, detail::TweenCore& child);
   // An empty item list for a new sequence, with the room of one that has ended when there is one.
