@@ -15,7 +15,7 @@ namespace eng {
 namespace detail {
 struct TweenCore;
 struct SequenceItem;
-}
+}  // namespace detail
 
 class TweenSystem : public System {
  public:

@@ -18,11 +18,11 @@ namespace detail_ui {
 template <typename T, typename V, typename Get, typename Set>
 Tween Of(T& component, V end, float duration, Get get, Set set) {
   Weak<T> weak(&component);
-  Tween t = To(TweenGetter<V>([weak, get]() { return weak ? get(*weak.get()) : V{}; }),
-               TweenSetter<V>([weak, set](V v) {
-                 if (weak) set(*weak.get(), v);
-               }),
-               end, duration);
+  Tween t =
+      To(TweenGetter<V>([weak, get]() { return weak ? get(*weak.get()) : V{}; }), TweenSetter<V>([weak, set](V v) {
+           if (weak) set(*weak.get(), v);
+         }),
+         end, duration);
   t.SetTarget(&component).SetOwner(&component.gameObject());
   return t;
 }

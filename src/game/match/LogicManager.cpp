@@ -134,7 +134,9 @@ void LogicManager::SizePools() {
     // A side's levels span nine at a time; room for a few more as they move up.
     constexpr int kCensusLevels = 16;
     for (int level = 0; level < kCensusLevels; ++level) Circle_list_count.emplace(level, 0);
-    while (!Circle_list_count.empty()) spareCensusNodes_.push_back(Circle_list_count.extract(Circle_list_count.begin()));
+    while (!Circle_list_count.empty()) {
+      spareCensusNodes_.push_back(Circle_list_count.extract(Circle_list_count.begin()));
+    }
   }
 }
 
