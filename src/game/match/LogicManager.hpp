@@ -62,6 +62,7 @@ class LogicManager : public SingletonManager<LogicManager> {
   void SetBoard(bool isPlayer, const BoardGeometry& board) { (isPlayer ? playerBoard_ : cpuBoard_) = board; }
   // A number for the trace, new for every piece made.
   int NextPieceId() { return ++pieceIds_; }
+  int LastPieceId() const { return pieceIds_; }
   bool interactable() const { return tInteraction; }
 
   eng::Weak<Circle> LastCircle;
