@@ -1,46 +1,18 @@
 // Steady play makes no heap call: every scene is played past its start, then a few thousand frames more are
-// counted with this program's own operator new and SDL's allocator. The solo match gets a drop every 45
-// frames; the duel and auto-play play on their own. Drawing is not counted: headless frames draw nothing.
+// counted with the benchmarks' counter (bench/HeapCalls.hpp: operator new and SDL's allocator). The solo match gets a
+// drop every 45 frames; the duel and auto-play play on their own. Drawing is not counted: headless frames draw nothing.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "bench/HeapCalls.hpp"
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
 namespace {
-
-std::atomic<std::uint64_t> g_heapCalls{0};
-
-void* Counted(std::size_t size) {
-  g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void CountSdlAllocations() {
-  SDL_SetMemoryFunctions(
-      [](std::size_t size) -> void* {
-        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-        return std::malloc(size);
-      },
-      [](std::size_t n, std::size_t size) -> void* {
-        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-        return std::calloc(n, size);
-      },
-      [](void* p, std::size_t size) -> void* {
-        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-        return std::realloc(p, size);
-      },
-      [](void* p) { std::free(p); });
-}
 
 struct Case {
   const char* scene;
@@ -68,16 +40,16 @@ TEST_P(HeapCallsTest, SteadyPlayMakesNoHeapCall) {
 #endif
   const Case c = GetParam();
   StartEngine(540, 1140, 1);  // the seed of bench_heap
-  CountSdlAllocations();
+  bench::CountSdlAllocations();
   LoadScene(c.scene);
   int frame = 0;
   for (; frame < kWarmUp; ++frame) Play(frame, c.drops);
 
   const LogicManager* lm = LogicManager::Instance();
   const int piecesBefore = lm ? lm->LastPieceId() : 0;
-  const std::uint64_t before = g_heapCalls.load();
+  const std::uint64_t before = bench::HeapCalls();
   for (int i = 0; i < kCounted; ++i) Play(frame++, c.drops);
-  const std::uint64_t calls = g_heapCalls.load() - before;
+  const std::uint64_t calls = bench::HeapCalls() - before;
 
   ASSERT_EQ(engine->scene()->name(), c.scene) << "the scene must still be playing";
   EXPECT_EQ(calls, 0u) << calls << " heap calls in " << kCounted << " frames of " << c.scene;
@@ -93,10 +65,3 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, HeapCallsTest,
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.scene); });
 
 }  // namespace
-
-void* operator new(std::size_t size) { return Counted(size); }
-void* operator new[](std::size_t size) { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
