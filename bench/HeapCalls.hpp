@@ -35,9 +35,11 @@ inline void CountSdlAllocations() {
 
 }  // namespace bench
 
-// The library's operator delete frees what malloc gave, as its own operator new does.
+// Handed out by malloc, and given back to free by the deletes below (sanitizers check that the two match).
 void* operator new(std::size_t size) {
   bench::g_heapCalls.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
