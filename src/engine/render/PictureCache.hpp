@@ -4,11 +4,11 @@
 // angle or the flip change; in between, drawing it needs no heap. Belongs to one drawable; the renderer
 // fills it (Renderer::DrawPicture). Unturned pictures need none: the renderer keeps scaled copies itself.
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <SDL.h>
 
 namespace eng {
 
@@ -40,6 +40,8 @@ class PictureCache {
   std::vector<std::uint32_t> turned_;
   SDL_Texture* turnedTexture_ = nullptr;
   SDL_Rect bounds_{};
+  std::uint64_t version_ = 0;        // the renderer's name for what the turned texture holds now
+  std::uint64_t recordedFrame_ = 0;  // the frame that last drew it (1 + frames rendered before)
 
   // The renderer that owns the SDL texture, and whether it still lives.
   SDL_Renderer* owner_ = nullptr;
