@@ -187,4 +187,19 @@ SDL_Rect TurnPicture(const std::uint32_t* pixels, int width, int height, float a
   return SDL_Rect{minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
 
+SDL_Rect TurnedBounds(int width, int height, float angleDegrees, int side) {
+  // A pixel is sampled when its centre falls within half a pixel of the picture, so the turned rectangle is
+  // one pixel larger each way; one more pixel spares the rounding.
+  const double r = static_cast<double>(angleDegrees) * (kPi / 180.0);
+  const double c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+  const double hx = 0.5 * ((width + 1.0) * c + (height + 1.0) * s);
+  const double hy = 0.5 * ((width + 1.0) * s + (height + 1.0) * c);
+  const double half = side / 2.0;
+  const int x0 = std::clamp(static_cast<int>(std::floor(half - hx - 0.5)) - 1, 0, side);
+  const int y0 = std::clamp(static_cast<int>(std::floor(half - hy - 0.5)) - 1, 0, side);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(half + hx - 0.5)) + 1, x0, side);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(half + hy - 0.5)) + 1, y0, side);
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace eng

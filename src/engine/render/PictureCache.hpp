@@ -56,4 +56,8 @@ class PictureCache {
 SDL_Rect TurnPicture(const std::uint32_t* pixels, int width, int height, float angleDegrees, bool flipX, bool flipY,
                      int side, std::uint32_t* out);
 
+// The part of TurnPicture's square that a width x height picture turned by `angleDegrees` can cover (its
+// visible pixels always lie inside), clamped to the square.
+SDL_Rect TurnedBounds(int width, int height, float angleDegrees, int side);
+
 }  // namespace eng

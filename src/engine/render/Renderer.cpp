@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Parallel.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/KeyHasher.hpp"
@@ -355,9 +357,39 @@ void Renderer::RenderNow() {
   SetClip(nullptr);
   FlushClear();
   recording_ = false;
+  TurnPending();
   Replay();
   ++framesRendered_;
   if (framesRendered_ % 64 == 0) ForgetUnusedCopies();
+}
+
+void Renderer::TurnPending() {
+  if (pendingTurns_.empty()) return;
+  std::size_t pixels = 0;
+  for (const TurnJob& j : pendingTurns_) pixels += static_cast<std::size_t>(j.side) * j.side;
+  const auto turn = [this](std::size_t i) {
+    const TurnJob& j = pendingTurns_[i];
+    [[maybe_unused]] const SDL_Rect visible = TurnPicture(j.cache->scaled_.data(), j.width, j.height, j.angle, j.flipX,
+                                                          j.flipY, j.side, j.cache->turned_.data());
+    [[maybe_unused]] const SDL_Rect& part = j.cache->bounds_;
+    assert((visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y && visible.x + visible.w <= part.x + part.w &&
+                               visible.y + visible.h <= part.y + part.h)) &&
+           "a turned picture stays inside the part that is copied");
+  };
+  // A few small pictures are turned sooner here than the other cores can be woken.
+  constexpr std::size_t kWorthSharing = 40000;
+  if (pendingTurns_.size() > 2 && pixels >= kWorthSharing) {
+    ParallelFor(pendingTurns_.size(), turn);
+  } else {
+    for (std::size_t i = 0; i < pendingTurns_.size(); ++i) turn(i);
+  }
+  for (const TurnJob& j : pendingTurns_) {
+    const SDL_Rect& part = j.cache->bounds_;
+    if (part.w <= 0) continue;
+    SDL_UpdateTexture(j.cache->turnedTexture_, &part,
+                      j.cache->turned_.data() + static_cast<std::size_t>(part.y) * j.side + part.x, j.side * 4);
+  }
+  pendingTurns_.clear();
 }
 
 void Renderer::Emit(Command& c) {
@@ -535,8 +567,8 @@ void Renderer::ChangedAreas() {
   areas_.clear();
   std::size_t changed = 0;
   for (std::uint8_t t : tiles_) changed += t;
-  if (changed * 2 > tiles_.size()) {
-    stats_.whole = true;  // most of it: one pass over the whole output is cheaper
+  if (changed * 4 > tiles_.size() * 3) {
+    stats_.whole = true;  // most of it: one pass over the whole output is as cheap
     return;
   }
   for (const Command& c : commands_) {
@@ -1005,12 +1037,20 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   }
   if (!cache.turnedTexture_) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
   if (!cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip) {
-    cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, (flip & SDL_FLIP_HORIZONTAL) != 0,
-                                (flip & SDL_FLIP_VERTICAL) != 0, side, cache.turned_.data());
-    if (cache.bounds_.w > 0) {
-      SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
-                        cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
-                        side * 4);
+    const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0;
+    const bool flipY = (flip & SDL_FLIP_VERTICAL) != 0;
+    if (immediate()) {
+      cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, flipX, flipY, side, cache.turned_.data());
+      if (cache.bounds_.w > 0) {
+        SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
+                          cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
+                          side * 4);
+      }
+    } else {
+      // Turned with the frame's other pictures once the list is written, on every core; the copy takes the
+      // part the turned picture can cover (what lies outside its visible pixels there is clear).
+      cache.bounds_ = TurnedBounds(w, h, angle, side);
+      pendingTurns_.push_back(TurnJob{&cache, w, h, angle, flipX, flipY, side});
     }
     cache.angle_ = angle;
     cache.flip_ = flip;

@@ -210,6 +210,18 @@ class Renderer : public System {
   bool TouchesChanged(const SDL_Rect& r) const;
   void ChangedAreas();
   bool UseFrameTarget();
+  // Turns the pictures the frame's list asked for (all at once, on every core) and uploads them.
+  void TurnPending();
+  struct TurnJob {
+    PictureCache* cache;
+    int width;
+    int height;
+    float angle;
+    bool flipX;
+    bool flipY;
+    int side;
+  };
+  std::vector<TurnJob> pendingTurns_;
   std::uint64_t NextVersion() { return ++versions_; }
 
   // The picture of a camera's static layers and what it was drawn from.
