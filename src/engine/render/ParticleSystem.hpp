@@ -4,6 +4,7 @@
 // that scales the object up gets a bigger burst. Draws come from their own generator, seeded from the
 // engine's seed: the same seed gives the same bursts, and effects never shift the game's own draws.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +15,8 @@ namespace eng {
 class ParticleSystem : public WorldDrawable {
  public:
   int count = 24;
-  float lifetimeMin = 0.45f, lifetimeMax = 0.8f;   // seconds
-  float speedMin = 1.5f, speedMax = 4.0f;          // world units per second
+  float lifetimeMin = 0.45f, lifetimeMax = 0.8f;    // seconds
+  float speedMin = 1.5f, speedMax = 4.0f;           // world units per second
   float startSizeMin = 0.12f, startSizeMax = 0.3f;  // world units (diameter)
   float endSizeFactor = 0.2f;                       // size at death relative to the start size
   float emitRadius = 0.1f;                          // spawn within this distance of the centre
@@ -33,6 +34,8 @@ class ParticleSystem : public WorldDrawable {
   // Stops emitting; live particles fade out on their own.
   void Stop();
   void Clear();
+  // Makes room for `particles` live particles ahead, so that playing needs no heap.
+  void Reserve(int particles) { particles_.reserve(static_cast<std::size_t>(std::max(0, particles))); }
   bool isPlaying() const { return playing_; }
   int particleCount() const { return static_cast<int>(particles_.size()); }
 

@@ -1,8 +1,8 @@
 #include "game/scenes/MatchScenes.hpp"
 
-#include <string>
-
 #include <fmt/format.h>
+
+#include <string>
 
 #include "engine/input/Input.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
@@ -14,6 +14,8 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/FloatingNumbers.hpp"
 #include "game/art/BoardArt.hpp"
+#include "game/art/CharacterImage.hpp"
+#include "game/art/MasterImage.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/AimLine.hpp"
 #include "game/match/BoardGeometry.hpp"
@@ -25,21 +27,19 @@
 #include "game/match/OverTimerText.hpp"
 #include "game/match/PlayAreaInput.hpp"
 #include "game/scenes/SceneKit.hpp"
-#include "game/scenes/ShopPanel.hpp"
-#include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "game/scenes/ShopPanel.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
-#include "game/ui/PolledLabel.hpp"
-#include "game/ui/Popup.hpp"
-#include "game/art/CharacterImage.hpp"
-#include "game/art/MasterImage.hpp"
+#include "game/sound/ScenePlaylist.hpp"
 #include "game/ui/FinalScoreCharacter.hpp"
 #include "game/ui/GameStartEffect.hpp"
 #include "game/ui/HighScore.hpp"
 #include "game/ui/Main_Exit.hpp"
 #include "game/ui/Main_ScoreBoard.hpp"
 #include "game/ui/PanelKeys.hpp"
+#include "game/ui/PolledLabel.hpp"
+#include "game/ui/Popup.hpp"
 #include "game/ui/Relationship.hpp"
 
 namespace mergeduel {
@@ -116,10 +116,7 @@ eng::GameObject* MakeBurst(eng::Scene& scene) {
   ps->speedMax = 3.2f;
   ps->additive = true;
   g->AddComponent<IceP>()->particleSystem = ps;
-  // Played once while it is built, so that its particle list has its room before the match.
-  ps->Play();
-  ps->Clear();
-  ps->Stop();
+  ps->Reserve(ps->count);  // room before the match, so that a burst in play needs no heap
   return g;
 }
 
@@ -195,13 +192,13 @@ Relationship* ChainCell(eng::Scene& scene, eng::GameObject* parent, const std::s
   bg->outlineWidth = 4.0f;
   bg->shadowColor = eng::Color::Clear();
   bg->raycastTarget = false;
-  eng::Image* pic = kit::Picture(scene, &bg->gameObject(), name + "Picture", {0.5f, 0.5f}, {0, 0}, size * 0.86f,
-                                 nullptr);
+  eng::Image* pic =
+      kit::Picture(scene, &bg->gameObject(), name + "Picture", {0.5f, 0.5f}, {0, 0}, size * 0.86f, nullptr);
   auto* character = cell->AddComponent<CharacterImage>();
   character->BgImage = bg;
   character->Image = pic;
-  eng::RectTransform* arrowRect = kit::Rect(scene, cell, name + "Arrow", {1.0f, 1.0f}, {0, -size * 0.3f},
-                                            {size * 0.3f, size * 0.4f});
+  eng::RectTransform* arrowRect =
+      kit::Rect(scene, cell, name + "Arrow", {1.0f, 1.0f}, {0, -size * 0.3f}, {size * 0.3f, size * 0.4f});
   auto* arrow = arrowRect->gameObject().AddComponent<eng::Image>();
   arrow->sprite = board::Arrow();
   arrow->raycastTarget = false;
@@ -245,8 +242,8 @@ void BuildStartEffect(eng::Scene& scene) {
   auto* flash = panel->gameObject().AddComponent<eng::Image>();
   flash->color = eng::Color(1.0f, 0.95f, 0.84f, 1.0f);
   flash->raycastTarget = false;
-  eng::Text* text = kit::Label(scene, &holder->gameObject(), "StartText", {0.5f, 0.5f}, {0, 120}, {900, 260},
-                               "START!", 180, kit::kAccent);
+  eng::Text* text = kit::Label(scene, &holder->gameObject(), "StartText", {0.5f, 0.5f}, {0, 120}, {900, 260}, "START!",
+                               180, kit::kAccent);
   text->outlineColor = kit::kInk;
   text->outlineWidth = 10.0f;
   auto* effect = holder->gameObject().AddComponent<GameStartEffect>();
@@ -264,12 +261,12 @@ void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "ExitPortrait", {0.5f, 1.0f}, {0, -50}, 320, ui, best);
   kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -425}, {800, 50}, "BEST", 38,
              kit::kInk.WithAlpha(0.55f));
-  eng::Text* title = kit::Label(scene, dialog, "ExitTitle", {0.5f, 0.5f}, {0, -110}, {860, 130}, "Leave the match?", 74,
-                                kit::kInk);
+  eng::Text* title =
+      kit::Label(scene, dialog, "ExitTitle", {0.5f, 0.5f}, {0, -110}, {860, 130}, "Leave the match?", 74, kit::kInk);
   kit::Label(scene, dialog, "ExitHint", {0.5f, 0.5f}, {0, -220}, {800, 70}, "This board will be lost.", 42,
              kit::kInk.WithAlpha(0.7f), false);
-  eng::Button* stay = kit::TextButton(scene, dialog, "StayButton", {0.5f, 0.5f}, {-200, -420}, {360, 170}, "Stay",
-                                      kit::kCalm, nullptr);
+  eng::Button* stay =
+      kit::TextButton(scene, dialog, "StayButton", {0.5f, 0.5f}, {-200, -420}, {360, 170}, "Stay", kit::kCalm, nullptr);
   eng::Button* leave = kit::TextButton(scene, dialog, "LeaveButton", {0.5f, 0.5f}, {200, -420}, {360, 170}, "Leave",
                                        kit::kDanger, nullptr);
   auto* exit = dialog->AddComponent<Main_Exit>();
@@ -308,8 +305,8 @@ void BuildScoreBoard(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   sb->ScoreText = total;
   for (int k = 0; k < 9; ++k) {
     const float y = -400.0f - 150.0f * static_cast<float>(k);
-    eng::RoundedImage* row = kit::Panel(scene, &card->gameObject(), fmt::format("BoardRow{}", k), {0.5f, 1.0f},
-                                        {0, y}, {880, 136}, eng::Color::White().WithAlpha(0.75f), 40);
+    eng::RoundedImage* row = kit::Panel(scene, &card->gameObject(), fmt::format("BoardRow{}", k), {0.5f, 1.0f}, {0, y},
+                                        {880, 136}, eng::Color::White().WithAlpha(0.75f), 40);
     row->shadowColor = eng::Color::Clear();
     row->outlineWidth = 3.0f;
     row->raycastTarget = false;
@@ -372,9 +369,12 @@ void BuildNormalGameScene(eng::Scene& scene) {
   lm->ScoreText = score;
 
   // Leave control, top left.
-  kit::TextButton(scene, canvas, "ExitButton", {0.0f, 1.0f}, {36, -44}, {170, 120}, "II", kit::kCalm, [] {
-    if (Popup* p = Popup::Instance()) p->OpenPopup("Main_Exit");
-  }, 60);
+  kit::TextButton(
+      scene, canvas, "ExitButton", {0.0f, 1.0f}, {36, -44}, {170, 120}, "II", kit::kCalm,
+      [] {
+        if (Popup* p = Popup::Instance()) p->OpenPopup("Main_Exit");
+      },
+      60);
 
   // Gold, top right; gold earned rises from here.
   eng::RoundedImage* goldPanel =
