@@ -54,6 +54,24 @@ bool DrawnBy(const WorldDrawable& d, const Camera& camera) {
   return !(layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer)));
 }
 
+// The name of the OpenGL implementation behind `renderer` when it is one that runs on the processor (Mesa's
+// llvmpipe, softpipe or swrast); empty for a GPU or a renderer that is not OpenGL.
+std::string SoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return {};
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return {};
+  const std::string gl(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (gl.find(soft) != std::string::npos) return gl;
+  }
+  return {};
+}
+
 // The whole pixels a drawing inside x0..x1, y0..y1 can touch, with `margin` pixels to spare for how SDL
 // rounds.
 SDL_Rect Outer(float x0, float y0, float x1, float y1, int margin) {
@@ -132,6 +150,16 @@ void Renderer::Construct() {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) {
     Log::Debug("no accelerated renderer ({}), drawing in software", SDL_GetError());
+  } else if (const std::string gl = SoftwareGl(renderer_); !gl.empty()) {
+    // OpenGL drawn by the processor redraws every pixel of every frame and sends them through the GL
+    // stack; SDL's own software renderer into the window's framebuffer draws only what changed.
+    Log::Debug("OpenGL is drawn in software here ({}): drawing with SDL's software renderer", gl);
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (!renderer_) {
+    // The window's pixels straight to the display, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!renderer_) {
