@@ -78,6 +78,16 @@ void Component::SetEnabled(bool enabled) {
   if (!s.deferring()) s.ReconcileComponent(*this, go_->activeInHierarchy());
 }
 
+void Component::IgnoreContacts(std::uint8_t kinds) {
+  keepsNoContact_ = kinds;
+  if (!go_) return;
+  const auto& components = go_->components_;
+  const std::size_t kept = std::min(components.size(), GameObject::kContactMasksKept);
+  for (std::size_t k = 0; k < kept; ++k) {
+    if (components[k].get() == this) go_->contactMasks_[k] = kinds;
+  }
+}
+
 bool Component::isActiveAndEnabled() const { return enabled_ && go_->activeInHierarchy(); }
 
 // ---- GameObject ----
@@ -127,7 +137,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   c->order_ = scene_->nextComponentOrder_++;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  contactMasks_.push_back(0);
+  if (components_.size() <= kContactMasksKept) contactMasks_[components_.size() - 1] = 0;
+  ForgetFound();
   if (!scene_->deferring()) scene_->ReconcileComponent(*raw, activeInHierarchy());
   return raw;
 }
