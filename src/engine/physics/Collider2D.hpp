@@ -71,6 +71,9 @@ class Collider2D : public Component {
   void Rebuild();  // drop and make the fixture again (trigger flag changed, body changed)
 
   std::uint64_t serial_;  // creation order, for a stable delivery order
+  // The fixture's material values as last handed to Box2D, compared every step without reading the fixture.
+  float syncedFriction_ = 0.0f;
+  float syncedBounciness_ = 0.0f;
   std::shared_ptr<PhysicsMaterial2D> material_;
   Vec2 offset_;
   bool isTrigger_ = false;

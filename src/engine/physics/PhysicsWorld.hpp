@@ -76,6 +76,8 @@ class PhysicsWorld : public System {
   void AddCollider(Collider2D& collider);
   void RemoveCollider(Collider2D& collider);
   void ColliderDying(Collider2D& collider);
+  // Hands a changed material to the collider's fixture and its touching contacts.
+  static void SyncMaterial(Collider2D& collider);
   // Puts an enabled body at its object's pose at once.
   static void PlaceBody(detail::BodyLink& link);
 
