@@ -47,6 +47,7 @@ Vec2 Transform::position() const {
 void Transform::SetPosition(Vec2 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  NoteEdit();
 }
 
 float Transform::rotation() const {
@@ -57,6 +58,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float worldDegrees) {
   const Transform* p = parent();
   localRotation_ = p ? worldDegrees - p->rotation() : worldDegrees;
+  NoteEdit();
 }
 
 Vec2 Transform::lossyScale() const {
@@ -128,6 +130,7 @@ void GameObject::SetParent(GameObject* parent) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Transform::NoteEdit();  // the world pose follows the new parent
   RefreshActive();
   if (!scene_->deferring()) scene_->Reconcile(*this);
 }

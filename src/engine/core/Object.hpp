@@ -107,13 +107,25 @@ class Transform {
   explicit Transform(GameObject& owner) : owner_(&owner) {}
 
   Vec2 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec2 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec2 p) {
+    localPosition_ = p;
+    NoteEdit();
+  }
   float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    NoteEdit();
+  }
   Vec2 localScale() const { return localScale_; }
-  void SetLocalScale(Vec2 s) { localScale_ = s; }
-  void SetLocalScale(float s) { localScale_ = {s, s}; }
-  void Rotate(float degrees) { localRotation_ += degrees; }
+  void SetLocalScale(Vec2 s) {
+    localScale_ = s;
+    NoteEdit();
+  }
+  void SetLocalScale(float s) { SetLocalScale(Vec2{s, s}); }
+  void Rotate(float degrees) {
+    localRotation_ += degrees;
+    NoteEdit();
+  }
 
   // World-space values through the parent chain.
   Vec2 position() const;
@@ -127,7 +139,13 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
   Transform* parent() const;
 
+  // Counts every change that may move, turn or resize something in the world (any transform's setters,
+  // reparenting, a collider's shape): equal counts mean nothing was placed anew in between.
+  static std::uint64_t editCount() { return edits_; }
+  static void NoteEdit() { ++edits_; }
+
  private:
+  inline static std::uint64_t edits_ = 0;
   GameObject* owner_;
   Vec2 localPosition_;
   float localRotation_ = 0.0f;

@@ -51,7 +51,10 @@ class Collider2D : public Component {
   // Brings the existing fixture's shape in line with the scale and the shape values; true when it changed.
   virtual bool SyncShape(Vec2 lossyScale) = 0;
   // A shape value changed: the next step resizes the fixture.
-  void MarkShapeChanged() { shapeChanged_ = true; }
+  void MarkShapeChanged() {
+    shapeChanged_ = true;
+    Transform::NoteEdit();
+  }
   bool TakeShapeChanged() {
     const bool changed = shapeChanged_;
     shapeChanged_ = false;

@@ -111,6 +111,8 @@ void PhysicsWorld::Step(Engine& engine) {
   contacts_->StepFinished();
   ++stepCount_;
   WriteBack();
+  // The poses just written back are the bodies' own: nothing is left to push.
+  syncedEdits_ = Transform::editCount();
   FixedStepScope scope(time);
   contacts_->DeliverStep();
 }
@@ -145,6 +147,7 @@ void PhysicsWorld::SyncTransforms() {
     }
     if (!link->isStatic) body->SetAwake(true);
   }
+  syncedEdits_ = Transform::editCount();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -211,7 +214,9 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
   const float length = direction.Length();
   if (!(length > 0.0f) || !(distance > 0.0f)) return hit;
   if (!(distance < kLongestRay)) distance = kLongestRay;
-  SyncTransforms();
+  // Poses and shapes are what a ray sees (materials wait for the step): a computer's aim casts dozens of
+  // rays in a row with nothing moved in between, and only the first needs the sync.
+  if (Transform::editCount() != syncedEdits_) SyncTransforms();
 
   struct Closest final : b2RayCastCallback {
     std::uint32_t mask = 0;

@@ -87,6 +87,7 @@ class PhysicsWorld : public System {
   std::vector<Collider2D*> colliders_;
   double accumulator_ = 0.0;
   std::uint64_t stepCount_ = 0;
+  std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // Transform::editCount() at the end of the last sync
   bool queriesHitTriggers_ = true;
 };
 
