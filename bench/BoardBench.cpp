@@ -85,6 +85,7 @@ void TimeFrames(benchmark::State& state, eng::Engine& engine, LogicManager& lm) 
   state.counters["steps"] =
       benchmark::Counter(static_cast<double>(physics.stepCount() - steps), benchmark::Counter::kAvgIterations);
   state.counters["awake"] = AwakeBodies(physics.world());
+  state.counters["pairs"] = static_cast<double>(physics.touchingPairCount());
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
 }
 
