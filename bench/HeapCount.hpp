@@ -1,39 +1,14 @@
 #pragma once
-// Counts heap calls: every operator new of the program and every allocation SDL makes through its own
-// allocator. Include in exactly one source of a benchmark program and make main return RunBenchmarks(...).
-
-#include <SDL.h>
+// Heap counting for a benchmark program (bench/HeapCalls.hpp): include in exactly one source and make main
+// return RunBenchmarks(...).
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
+
+#include "bench/HeapCalls.hpp"
 
 namespace bench {
-
-inline std::atomic<std::uint64_t> g_heapCalls{0};
-
-inline std::uint64_t HeapCalls() { return g_heapCalls.load(std::memory_order_relaxed); }
-
-inline void CountSdlAllocations() {
-  SDL_SetMemoryFunctions(
-      [](std::size_t size) -> void* {
-        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-        return std::malloc(size);
-      },
-      [](std::size_t n, std::size_t size) -> void* {
-        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-        return std::calloc(n, size);
-      },
-      [](void* p, std::size_t size) -> void* {
-        g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-        return std::realloc(p, size);
-      },
-      [](void* p) { std::free(p); });
-}
 
 // A benchmark program's main: counts SDL's allocations from the start, lets `registerMore` add benchmarks
 // (which may already make engines), then runs them.
@@ -48,10 +23,3 @@ inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& reg
 }
 
 }  // namespace bench
-
-// The library's operator delete frees what malloc gave, as its own operator new does.
-void* operator new(std::size_t size) {
-  bench::g_heapCalls.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}

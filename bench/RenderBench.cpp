@@ -1,9 +1,10 @@
 // What drawing a frame costs, against the floor of copying one full-screen texture at the same size in the
 // same run: the solo board with 150 pieces at a phone's size (540 x 1140) and a maximised window's
 // (1080 x 2280), on the software renderer the headless program uses.
-// Run the optimised build: build/release/bench/bench_render. Compare each BM_RenderSolo/W/1 with the
-// BM_ScreenCopy of the same size (BM_RenderSolo/W/0 draws without the renderer's kept pictures); "heap_calls"
-// counts operator new and SDL's allocations per frame.
+// Run the optimised build: build/release/bench/bench_render. Compare each BM_RenderSolo/W/1/1 with the
+// BM_ScreenCopy of the same size (BM_RenderSolo/W/1/0 draws every pixel of every frame, BM_RenderSolo/W/0/0
+// does that without the renderer's kept pictures too); BM_RenderSoloLive draws a board in motion.
+// "heap_calls" counts operator new and SDL's allocations per frame.
 
 #include <SDL.h>
 
@@ -11,6 +12,7 @@
 
 #include "bench/BenchBoard.hpp"
 #include "bench/HeapCount.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Texture.hpp"
 
@@ -26,10 +28,12 @@ void BM_RenderSolo(benchmark::State& state) {
   LogicManager& lm = bench::FillSoloBoard(*engine, kPieces);
   for (int i = 0; i < 300; ++i) engine->Frame(bench::kFrame);  // let it settle
   eng::Renderer& renderer = eng::Renderer::Get();
-  // The second argument 0 draws every layer and copy through SDL as it comes, as the renderer once did.
+  // The second argument 0 draws every layer and copy through SDL as it comes, as the renderer once did; the
+  // third, 0, draws every pixel of every frame even where nothing changed.
   const bool keep = state.range(1) != 0;
   renderer.SetStaticLayerCache(keep);
   renderer.SetScaledCopies(keep);
+  renderer.SetChangedAreasOnly(keep && state.range(2) != 0);
   for (int i = 0; i < 5; ++i) renderer.RenderNow();  // pictures uploaded, caches made
   const std::uint64_t before = bench::HeapCalls();
   for (auto _ : state) renderer.RenderNow();
@@ -37,7 +41,58 @@ void BM_RenderSolo(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
 }
-BENCHMARK(BM_RenderSolo)->ArgsProduct({{540, 1080}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderSolo)
+    ->Args({540, 1, 1})
+    ->Args({1080, 1, 1})
+    ->Args({540, 1, 0})
+    ->Args({1080, 1, 0})
+    ->Args({540, 0, 0})
+    ->Args({1080, 0, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same board in play: the game steps on between frames and every 45 frames eight pieces are thrown up
+// (what a drop and its merges stir), so pieces fly, fall, turn and roll. Only drawing is timed;
+// `changed_pixels` is the share of the output drawn again a frame.
+void BM_RenderSoloLive(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  auto engine = bench::MakeEngine(width, HeightFor(width));
+  LogicManager& lm = bench::FillSoloBoard(*engine, kPieces);
+  for (int i = 0; i < 300; ++i) engine->Frame(bench::kFrame);
+  eng::Renderer& renderer = eng::Renderer::Get();
+  const bool keep = state.range(1) != 0;
+  renderer.SetStaticLayerCache(keep);
+  renderer.SetScaledCopies(keep);
+  renderer.SetChangedAreasOnly(keep);
+  for (int i = 0; i < 5; ++i) renderer.RenderNow();
+  const std::vector<eng::GameObject*> pieces = lm.circlePool->ActiveInstances("Circle");
+  const std::uint64_t before = bench::HeapCalls();
+  std::uint64_t stepHeap = 0;
+  std::uint64_t drawn = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::uint64_t h0 = bench::HeapCalls();
+    if (frame % 45 == 0) {
+      for (int k = 0; k < 8; ++k) {
+        auto* rb = pieces[static_cast<std::size_t>(frame * 7 + k * 19) % pieces.size()]->GetComponent<Circle>()->rb;
+        rb->SetVelocity({static_cast<float>(k - 4) * 0.5f, -6.0f});
+        rb->SetAngularVelocity(180.0f);
+      }
+    }
+    engine->Frame(bench::kFrame);
+    ++frame;
+    stepHeap += bench::HeapCalls() - h0;
+    state.ResumeTiming();
+    renderer.RenderNow();
+    drawn += renderer.lastFrame().pixelsDrawn;
+  }
+  state.counters["heap_calls"] = benchmark::Counter(static_cast<double>(bench::HeapCalls() - before - stepHeap),
+                                                    benchmark::Counter::kAvgIterations);
+  state.counters["changed_pixels"] = benchmark::Counter(
+      static_cast<double>(drawn) / (static_cast<double>(width) * HeightFor(width)), benchmark::Counter::kAvgIterations);
+  state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
+}
+BENCHMARK(BM_RenderSoloLive)->ArgsProduct({{540, 1080}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 // One opaque texture of the output's size copied onto the whole output: what any frame costs at least.
 void BM_ScreenCopy(benchmark::State& state) {

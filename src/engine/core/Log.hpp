@@ -3,6 +3,7 @@
 // the game logs can be checked.
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -24,21 +25,28 @@ bool ParseLevel(std::string_view name, LogLevel& out);
 int AddListener(Listener listener);
 void RemoveListener(int id);
 
+// Formats on the stack (a line longer than its room grows on the heap), so that logging costs no heap call.
+template <typename... Args>
+void Format(LogLevel level, fmt::format_string<Args...> f, Args&&... args) {
+  fmt::basic_memory_buffer<char, 256> line;
+  fmt::format_to(std::back_inserter(line), f, std::forward<Args>(args)...);
+  Write(level, std::string_view(line.data(), line.size()));
+}
 template <typename... Args>
 void Info(fmt::format_string<Args...> f, Args&&... args) {
-  Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+  Format(LogLevel::Info, f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Warn(fmt::format_string<Args...> f, Args&&... args) {
-  Write(LogLevel::Warn, fmt::format(f, std::forward<Args>(args)...));
+  Format(LogLevel::Warn, f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Error(fmt::format_string<Args...> f, Args&&... args) {
-  Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+  Format(LogLevel::Error, f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Debug(fmt::format_string<Args...> f, Args&&... args) {
-  Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+  Format(LogLevel::Debug, f, std::forward<Args>(args)...);
 }
 }  // namespace Log
 

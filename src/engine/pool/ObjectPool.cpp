@@ -37,7 +37,10 @@ void ObjectPool::Prewarm(std::string_view item, int count) {
     Log::Error("pool: no item \"{}\" to prewarm", item);
     return;
   }
-  while (CountAll(item) < count) {
+  const int have = CountAll(item);
+  if (have >= count) return;
+  instances_.reserve(instances_.size() + static_cast<std::size_t>(count - have));
+  for (int n = have; n < count; ++n) {
     if (!Build(static_cast<std::size_t>(i))) return;
   }
 }
@@ -103,6 +106,15 @@ std::vector<GameObject*> ObjectPool::ActiveInstances(std::string_view item) cons
   std::vector<GameObject*> out;
   ForEachActive(item, [&](GameObject& g) { out.push_back(&g); });
   return out;
+}
+
+GameObject* ObjectPool::AnyInstance(std::string_view item) const {
+  const int i = IndexOf(item);
+  if (i < 0) return nullptr;
+  for (const Instance& in : instances_) {
+    if (Matches(in, i)) return in.object.get();
+  }
+  return nullptr;
 }
 
 int ObjectPool::CountAll(std::string_view item) const {

@@ -44,6 +44,8 @@ class ObjectPool : public Component {
       if (Matches(in, i) && in.object->activeSelf()) visit(*in.object.get());
     }
   }
+  // The first instance of `item` in creation order, pooled or not; null when there is none.
+  GameObject* AnyInstance(std::string_view item) const;
   // Instances of `item` (all items when empty), pooled or not.
   int CountAll(std::string_view item = {}) const;
 

@@ -4,11 +4,11 @@
 // angle or the flip change; in between, drawing it needs no heap. Belongs to one drawable; the renderer
 // fills it (Renderer::DrawPicture). Unturned pictures need none: the renderer keeps scaled copies itself.
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <SDL.h>
 
 namespace eng {
 
@@ -40,6 +40,8 @@ class PictureCache {
   std::vector<std::uint32_t> turned_;
   SDL_Texture* turnedTexture_ = nullptr;
   SDL_Rect bounds_{};
+  std::uint64_t version_ = 0;        // the renderer's name for what the turned texture holds now
+  std::uint64_t recordedFrame_ = 0;  // the frame that last drew it (1 + frames rendered before)
 
   // The renderer that owns the SDL texture, and whether it still lives.
   SDL_Renderer* owner_ = nullptr;
@@ -53,5 +55,9 @@ class PictureCache {
 // (empty when none is).
 SDL_Rect TurnPicture(const std::uint32_t* pixels, int width, int height, float angleDegrees, bool flipX, bool flipY,
                      int side, std::uint32_t* out);
+
+// The part of TurnPicture's square that a width x height picture turned by `angleDegrees` can cover (its
+// visible pixels always lie inside), clamped to the square.
+SDL_Rect TurnedBounds(int width, int height, float angleDegrees, int side);
 
 }  // namespace eng

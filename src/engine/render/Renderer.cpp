@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Parallel.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/KeyHasher.hpp"
@@ -50,6 +53,32 @@ bool DrawnBy(const WorldDrawable& d, const Camera& camera) {
   const int layer = d.gameObject().layer();
   return !(layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer)));
 }
+
+// The whole pixels a drawing inside x0..x1, y0..y1 can touch, with `margin` pixels to spare for how SDL
+// rounds.
+SDL_Rect Outer(float x0, float y0, float x1, float y1, int margin) {
+  const int left = static_cast<int>(std::floor(x0)) - margin;
+  const int top = static_cast<int>(std::floor(y0)) - margin;
+  return SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) + margin - left,
+                  static_cast<int>(std::ceil(y1)) + margin - top};
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool SameFRect(const SDL_FRect& a, const SDL_FRect& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.w, b.w) && SameBits(a.h, b.h);
+}
+
+bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The output is kept in tiles of this many pixels a side when telling what changed.
+constexpr int kTile = 32;
 
 }  // namespace
 
@@ -140,10 +169,13 @@ void Renderer::CreateOffscreen(int width, int height) {
   width_ = width;
   height_ = height;
   hasClip_ = false;
+  frameKept_ = false;
 }
 
 void Renderer::DestroyOutput() {
   DropCaches();
+  frameKept_ = false;
+  lastCommands_.clear();
   token_.reset();  // textures see their copies are gone with the renderer
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
@@ -284,9 +316,26 @@ Color Renderer::ReadPixel(int x, int y) {
                static_cast<float>(p & 0xFF) / 255.0f, static_cast<float>(p >> 24) / 255.0f};
 }
 
+void Renderer::ReadPixels(std::vector<std::uint32_t>& out) {
+  out.assign(static_cast<std::size_t>(width_) * height_, 0);
+  if (surface_) {
+    for (int y = 0; y < height_; ++y) {
+      std::memcpy(out.data() + static_cast<std::size_t>(y) * width_,
+                  static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
+                  static_cast<std::size_t>(width_) * 4);
+    }
+  } else if (renderer_) {
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width_ * 4);
+  }
+}
+
 void Renderer::RenderNow() {
   if (!renderer_) return;
   SDL_RenderSetViewport(renderer_, nullptr);
+  commands_.clear();
+  vertices_.clear();
+  indices_.clear();
+  recording_ = true;
   SetClip(nullptr);
   ClearScreen(Color::Black());
 
@@ -307,8 +356,335 @@ void Renderer::RenderNow() {
   }
   SetClip(nullptr);
   FlushClear();
+  recording_ = false;
+  TurnPending();
+  Replay();
   ++framesRendered_;
   if (framesRendered_ % 64 == 0) ForgetUnusedCopies();
+}
+
+void Renderer::TurnPending() {
+  if (pendingTurns_.empty()) return;
+  std::size_t pixels = 0;
+  for (const TurnJob& j : pendingTurns_) pixels += static_cast<std::size_t>(j.side) * j.side;
+  const auto turn = [this](std::size_t i) {
+    const TurnJob& j = pendingTurns_[i];
+    [[maybe_unused]] const SDL_Rect visible = TurnPicture(j.cache->scaled_.data(), j.width, j.height, j.angle, j.flipX,
+                                                          j.flipY, j.side, j.cache->turned_.data());
+    [[maybe_unused]] const SDL_Rect& part = j.cache->bounds_;
+    assert((visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y && visible.x + visible.w <= part.x + part.w &&
+                               visible.y + visible.h <= part.y + part.h)) &&
+           "a turned picture stays inside the part that is copied");
+  };
+  // A few small pictures are turned sooner here than the other cores can be woken.
+  constexpr std::size_t kWorthSharing = 40000;
+  if (pendingTurns_.size() > 2 && pixels >= kWorthSharing) {
+    ParallelFor(pendingTurns_.size(), turn);
+  } else {
+    for (std::size_t i = 0; i < pendingTurns_.size(); ++i) turn(i);
+  }
+  for (const TurnJob& j : pendingTurns_) {
+    const SDL_Rect& part = j.cache->bounds_;
+    if (part.w <= 0) continue;
+    SDL_UpdateTexture(j.cache->turnedTexture_, &part,
+                      j.cache->turned_.data() + static_cast<std::size_t>(part.y) * j.side + part.x, j.side * 4);
+  }
+  pendingTurns_.clear();
+}
+
+void Renderer::Emit(Command& c) {
+  if (c.kind == Command::Kind::Clear) {
+    c.hasClip = false;
+    c.bounds = SDL_Rect{0, 0, width_, height_};
+  } else {
+    c.hasClip = hasClip_;
+    c.clip = clip_;
+    const SDL_Rect full{0, 0, width_, height_};
+    if (!SDL_IntersectRect(&c.bounds, &full, &c.bounds)) return;  // off the output: draws nothing
+    if (c.hasClip && !SDL_IntersectRect(&c.bounds, &c.clip, &c.bounds)) return;
+  }
+  if (immediate()) {
+    Execute(c, nullptr, vertices_.data(), indices_.data());
+    // Carried out with its own clip; drawing goes on under the one set.
+    if (c.kind == Command::Kind::Clear) SDL_RenderSetClipRect(renderer_, hasClip_ ? &clip_ : nullptr);
+    return;
+  }
+  commands_.push_back(c);
+}
+
+void Renderer::ApplySdlClip(const SDL_Rect* clip) { SDL_RenderSetClipRect(renderer_, clip); }
+
+void Renderer::Execute(const Command& c, const SDL_Rect* area, const SDL_Vertex* vertices, const int* indices) {
+  using Kind = Command::Kind;
+  if (c.kind == Kind::Clear) {
+    SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, 255);
+    if (!area) {
+      ApplySdlClip(nullptr);
+      SDL_RenderClear(renderer_);
+    } else {
+      ApplySdlClip(area);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(renderer_, area);
+    }
+    return;
+  }
+  if (area) {
+    SDL_Rect clip = *area;
+    if (c.hasClip && !SDL_IntersectRect(&clip, &c.clip, &clip)) return;
+    ApplySdlClip(&clip);
+  } else {
+    ApplySdlClip(c.hasClip ? &c.clip : nullptr);
+  }
+  if (c.texture) {
+    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+    SDL_SetTextureBlendMode(c.texture, c.blend);
+  }
+  const SDL_Rect* src = c.hasSrc ? &c.src : nullptr;
+  switch (c.kind) {
+    case Kind::Fill:
+      SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+      SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+      SDL_RenderFillRectF(renderer_, &c.dst);
+      break;
+    case Kind::Copy:
+      SDL_RenderCopy(renderer_, c.texture, src, &c.dstWhole);
+      break;
+    case Kind::CopyFloat:
+      SDL_RenderCopyF(renderer_, c.texture, src, &c.dst);
+      break;
+    case Kind::CopyTurned:
+      SDL_RenderCopyExF(renderer_, c.texture, src, &c.dst, c.angle, nullptr, c.flip);
+      break;
+    case Kind::Geometry:
+      SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+      SDL_RenderGeometry(renderer_, c.texture, vertices + c.firstVertex, c.vertexCount,
+                         c.indexCount > 0 ? indices + c.firstIndex : nullptr, c.indexCount);
+      break;
+    case Kind::Clear:
+      break;
+  }
+}
+
+bool Renderer::SameCommand(const Command& a, const Command& b) const {
+  if (a.kind != b.kind || a.blend != b.blend || a.flip != b.flip || a.hasSrc != b.hasSrc || a.hasClip != b.hasClip ||
+      a.content != b.content || !SameColor(a.color, b.color) || !SameRect(a.bounds, b.bounds)) {
+    return false;
+  }
+  if (a.hasSrc && !SameRect(a.src, b.src)) return false;
+  if (a.hasClip && !SameRect(a.clip, b.clip)) return false;
+  switch (a.kind) {
+    case Command::Kind::Clear:
+      return true;
+    case Command::Kind::Copy:
+      return SameRect(a.dstWhole, b.dstWhole);
+    case Command::Kind::Fill:
+    case Command::Kind::CopyFloat:
+      return SameFRect(a.dst, b.dst);
+    case Command::Kind::CopyTurned:
+      return SameFRect(a.dst, b.dst) && SameBits(a.angle, b.angle);
+    case Command::Kind::Geometry:
+      return a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
+             std::memcmp(vertices_.data() + a.firstVertex, lastVertices_.data() + b.firstVertex,
+                         sizeof(SDL_Vertex) * static_cast<std::size_t>(a.vertexCount)) == 0 &&
+             (a.indexCount == 0 || std::memcmp(indices_.data() + a.firstIndex, lastIndices_.data() + b.firstIndex,
+                                               sizeof(int) * static_cast<std::size_t>(a.indexCount)) == 0);
+  }
+  return false;
+}
+
+void Renderer::MarkChanged(const SDL_Rect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  const int x0 = std::max(0, r.x / kTile);
+  const int y0 = std::max(0, r.y / kTile);
+  const int x1 = std::min(tilesX_ - 1, (r.x + r.w - 1) / kTile);
+  const int y1 = std::min(tilesY_ - 1, (r.y + r.h - 1) / kTile);
+  for (int y = y0; y <= y1; ++y) {
+    std::fill_n(tiles_.begin() + static_cast<std::ptrdiff_t>(y) * tilesX_ + x0, std::max(0, x1 - x0 + 1), 1);
+  }
+}
+
+bool Renderer::TouchesChanged(const SDL_Rect& r) const {
+  if (r.w <= 0 || r.h <= 0) return false;
+  const int x0 = std::max(0, r.x / kTile);
+  const int y0 = std::max(0, r.y / kTile);
+  const int x1 = std::min(tilesX_ - 1, (r.x + r.w - 1) / kTile);
+  const int y1 = std::min(tilesY_ - 1, (r.y + r.h - 1) / kTile);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (tiles_[static_cast<std::size_t>(y) * tilesX_ + x]) return true;
+    }
+  }
+  return false;
+}
+
+void Renderer::ChangedAreas() {
+  // Every command that differs from the one at its place in the last frame's list marks where it was and
+  // where it is. Wherever nothing is marked, the same commands touch every pixel in the same order, so the
+  // pixel is what it was.
+  tilesX_ = (width_ + kTile - 1) / kTile;
+  tilesY_ = (height_ + kTile - 1) / kTile;
+  tiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, 0);
+  // The two lists are matched in order; a command drawn anew or no longer drawn (a burst, a label that came
+  // or went) only marks itself instead of shifting every command after it out of place.
+  constexpr std::size_t kLookAhead = 12;
+  const std::size_t n = commands_.size();
+  const std::size_t m = lastCommands_.size();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < n && j < m) {
+    if (SameCommand(commands_[i], lastCommands_[j])) {
+      ++i;
+      ++j;
+      continue;
+    }
+    std::size_t gone = 0;  // last frame's commands not drawn any more before commands_[i]
+    for (std::size_t d = 1; d <= kLookAhead && j + d < m; ++d) {
+      if (SameCommand(commands_[i], lastCommands_[j + d])) {
+        gone = d;
+        break;
+      }
+    }
+    std::size_t added = 0;  // new commands before lastCommands_[j]
+    for (std::size_t d = 1; d <= kLookAhead && i + d < n && (gone == 0 || d < gone); ++d) {
+      if (SameCommand(commands_[i + d], lastCommands_[j])) {
+        added = d;
+        break;
+      }
+    }
+    if (added > 0) {
+      for (; added > 0; --added) MarkChanged(commands_[i++].bounds);
+    } else if (gone > 0) {
+      for (; gone > 0; --gone) MarkChanged(lastCommands_[j++].bounds);
+    } else {
+      MarkChanged(commands_[i++].bounds);
+      MarkChanged(lastCommands_[j++].bounds);
+    }
+  }
+  for (; i < n; ++i) MarkChanged(commands_[i].bounds);
+  for (; j < m; ++j) MarkChanged(lastCommands_[j].bounds);
+
+  areas_.clear();
+  std::size_t changed = 0;
+  for (std::uint8_t t : tiles_) changed += t;
+  if (changed * 4 > tiles_.size() * 3) {
+    stats_.whole = true;  // most of it: one pass over the whole output is as cheap
+    return;
+  }
+  for (const Command& c : commands_) {
+    if (c.wholeOnly && TouchesChanged(c.bounds)) {
+      stats_.whole = true;
+      return;
+    }
+  }
+  stats_.whole = false;
+  // Runs of changed tiles in a row, grown downwards while the next row has the very same run.
+  openAreas_.clear();
+  std::vector<SDL_Rect>& open = openAreas_;
+  for (int y = 0; y < tilesY_; ++y) {
+    std::size_t keep = 0;
+    int x = 0;
+    while (x < tilesX_) {
+      if (!tiles_[static_cast<std::size_t>(y) * tilesX_ + x]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < tilesX_ && tiles_[static_cast<std::size_t>(y) * tilesX_ + end]) ++end;
+      const SDL_Rect run{x * kTile, y * kTile, (end - x) * kTile, kTile};
+      bool grown = false;
+      for (std::size_t k = keep; k < open.size(); ++k) {
+        if (open[k].x == run.x && open[k].w == run.w) {
+          open[k].h += kTile;
+          std::swap(open[k], open[keep]);
+          ++keep;
+          grown = true;
+          break;
+        }
+      }
+      if (!grown) {
+        open.push_back(run);
+        std::swap(open.back(), open[keep]);
+        ++keep;
+      }
+      x = end;
+    }
+    // Those not grown this row are finished.
+    for (std::size_t k = keep; k < open.size(); ++k) areas_.push_back(open[k]);
+    open.resize(keep);
+  }
+  for (const SDL_Rect& r : open) areas_.push_back(r);
+  const SDL_Rect full{0, 0, width_, height_};
+  for (SDL_Rect& r : areas_) SDL_IntersectRect(&r, &full, &r);
+}
+
+bool Renderer::UseFrameTarget() {
+  if (options_.headless || !software_ || !changedOnly_) {
+    if (frameTarget_) {
+      SDL_DestroyTexture(frameTarget_);
+      frameTarget_ = nullptr;
+    }
+    return false;
+  }
+  if (!frameTarget_ || frameTargetWidth_ != width_ || frameTargetHeight_ != height_) {
+    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
+    frameTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    frameTargetWidth_ = width_;
+    frameTargetHeight_ = height_;
+    frameKept_ = false;
+    if (!frameTarget_) {
+      Log::Warn("every pixel drawn every frame: {}", SDL_GetError());
+      changedOnly_ = false;
+      return false;
+    }
+  }
+  if (SDL_SetRenderTarget(renderer_, frameTarget_) != 0) {
+    Log::Warn("every pixel drawn every frame: {}", SDL_GetError());
+    SDL_DestroyTexture(frameTarget_);
+    frameTarget_ = nullptr;
+    changedOnly_ = false;
+    frameKept_ = false;
+    return false;
+  }
+  return true;
+}
+
+void Renderer::Replay() {
+  const bool target = UseFrameTarget();
+  stats_ = FrameStats{commands_.size(), 0, 0, true};
+  const bool canKeep = changedOnly_ && software_;
+  if (canKeep && frameKept_ && keptWidth_ == width_ && keptHeight_ == height_) ChangedAreas();
+  if (stats_.whole) {
+    for (const Command& c : commands_) Execute(c, nullptr, vertices_.data(), indices_.data());
+    stats_.pixelsDrawn = static_cast<std::uint64_t>(width_) * height_;
+  } else {
+    for (const SDL_Rect& area : areas_) {
+      for (const Command& c : commands_) {
+        if (Overlap(c.bounds, area)) Execute(c, &area, vertices_.data(), indices_.data());
+      }
+      stats_.pixelsDrawn += static_cast<std::uint64_t>(area.w) * area.h;
+    }
+    stats_.areas = areas_.size();
+  }
+  ApplySdlClip(nullptr);
+  if (target) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(frameTarget_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, frameTarget_, nullptr, nullptr);
+  }
+  std::swap(commands_, lastCommands_);
+  std::swap(vertices_, lastVertices_);
+  std::swap(indices_, lastIndices_);
+  frameKept_ = canKeep;
+  keptWidth_ = width_;
+  keptHeight_ = height_;
+  hasClip_ = false;
+}
+
+void Renderer::SetChangedAreasOnly(bool on) {
+  changedOnly_ = on;
+  frameKept_ = false;
 }
 
 void Renderer::DrawCameraPass(Camera& camera) {
@@ -339,9 +715,14 @@ void Renderer::DrawCameraPass(Camera& camera) {
   } else {
     const Color bg = camera.backgroundColor;
     CoverOrFlush(view);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderFillRect(renderer_, &view);
+    Command fill;
+    fill.kind = Command::Kind::Fill;
+    fill.blend = SDL_BLENDMODE_NONE;
+    fill.color = SDL_Color{ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255};
+    fill.dst = SDL_FRect{static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
+                         static_cast<float>(view.h)};
+    fill.bounds = view;
+    Emit(fill);
     if (staticCount > 0) ++staticLayerDraws_;
   }
   for (std::size_t i = next; i < drawables_.size(); ++i) {
@@ -396,7 +777,9 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
     // A clear waiting for the screen must not land in the picture.
     const bool clearWaits = clearPending_;
     clearPending_ = false;
+    drawingStatic_ = true;  // drawn into the picture at once; a scaled copy kept for it would only cost memory
     if (!picture->texture || SDL_SetRenderTarget(renderer_, picture->texture) != 0) {
+      drawingStatic_ = false;
       clearPending_ = clearWaits;
       Log::Warn("static layers drawn every frame: {}", SDL_GetError());
       SDL_SetRenderTarget(renderer_, nullptr);
@@ -408,21 +791,30 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
     SDL_RenderFillRect(renderer_, &view);
-    drawingStatic_ = true;  // drawn once: a scaled copy kept for it would only cost memory
     for (std::size_t i = 0; i < count; ++i) {
       WorldDrawable* d = drawables_[i];
       if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
     }
-    drawingStatic_ = false;
     SDL_SetRenderTarget(renderer_, nullptr);
+    drawingStatic_ = false;
     clearPending_ = clearWaits;
     SetClip(&view);
     picture->key = key.value();
+    picture->version = NextVersion();
     ++staticLayerDraws_;
   }
   CoverOrFlush(view);
-  SDL_SetTextureBlendMode(picture->texture, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(renderer_, picture->texture, &view, &view);
+  Command copy;
+  copy.kind = Command::Kind::Copy;
+  copy.blend = SDL_BLENDMODE_NONE;
+  copy.color = SDL_Color{255, 255, 255, 255};
+  copy.texture = picture->texture;
+  copy.content = picture->version;
+  copy.hasSrc = true;
+  copy.src = view;
+  copy.dstWhole = view;
+  copy.bounds = view;
+  Emit(copy);
   return true;
 }
 
@@ -456,7 +848,10 @@ void Renderer::DropCaches() {
       if (p.texture) SDL_DestroyTexture(p.texture);
     }
     for (auto& [key, copy] : scaledCopies_) SDL_DestroyTexture(copy.texture);
+    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
   }
+  frameTarget_ = nullptr;
+  frameKept_ = false;
   staticPictures_.clear();
   scaledCopies_.clear();
 }
@@ -470,27 +865,28 @@ void Renderer::ClearScreen(Color color) {
 void Renderer::FlushClear() {
   if (!clearPending_ || !renderer_) return;
   clearPending_ = false;
-  const Color color = clearColor_;
-  const bool had = hasClip_;
-  const SDL_Rect keep = clip_;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b), 255);
-  SDL_RenderClear(renderer_);
-  if (had) SDL_RenderSetClipRect(renderer_, &keep);
+  Command clear;
+  clear.kind = Command::Kind::Clear;
+  clear.color = SDL_Color{ToByte(clearColor_.r), ToByte(clearColor_.g), ToByte(clearColor_.b), 255};
+  Emit(clear);
 }
 
 void Renderer::SetClip(const SDL_Rect* clip) {
   hasClip_ = clip != nullptr;
   if (clip) clip_ = *clip;
-  if (renderer_) SDL_RenderSetClipRect(renderer_, clip);
+  if (renderer_ && immediate()) SDL_RenderSetClipRect(renderer_, clip);
 }
 
 void Renderer::FillRect(const SDL_FRect& rect, Color color, BlendMode blend) {
   if (color.a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f) return;
   FlushClear();
-  SDL_SetRenderDrawBlendMode(renderer_, ToSdlBlend(blend));
-  SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
-  SDL_RenderFillRectF(renderer_, &rect);
+  Command fill;
+  fill.kind = Command::Kind::Fill;
+  fill.blend = ToSdlBlend(blend);
+  fill.color = ToSdl(color);
+  fill.dst = rect;
+  fill.bounds = Outer(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h, 1);
+  Emit(fill);
 }
 
 SDL_Texture* Renderer::Upload(Texture& texture) { return texture.Upload(renderer_, token_); }
@@ -500,40 +896,65 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   if (tint.a <= 0.0f || dst.w <= 0.0f || dst.h <= 0.0f) return;
   FlushClear();
   SDL_Texture* t = nullptr;
+  std::uint64_t content = texture.id();
   SDL_Rect whole{};
   if (software_ && keepCopies_ && !drawingStatic_ && angleDegrees == 0.0f && flip == SDL_FLIP_NONE && !src) {
     // SDL's software copy scales into a scratch surface at every call; a copy already at the size lands
-    // pixel for pixel instead, with the same pixels, as long as nothing of it is clipped (SDL clips a scaled
-    // copy before scaling it).
+    // pixel for pixel instead, with the same pixels. Clipped, it is still the whole picture clipped: SDL
+    // would scale the visible part alone, from a rounded part of the source, so a picture crossing an edge
+    // shifted by a fraction of a pixel, and its pixels depended on the clip.
     whole =
         SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
-    const SDL_Rect bounds = hasClip_ ? clip_ : SDL_Rect{0, 0, width_, height_};
     const bool scaled = whole.w != texture.width() || whole.h != texture.height();
-    if (scaled && whole.w > 0 && whole.h > 0 && whole.x >= std::max(0, bounds.x) && whole.y >= std::max(0, bounds.y) &&
-        whole.x + whole.w <= std::min(width_, bounds.x + bounds.w) &&
-        whole.y + whole.h <= std::min(height_, bounds.y + bounds.h)) {
-      t = ScaledCopy(texture, whole.w, whole.h);
+    if (scaled && whole.w > 0 && whole.h > 0) {
+      t = ScaledCopy(texture, whole.w, whole.h, content);
     }
   }
   const bool copy = t != nullptr;
   if (!t) t = Upload(texture);
   if (!t) return;
-  SDL_SetTextureColorMod(t, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-  SDL_SetTextureAlphaMod(t, ToByte(tint.a));
-  SDL_SetTextureBlendMode(t, ToSdlBlend(blend));
+  Command c;
+  c.texture = t;
+  c.content = content;
+  c.color = ToSdl(tint);
+  c.blend = ToSdlBlend(blend);
+  c.hasSrc = src != nullptr;
+  if (src) c.src = *src;
   if (copy) {
-    SDL_RenderCopy(renderer_, t, nullptr, &whole);
+    c.kind = Command::Kind::Copy;
+    c.dstWhole = whole;
+    c.bounds = whole;
   } else if (angleDegrees == 0.0f && flip == SDL_FLIP_NONE) {
-    SDL_RenderCopyF(renderer_, t, src, &dst);
+    c.kind = Command::Kind::CopyFloat;
+    c.dst = dst;
+    c.bounds = Outer(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, 1);
+    // SDL scales a copy after clipping it.
+    const int fromW = src ? src->w : texture.width();
+    const int fromH = src ? src->h : texture.height();
+    c.wholeOnly = static_cast<int>(dst.w) != fromW || static_cast<int>(dst.h) != fromH;
   } else {
-    SDL_RenderCopyExF(renderer_, t, src, &dst, angleDegrees, nullptr, flip);
+    c.kind = Command::Kind::CopyTurned;
+    c.dst = dst;
+    c.angle = angleDegrees;
+    c.flip = flip;
+    // The turned rectangle's extent about its centre, and a few pixels for SDL's rounding.
+    const float rad = angleDegrees * (3.14159265358979f / 180.0f);
+    const float co = std::fabs(std::cos(rad));
+    const float si = std::fabs(std::sin(rad));
+    const float hw = 0.5f * (dst.w * co + dst.h * si);
+    const float hh = 0.5f * (dst.w * si + dst.h * co);
+    const float cx = dst.x + dst.w * 0.5f;
+    const float cy = dst.y + dst.h * 0.5f;
+    c.bounds = Outer(cx - hw, cy - hh, cx + hw, cy + hh, 3);
   }
+  Emit(c);
 }
 
-SDL_Texture* Renderer::ScaledCopy(Texture& texture, int w, int h) {
+SDL_Texture* Renderer::ScaledCopy(Texture& texture, int w, int h, std::uint64_t& version) {
   const ScaledKey key{texture.id(), w, h};
   if (auto it = scaledCopies_.find(key); it != scaledCopies_.end()) {
     it->second.lastUsed = framesRendered_;
+    version = it->second.version;
     return it->second.texture;
   }
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
@@ -541,7 +962,8 @@ SDL_Texture* Renderer::ScaledCopy(Texture& texture, int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
   SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
-  scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_});
+  version = NextVersion();
+  scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_, version});
   return t;
 }
 
@@ -579,6 +1001,18 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
     cache.ownerLife_ = token_;
   }
 
+  // A frame's list holds each kept picture once: a second drawing of it in the same frame that would
+  // change it is turned by SDL instead.
+  const std::uint64_t frame = framesRendered_ + 1;
+  const int sideNeeded =
+      static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+  if (!immediate() && cache.recordedFrame_ == frame &&
+      (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h || cache.side_ != sideNeeded ||
+       !cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip)) {
+    return DrawTexture(texture, dst, tint, angle, nullptr, flip);
+  }
+  if (!immediate()) cache.recordedFrame_ = frame;
+
   // At the on-screen size, filtered as SDL scales a copy.
   if (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h) {
     cache.scaled_.resize(static_cast<std::size_t>(w) * h);
@@ -593,7 +1027,7 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   }
 
   // Turned, in a square that holds the picture at any angle, centred where dst is.
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+  const int side = sideNeeded;
   if (cache.side_ != side) {
     if (cache.turnedTexture_) SDL_DestroyTexture(cache.turnedTexture_);
     cache.turnedTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
@@ -603,16 +1037,25 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   }
   if (!cache.turnedTexture_) return DrawTexture(texture, dst, tint, angleDegrees, nullptr, flip);
   if (!cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip) {
-    cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, (flip & SDL_FLIP_HORIZONTAL) != 0,
-                                (flip & SDL_FLIP_VERTICAL) != 0, side, cache.turned_.data());
-    if (cache.bounds_.w > 0) {
-      SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
-                        cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
-                        side * 4);
+    const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0;
+    const bool flipY = (flip & SDL_FLIP_VERTICAL) != 0;
+    if (immediate()) {
+      cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, flipX, flipY, side, cache.turned_.data());
+      if (cache.bounds_.w > 0) {
+        SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
+                          cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
+                          side * 4);
+      }
+    } else {
+      // Turned with the frame's other pictures once the list is written, on every core; the copy takes the
+      // part the turned picture can cover (what lies outside its visible pixels there is clear).
+      cache.bounds_ = TurnedBounds(w, h, angle, side);
+      pendingTurns_.push_back(TurnJob{&cache, w, h, angle, flipX, flipY, side});
     }
     cache.angle_ = angle;
     cache.flip_ = flip;
     cache.turnedValid_ = true;
+    cache.version_ = NextVersion();
     ++cache.rebuilds_;
   }
   if (cache.bounds_.w <= 0) return;
@@ -622,11 +1065,17 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   const SDL_Rect& part = cache.bounds_;
   const SDL_FRect to{left + static_cast<float>(part.x), top + static_cast<float>(part.y), static_cast<float>(part.w),
                      static_cast<float>(part.h)};
-  const SDL_Color c = ToSdl(tint);
-  SDL_SetTextureColorMod(cache.turnedTexture_, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(cache.turnedTexture_, c.a);
-  SDL_SetTextureBlendMode(cache.turnedTexture_, SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(renderer_, cache.turnedTexture_, &part, &to);
+  Command c;
+  c.kind = Command::Kind::CopyFloat;
+  c.texture = cache.turnedTexture_;
+  c.content = cache.version_;
+  c.color = ToSdl(tint);
+  c.blend = SDL_BLENDMODE_BLEND;
+  c.hasSrc = true;
+  c.src = part;
+  c.dst = to;
+  c.bounds = Outer(to.x, to.y, to.x + to.w, to.y + to.h, 1);
+  Emit(c);
 }
 
 bool Renderer::StretchLinear(Texture& texture, int w, int h, std::uint32_t* out) {
@@ -647,14 +1096,34 @@ void Renderer::DrawTriangles(Texture* texture, std::span<const SDL_Vertex> verti
   FlushClear();
   SDL_Texture* t = texture ? Upload(*texture) : nullptr;
   if (texture && !t) return;
-  if (t) {
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    SDL_SetTextureBlendMode(t, ToSdlBlend(blend));
+  Command c;
+  c.kind = Command::Kind::Geometry;
+  c.texture = t;
+  c.content = texture ? texture->id() : 0;
+  c.color = SDL_Color{255, 255, 255, 255};
+  c.blend = ToSdlBlend(blend);
+  float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+  for (const SDL_Vertex& v : vertices) {
+    x0 = std::min(x0, v.position.x);
+    x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y);
+    y1 = std::max(y1, v.position.y);
   }
-  SDL_SetRenderDrawBlendMode(renderer_, ToSdlBlend(blend));
-  SDL_RenderGeometry(renderer_, t, vertices.data(), static_cast<int>(vertices.size()),
-                     indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+  c.bounds = Outer(x0, y0, x1, y1, 1);
+  c.vertexCount = static_cast<int>(vertices.size());
+  c.indexCount = static_cast<int>(indices.size());
+  if (immediate()) {
+    c.hasClip = hasClip_;
+    c.clip = clip_;
+    Execute(c, nullptr, vertices.data(), indices.data());
+    return;
+  }
+  // The list keeps its own copy of the triangles.
+  c.firstVertex = static_cast<int>(vertices_.size());
+  c.firstIndex = static_cast<int>(indices_.size());
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  indices_.insert(indices_.end(), indices.begin(), indices.end());
+  Emit(c);
 }
 
 std::shared_ptr<Texture> Renderer::WhiteTexture() {
@@ -675,7 +1144,8 @@ std::shared_ptr<Texture> Renderer::SoftDotTexture() {
         // A solid core with a soft rim: reads as a round dot at any size.
         const float t = Clamp01((1.0f - d) / 0.45f);
         const float a = t * t * (3.0f - 2.0f * t);
-        px[static_cast<std::size_t>(y) * kSize + x] = (static_cast<std::uint32_t>(std::lround(a * 255.0f)) << 24) | 0xFFFFFFu;
+        px[static_cast<std::size_t>(y) * kSize + x] =
+            (static_cast<std::uint32_t>(std::lround(a * 255.0f)) << 24) | 0xFFFFFFu;
       }
     }
     return std::make_shared<Texture>(kSize, kSize, std::move(px), "soft-dot");

@@ -3,6 +3,11 @@
 // rendered frame clears the output to black, lets every active camera (by depth) clear its viewport and draw
 // the world's sprites and particles, then draws the canvases over it all in screen space.
 // Headless, a frame is drawn only when a screenshot asks for one.
+//
+// A frame is first written down as a list of drawing commands and then carried out. On SDL's software
+// renderer the picture is kept from one frame to the next, and only the parts of the output where this
+// frame's list differs from the last one's are drawn again (every command that touches them, clipped to
+// them): a board at rest costs a few copies, not a whole frame of blending.
 
 #include <SDL.h>
 
@@ -71,9 +76,11 @@ class Renderer : public System {
   // The window's rectangle in screen points when it is not covering the screen (while it does, the one it
   // will go back to), as PlaceWindow takes it. Headless: empty.
   std::optional<SDL_Rect> windowedPlacement() const;
-  // For drawing with SDL directly (a clear that is still held is done first).
+  // For drawing with SDL directly (a clear that is still held is done first); the next frame then draws
+  // every pixel again.
   SDL_Renderer* sdl() {
     FlushClear();
+    frameKept_ = false;
     return renderer_;
   }
   // Window points to output pixels (they differ on high-density displays).
@@ -89,6 +96,8 @@ class Renderer : public System {
   // A pixel of the last frame drawn (windowed: draws one first); (0,0,0,0) outside the output.
   Color ReadPixel(int x, int y);
   std::uint64_t framesRendered() const { return framesRendered_; }
+  // Every pixel of the last frame drawn, row by row, as 0xAARRGGBB (windowed: read back from the window).
+  void ReadPixels(std::vector<std::uint32_t>& out);
 
   // ---- drawing, for cameras' drawables and canvases (screen pixels, origin top left) ----
   // Clears the whole output, whatever viewport or clip is set. The clear is held until the next drawing call,
@@ -121,6 +130,20 @@ class Renderer : public System {
   // copy through SDL as it comes.
   void SetScaledCopies(bool on);
   bool scaledCopies() const { return keepCopies_; }
+  // On by default on SDL's software renderer: only the parts of the output whose drawing changed since the
+  // last frame are drawn again. Off draws every pixel every frame, which must give the same picture.
+  void SetChangedAreasOnly(bool on);
+  bool changedAreasOnly() const { return changedOnly_; }
+  // The next frame draws every pixel again (after something drew into the output by hand).
+  void RedrawAll() { frameKept_ = false; }
+  // What the last frame drew, for tests and benchmarks.
+  struct FrameStats {
+    std::size_t commands = 0;
+    std::size_t areas = 0;          // rectangles drawn again (0 with the whole output)
+    std::uint64_t pixelsDrawn = 0;  // their area in pixels
+    bool whole = true;              // every pixel was drawn
+  };
+  const FrameStats& lastFrame() const { return stats_; }
   // How many times a camera's static layers were drawn (into the cached picture or, with the cache off,
   // onto the screen), for tests and benchmarks.
   std::uint64_t staticLayerDraws() const { return staticLayerDraws_; }
@@ -141,13 +164,65 @@ class Renderer : public System {
   bool DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count);
   void DropCaches();
   // `texture` scaled to w x h as SDL's software copy scales it, kept while it is drawn.
-  SDL_Texture* ScaledCopy(Texture& texture, int w, int h);
+  SDL_Texture* ScaledCopy(Texture& texture, int w, int h, std::uint64_t& version);
   void ForgetUnusedCopies();
   static bool StretchLinear(Texture& texture, int w, int h, std::uint32_t* out);
   void FlushClear();
   // About to replace every pixel of `opaque` with opaque ones: a held clear is dropped if that is the whole
   // output, else done now.
   void CoverOrFlush(const SDL_Rect& opaque);
+
+  // One drawing call of a frame, with the clip it was made under and the output pixels it can touch.
+  struct Command {
+    enum class Kind : std::uint8_t { Clear, Fill, Copy, CopyFloat, CopyTurned, Geometry };
+    Kind kind = Kind::Fill;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    bool hasSrc = false;
+    bool hasClip = false;
+    // SDL scales this copy after clipping it, so its pixels depend on the clip: it is drawn whole or not at
+    // all.
+    bool wholeOnly = false;
+    SDL_Color color{};
+    SDL_Texture* texture = nullptr;
+    std::uint64_t content = 0;  // what the texture holds: a texture's id or a kept picture's version
+    SDL_Rect src{};
+    SDL_Rect clip{};
+    SDL_Rect bounds{};
+    SDL_Rect dstWhole{};
+    SDL_FRect dst{};
+    float angle = 0.0f;
+    int firstVertex = 0;
+    int vertexCount = 0;
+    int firstIndex = 0;
+    int indexCount = 0;
+  };
+  bool immediate() const { return !recording_ || drawingStatic_; }
+  // Carries `c` out now, or writes it into the frame's list.
+  void Emit(Command& c);
+  // Carries `c` out, clipped to `area` as well when there is one.
+  void Execute(const Command& c, const SDL_Rect* area, const SDL_Vertex* vertices, const int* indices);
+  void ApplySdlClip(const SDL_Rect* clip);
+  // Carries out the frame's list: where it differs from the last frame's, or everywhere.
+  void Replay();
+  bool SameCommand(const Command& a, const Command& b) const;
+  void MarkChanged(const SDL_Rect& r);
+  bool TouchesChanged(const SDL_Rect& r) const;
+  void ChangedAreas();
+  bool UseFrameTarget();
+  // Turns the pictures the frame's list asked for (all at once, on every core) and uploads them.
+  void TurnPending();
+  struct TurnJob {
+    PictureCache* cache;
+    int width;
+    int height;
+    float angle;
+    bool flipX;
+    bool flipY;
+    int side;
+  };
+  std::vector<TurnJob> pendingTurns_;
+  std::uint64_t NextVersion() { return ++versions_; }
 
   // The picture of a camera's static layers and what it was drawn from.
   struct StaticPicture {
@@ -156,6 +231,7 @@ class Renderer : public System {
     int width = 0;
     int height = 0;
     std::uint64_t key = 0;
+    std::uint64_t version = 0;
   };
 
   RenderOptions options_;
@@ -193,16 +269,44 @@ class Renderer : public System {
   struct ScaledEntry {
     SDL_Texture* texture;
     std::uint64_t lastUsed;
+    std::uint64_t version;
   };
   std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaledCopies_;
   bool software_ = false;
   bool keepCopies_ = true;
-  bool drawingStatic_ =
-      false;  // into a static layers' picture  // SDL's software renderer: copies are cheaper than scaling and turning
+  bool drawingStatic_ = false;  // into a static layers' picture: drawn at once, not written down
   // Reused every frame so that drawing needs no heap.
   std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> drawables_;
   std::vector<ScreenLayer*> layers_;
+
+  // The frame being written down and the last one carried out, with their triangles.
+  bool changedOnly_ = true;
+  bool recording_ = false;
+  bool frameKept_ = false;  // the output holds the last frame's list, drawn whole
+  std::vector<Command> commands_;
+  std::vector<Command> lastCommands_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<SDL_Vertex> lastVertices_;
+  std::vector<int> indices_;
+  std::vector<int> lastIndices_;
+  int keptWidth_ = 0;
+  int keptHeight_ = 0;
+  // Changed tiles of the output, and the rectangles they make.
+  std::vector<std::uint8_t> tiles_;
+  int tilesX_ = 0;
+  int tilesY_ = 0;
+  std::vector<SDL_Rect> areas_;
+  std::vector<SDL_Rect> openAreas_;
+  bool sdlClipOn_ = false;
+  SDL_Rect sdlClip_{};
+  std::uint64_t versions_ = 0;
+  FrameStats stats_;
+  // A window on the software renderer draws into this and copies it out, so the kept picture survives the
+  // window's page flips.
+  SDL_Texture* frameTarget_ = nullptr;
+  int frameTargetWidth_ = 0;
+  int frameTargetHeight_ = 0;
 };
 
 // False with a one-line reason when the output cannot be made.

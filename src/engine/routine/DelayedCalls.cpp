@@ -54,6 +54,17 @@ void DelayedCalls::Invoke(Component* owner, std::string name, float delaySeconds
   calls_.insert(std::move(node));
 }
 
+void DelayedCalls::Reserve(int count) {
+  const std::size_t want = static_cast<std::size_t>(std::max(count, 0));
+  const std::size_t have = calls_.size() + spareNodes_.size();
+  if (have >= want) return;
+  spareNodes_.reserve(want);
+  due_.reserve(want);
+  std::map<std::uint64_t, Call> made;
+  for (std::size_t i = have; i < want; ++i) made.emplace(i, Call{});
+  while (!made.empty()) spareNodes_.push_back(made.extract(made.begin()));
+}
+
 template <typename Pred>
 void DelayedCalls::CancelWhere(Pred pred) {
   // The functions die after the map is settled: their captures' destructors may call back in here.

@@ -29,6 +29,8 @@ class DelayedCalls : public System {
   void CancelInvoke(Component* owner);
   bool IsInvoking(Component* owner, std::string_view name) const;
   bool IsInvoking(Component* owner) const;
+  // Makes room for `count` calls waiting at once, so that asking for them costs no heap call.
+  void Reserve(int count);
 
   void Frame(Engine& engine) override;
   void OnSceneUnloading(Scene& scene) override;

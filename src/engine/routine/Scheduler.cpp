@@ -210,6 +210,17 @@ void Scheduler::StopAll(GameObject* owner) {
   }
 }
 
+void Scheduler::Reserve(int count) {
+  const std::size_t want = static_cast<std::size_t>(std::max(count, 0));
+  entries_.reserve(want);
+  spareEntries_.reserve(want);
+  while (entries_.size() + spareEntries_.size() < want) {
+    auto entry = std::make_unique<Entry>();
+    entry->stack.reserve(2);
+    spareEntries_.push_back(std::move(entry));
+  }
+}
+
 void Scheduler::Frame(Engine& engine) {
   const std::uint64_t frame = engine.time().frameCount;
   const double dt = engine.time().deltaTime;

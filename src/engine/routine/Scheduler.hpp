@@ -38,6 +38,9 @@ class Scheduler : public System {
   void Stop(RoutineHandle handle);
   bool IsRunning(RoutineHandle handle) const;
   void StopAll(GameObject* owner);
+  // Makes room for `count` routines running at once, so that starting them costs no heap call for their
+  // bookkeeping (their coroutine frames are kept apart, by size, once they end).
+  void Reserve(int count);
 
   void Frame(Engine& engine) override;
   void OnSceneUnloading(Scene& scene) override;

@@ -75,12 +75,12 @@ Tween& Tween::SetUnscaled(bool unscaled) {
   return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> fn) {
+Tween& Tween::OnComplete(TweenCallback fn) {
   if (TweenCore* c = core()) c->onComplete = std::move(fn);
   return *this;
 }
 
-Tween& Tween::OnUpdate(std::function<void()> fn) {
+Tween& Tween::OnUpdate(TweenCallback fn) {
   if (TweenCore* c = core()) c->onUpdate = std::move(fn);
   return *this;
 }
@@ -145,12 +145,12 @@ Sequence& Sequence::AppendInterval(float seconds) {
   return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> fn) {
+Sequence& Sequence::AppendCallback(TweenCallback fn) {
   const TweenCore* s = core();
   return s ? InsertCallback(static_cast<float>(s->duration), std::move(fn)) : *this;
 }
 
-Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
+Sequence& Sequence::InsertCallback(float at, TweenCallback fn) {
   TweenCore* s = core();
   if (!s || !s->isSequence()) return *this;
   if (s->touched) {
@@ -172,7 +172,7 @@ namespace Tweens {
 namespace {
 
 template <typename T>
-Tween MakeChannel(std::function<T()> get, std::function<void(T)> set, T end, float duration) {
+Tween MakeChannel(TweenGetter<T> get, TweenSetter<T> set, T end, float duration) {
   TweenSystem& sys = TweenSystem::Get();
   if (!get || !set) {
     Log::Warn("tween: a tween needs both a getter and a setter");
@@ -188,23 +188,23 @@ Tween ForTransform(Tween t, Transform& transform) { return t.SetTarget(&transfor
 
 }  // namespace
 
-Tween To(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+Tween To(TweenGetter<float> get, TweenSetter<float> set, float end, float duration) {
   return MakeChannel<float>(std::move(get), std::move(set), end, duration);
 }
 
-Tween To(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration) {
+Tween To(TweenGetter<Vec2> get, TweenSetter<Vec2> set, Vec2 end, float duration) {
   return MakeChannel<Vec2>(std::move(get), std::move(set), end, duration);
 }
 
-Tween To(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
+Tween To(TweenGetter<Color> get, TweenSetter<Color> set, Color end, float duration) {
   return MakeChannel<Color>(std::move(get), std::move(set), end, duration);
 }
 
-Tween Virtual(float from, float to, float duration, std::function<void(float)> onValue) {
+Tween Virtual(float from, float to, float duration, TweenSetter<float> onValue) {
   return MakeChannel<float>([from] { return from; }, std::move(onValue), to, duration);
 }
 
-Tween DelayedCall(float delay, std::function<void()> fn, bool ignoreTimeScale) {
+Tween DelayedCall(float delay, TweenCallback fn, bool ignoreTimeScale) {
   TweenCore& c = TweenSystem::Get().Create();
   c.delay = std::max(0.0f, delay);
   c.unscaled = ignoreTimeScale;
@@ -252,8 +252,9 @@ Tween PunchRotation(Transform& transform, float punchDegrees, float duration, in
 }
 
 Sequence CreateSequence() {
-  TweenCore& c = TweenSystem::Get().Create();
-  c.payload = SequenceData{};
+  TweenSystem& sys = TweenSystem::Get();
+  TweenCore& c = sys.Create();
+  c.payload = SequenceData{sys.TakeItemList()};
   c.ease = Ease::Linear;  // items keep their own timing unless the whole is eased on purpose
   return Sequence(c);
 }

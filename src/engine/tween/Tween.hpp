@@ -4,8 +4,8 @@
 // die with their owner object. A handle is a cheap copy; a handle to a dead tween does nothing.
 
 #include <cstdint>
-#include <functional>
 
+#include "engine/core/InlineFunction.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/tween/Ease.hpp"
@@ -14,6 +14,14 @@
 namespace eng {
 
 enum class LoopType { Restart, Yoyo };
+
+// What tweens call: kept inside the tween's slot, so making and ending tweens costs no heap call once the
+// system has room for as many as play at once. Captures of up to 48 bytes fit.
+using TweenCallback = InlineFunction<void()>;
+template <typename T>
+using TweenGetter = InlineFunction<T()>;
+template <typename T>
+using TweenSetter = InlineFunction<void(T)>;
 
 class Tween {
  public:
@@ -33,9 +41,9 @@ class Tween {
   // Plays on unscaled frame time. Ignored for tweens nested in a sequence.
   Tween& SetUnscaled(bool unscaled = true);
   // Runs once, after the last loop (a nested tween: every time its sequence plays it through).
-  Tween& OnComplete(std::function<void()> fn);
+  Tween& OnComplete(TweenCallback fn);
   // Runs after every update that applied a value.
-  Tween& OnUpdate(std::function<void()> fn);
+  Tween& OnUpdate(TweenCallback fn);
 
   // Stops the tween where it is, or (complete) jumps it to its end and runs OnComplete first.
   void Kill(bool complete = false);
@@ -69,8 +77,8 @@ class Sequence : public Tween {
   Sequence& Join(Tween tween);
   Sequence& Insert(float at, Tween tween);
   Sequence& AppendInterval(float seconds);
-  Sequence& AppendCallback(std::function<void()> fn);
-  Sequence& InsertCallback(float at, std::function<void()> fn);
+  Sequence& AppendCallback(TweenCallback fn);
+  Sequence& InsertCallback(float at, TweenCallback fn);
 
   // The Tween setters again, returning the sequence so building can go on in one chain.
   Sequence& SetEase(Ease ease) {
@@ -97,11 +105,11 @@ class Sequence : public Tween {
     Tween::SetUnscaled(unscaled);
     return *this;
   }
-  Sequence& OnComplete(std::function<void()> fn) {
+  Sequence& OnComplete(TweenCallback fn) {
     Tween::OnComplete(std::move(fn));
     return *this;
   }
-  Sequence& OnUpdate(std::function<void()> fn) {
+  Sequence& OnUpdate(TweenCallback fn) {
     Tween::OnUpdate(std::move(fn));
     return *this;
   }
@@ -112,13 +120,13 @@ class Sequence : public Tween {
 
 namespace Tweens {
 
-Tween To(std::function<float()> get, std::function<void(float)> set, float end, float duration);
-Tween To(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration);
-Tween To(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
+Tween To(TweenGetter<float> get, TweenSetter<float> set, float end, float duration);
+Tween To(TweenGetter<Vec2> get, TweenSetter<Vec2> set, Vec2 end, float duration);
+Tween To(TweenGetter<Color> get, TweenSetter<Color> set, Color end, float duration);
 // A value from `from` to `to`, handed to `onValue` (nothing is read back).
-Tween Virtual(float from, float to, float duration, std::function<void(float)> onValue);
+Tween Virtual(float from, float to, float duration, TweenSetter<float> onValue);
 // Calls `fn` after `delay` seconds; unscaled by default, as in the library we mirror.
-Tween DelayedCall(float delay, std::function<void()> fn, bool ignoreTimeScale = true);
+Tween DelayedCall(float delay, TweenCallback fn, bool ignoreTimeScale = true);
 
 // Transform helpers: target = the transform, owner = its object.
 Tween Move(Transform& transform, Vec2 end, float duration);       // world position

@@ -3,7 +3,6 @@
 // TweenSystem.cpp. Nothing outside src/engine/tween should include this.
 
 #include <cstdint>
-#include <functional>
 #include <variant>
 #include <vector>
 
@@ -15,15 +14,15 @@ namespace eng::detail {
 
 template <typename T>
 struct Channel {
-  std::function<T()> get;
-  std::function<void(T)> set;
+  TweenGetter<T> get;
+  TweenSetter<T> set;
   T start{};
   T end{};
 };
 
 struct Punch {
-  std::function<float()> get;
-  std::function<void(float)> set;
+  TweenGetter<float> get;
+  TweenSetter<float> set;
   float start = 0.0f;
   float amount = 0.0f;
   int vibrato = 10;
@@ -35,7 +34,7 @@ struct SequenceItem {
   double span = 0.0;       // the nested tween's delay plus all its loops
   std::uint32_t slot = 0;  // nested tween, when id != 0
   std::uint64_t id = 0;
-  std::function<void()> callback;
+  TweenCallback callback;
   double applied = kNever;  // local time last handed to the nested tween (clamped to 0..span, -1 before)
   bool fired = false;       // callback, this loop
 
@@ -66,8 +65,8 @@ struct TweenCore {
   const void* target = nullptr;
   Weak<GameObject> owner;
   bool hasOwner = false;
-  std::function<void()> onComplete;
-  std::function<void()> onUpdate;
+  TweenCallback onComplete;
+  TweenCallback onUpdate;
 
   // Playback.
   double elapsed = 0.0;  // top-level tweens: time since creation, delay included

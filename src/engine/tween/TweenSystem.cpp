@@ -21,13 +21,16 @@ namespace {
 // count as the end, so a tween of N frames lands on its end value on frame N.
 constexpr double kEps = 1e-5;
 
+// Room a new sequence's item list starts with.
+constexpr std::size_t kItemRoom = 8;
+
 // Ids are unique across engines, so a handle kept from an earlier engine never finds a newer tween.
 std::uint64_t g_nextId = 1;
 
 // The callback may replace itself (OnComplete from inside OnComplete): keep whichever is newer.
-void Call(std::function<void()>& slot) {
+void Call(TweenCallback& slot) {
   if (!slot) return;
-  std::function<void()> fn = std::move(slot);
+  TweenCallback fn = std::move(slot);
   slot = nullptr;
   fn();
   if (!slot) slot = std::move(fn);
@@ -56,7 +59,30 @@ float PunchAt(const Punch& p, double pos, Ease ease) {
 
 }  // namespace
 
-TweenSystem::TweenSystem() = default;
+TweenSystem::TweenSystem() { Reserve(kStartRoom); }
+
+void TweenSystem::Reserve(int count) {
+  const std::size_t want = static_cast<std::size_t>(std::max(count, 0));
+  if (slots_.size() >= want) return;
+  slots_.reserve(want);
+  roots_.reserve(want);
+  dead_.reserve(want);
+  freeing_.reserve(want);
+  spareItemLists_.reserve(want);
+  // New slots go under the free ones, lowest on top, so that slots are taken in the order they would be
+  // made one at a time.
+  std::vector<std::uint32_t> free;
+  free.reserve(want);
+  for (std::size_t s = want; s-- > slots_.size();) free.push_back(static_cast<std::uint32_t>(s));
+  free.insert(free.end(), free_.begin(), free_.end());
+  while (slots_.size() < want) slots_.push_back(std::make_unique<TweenCore>());
+  free_ = std::move(free);
+  // Sequences are a few of the tweens, of a few items each.
+  while (spareItemLists_.size() < want / 4) {
+    spareItemLists_.emplace_back();
+    spareItemLists_.back().reserve(kItemRoom);
+  }
+}
 
 TweenSystem::~TweenSystem() {
   // Captured state may call back into tweens while it goes: let it find an empty system.
@@ -137,6 +163,17 @@ bool TweenSystem::Nest(TweenCore& sequence, TweenCore& child) {
   child.parentId = sequence.id;
   rootsDirty_ = true;
   return true;
+}
+
+std::vector<SequenceItem> TweenSystem::TakeItemList() {
+  if (spareItemLists_.empty()) {
+    std::vector<SequenceItem> items;
+    items.reserve(kItemRoom);
+    return items;
+  }
+  std::vector<SequenceItem> items = std::move(spareItemLists_.back());
+  spareItemLists_.pop_back();
+  return items;
 }
 
 // ---- killing ----
@@ -245,6 +282,10 @@ void TweenSystem::Sweep() {
       TweenCore old = std::move(*slots_[s]);
       *slots_[s] = TweenCore{};
       free_.push_back(s);
+      if (auto* seq = std::get_if<SequenceData>(&old.payload)) {
+        seq->items.clear();
+        spareItemLists_.push_back(std::move(seq->items));
+      }
     }
     freeing_.clear();
   }

@@ -14,7 +14,8 @@ namespace eng {
 
 namespace detail {
 struct TweenCore;
-}
+struct SequenceItem;
+}  // namespace detail
 
 class TweenSystem : public System {
  public:
@@ -43,8 +44,15 @@ class TweenSystem : public System {
   detail::TweenCore& Create();
   detail::TweenCore* Resolve(std::uint32_t slot, std::uint64_t id) const;
   void Kill(detail::TweenCore& core, bool complete);
+  // Makes room for `count` tweens playing at once (nested ones included), so that making them costs no
+  // heap call. The system starts with room for kStartRoom.
+  void Reserve(int count);
+  static constexpr int kStartRoom = 64;
+
   // Hands `child` over to `sequence`; false (and a warning) when it cannot be nested.
   bool Nest(detail::TweenCore& sequence, detail::TweenCore& child);
+  // An empty item list for a new sequence, with the room of one that has ended when there is one.
+  std::vector<detail::SequenceItem> TakeItemList();
 
  private:
   bool Goto(detail::TweenCore& c, double position, bool fire);
@@ -62,6 +70,7 @@ class TweenSystem : public System {
   std::vector<std::uint32_t> roots_;  // top-level tweens in creation order
   std::vector<std::uint32_t> dead_;   // killed, freed at the end of the frame
   std::vector<std::uint32_t> freeing_;
+  std::vector<std::vector<detail::SequenceItem>> spareItemLists_;  // of ended sequences, emptied
   bool rootsDirty_ = false;
 };
 

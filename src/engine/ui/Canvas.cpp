@@ -166,11 +166,18 @@ void Canvas::Walk(bool forDrawing, const std::function<void(const UiNode&)>& vis
 void Canvas::DrawScreen(Renderer& renderer) {
   const float scale = ui::CanvasScale();
   if (scale <= 0.0f) return;
-  const Affine toScreen = ui::CanvasToScreen();
+  const struct {
+    Renderer& renderer;
+    Affine toScreen;
+    float scale;
+  } frame{renderer, ui::CanvasToScreen(), scale};
+  // One pointer captured: the visitor fits in std::function's own room, so drawing needs no heap.
+  const auto* f = &frame;
   Walk(
       true,
-      [&](const UiNode& node) {
-        const UiDrawContext ctx{renderer, toScreen * node.placement.toCanvas, node.placement.rect, node.alpha, scale};
+      [f](const UiNode& node) {
+        const UiDrawContext ctx{f->renderer, f->toScreen * node.placement.toCanvas, node.placement.rect, node.alpha,
+                                f->scale};
         node.graphic->Draw(ctx);
       },
       &renderer);

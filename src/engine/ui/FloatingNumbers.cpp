@@ -26,12 +26,33 @@ Canvas* FirstRootCanvas(Scene& scene) {
   return nullptr;
 }
 
-}  // namespace
-
-GameObject* FloatingNumbers::Spawn(FloatingNumberTemplate& look, RectTransform* anchor, Vec2 offset, std::string text) {
+Canvas* CanvasFor(FloatingNumberTemplate& look, RectTransform* anchor) {
   Canvas* canvas = anchor ? Canvas::Of(anchor->gameObject()) : nullptr;
   if (!canvas) canvas = Canvas::Of(look.gameObject());
   if (!canvas) canvas = FirstRootCanvas(look.scene());
+  return canvas;
+}
+
+}  // namespace
+
+void FloatingNumbers::Prewarm(FloatingNumberTemplate& look, RectTransform* anchor, int count) {
+  Canvas* canvas = CanvasFor(look, anchor);
+  if (!canvas) return;
+  int have = 0;
+  for (GameObject* child : canvas->gameObject().children()) {
+    if (child->GetComponent<FloatingNumber>() && !child->destroyRequested()) ++have;
+  }
+  for (; have < count; ++have) {
+    GameObject* go = canvas->scene().CreateObject("FloatingNumber", &canvas->gameObject());
+    go->SetActive(false);
+    go->AddComponent<RectTransform>();
+    go->AddComponent<Text>();
+    go->AddComponent<FloatingNumber>()->parked = true;
+  }
+}
+
+GameObject* FloatingNumbers::Spawn(FloatingNumberTemplate& look, RectTransform* anchor, Vec2 offset, std::string text) {
+  Canvas* canvas = CanvasFor(look, anchor);
   if (!canvas) {
     Log::Warn("floating number \"{}\": no canvas to show it on", text);
     return nullptr;

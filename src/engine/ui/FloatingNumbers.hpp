@@ -33,6 +33,9 @@ class FloatingNumbers {
  public:
   // Null when there is no canvas to show it on.
   static GameObject* Spawn(FloatingNumberTemplate& look, RectTransform* anchor, Vec2 offset, std::string text);
+  // Puts numbers away on the canvas Spawn would use until it holds `count`, so that as many can be shown at
+  // once without a heap call.
+  static void Prewarm(FloatingNumberTemplate& look, RectTransform* anchor, int count);
 };
 
 // The moving number itself; when done, its object is switched off and kept on its canvas for the next one.

@@ -34,15 +34,16 @@ void UiDrawContext::DrawQuad(Texture& texture, Rect area, Color tint, const SDL_
 void UiDrawContext::DrawPolygon(Texture& texture, Rect area, std::span<const Vec2> points, Color tint) const {
   if (points.size() < 3 || area.width <= 0.0f || area.height <= 0.0f) return;
   const SDL_Color c = ToSdl(tint);
-  std::vector<SDL_Vertex> verts;
-  verts.reserve(points.size());
+  // Kept from one polygon to the next: drawing a frame needs no heap.
+  static thread_local std::vector<SDL_Vertex> verts;
+  static thread_local std::vector<int> indices;
+  verts.clear();
+  indices.clear();
   for (const Vec2& p : points) {
     const Vec2 s = toScreen.Apply(p);
     verts.push_back(SDL_Vertex{SDL_FPoint{s.x, s.y}, c,
                                SDL_FPoint{(p.x - area.x) / area.width, 1.0f - (p.y - area.y) / area.height}});
   }
-  std::vector<int> indices;
-  indices.reserve((points.size() - 2) * 3);
   for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
     indices.push_back(0);
     indices.push_back(i);

@@ -18,11 +18,11 @@ namespace detail_ui {
 template <typename T, typename V, typename Get, typename Set>
 Tween Of(T& component, V end, float duration, Get get, Set set) {
   Weak<T> weak(&component);
-  Tween t = To(std::function<V()>([weak, get]() { return weak ? get(*weak.get()) : V{}; }),
-               std::function<void(V)>([weak, set](V v) {
-                 if (weak) set(*weak.get(), v);
-               }),
-               end, duration);
+  Tween t =
+      To(TweenGetter<V>([weak, get]() { return weak ? get(*weak.get()) : V{}; }), TweenSetter<V>([weak, set](V v) {
+           if (weak) set(*weak.get(), v);
+         }),
+         end, duration);
   t.SetTarget(&component).SetOwner(&component.gameObject());
   return t;
 }
@@ -71,11 +71,11 @@ inline Tween FillAmount(Image& image, float end, float duration) {
 inline Tween MaterialFloat(const std::shared_ptr<Material>& material, std::string name, float end, float duration,
                            GameObject* owner = nullptr) {
   std::weak_ptr<Material> weak = material;
-  Tween t = To(std::function<float()>([weak, name]() {
+  Tween t = To(TweenGetter<float>([weak, name]() {
                  auto m = weak.lock();
                  return m ? m->GetFloat(name) : 0.0f;
                }),
-               std::function<void(float)>([weak, name](float v) {
+               TweenSetter<float>([weak, name](float v) {
                  if (auto m = weak.lock()) m->SetFloat(name, v);
                }),
                end, duration);

@@ -1,8 +1,10 @@
 #include "game/match/Circle.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -85,14 +87,23 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
   eng::Trace::Emit("spawn", note);
 }
 
+void Circle::GiveOwnMaterial(eng::Rigidbody2D& body) {
+  auto mat = std::make_shared<eng::PhysicsMaterial2D>();
+  mat->name = "NewMaterial";
+  body.SetSharedMaterial(std::move(mat));
+}
+
+void Circle::KeepGrowthRoom(int count) {
+  // Made and dropped unstarted: their bodies never run, and their frames stay kept for the real ones.
+  std::vector<eng::Routine> made;
+  made.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) made.push_back(Growth());
+}
+
 void Circle::SetMat() {
   if (!rb) return;
-  std::shared_ptr<eng::PhysicsMaterial2D> mat = rb->sharedMaterial();
-  if (!mat) {
-    mat = std::make_shared<eng::PhysicsMaterial2D>();
-    mat->name = "NewMaterial";
-    rb->SetSharedMaterial(mat);
-  }
+  if (!rb->sharedMaterial()) GiveOwnMaterial(*rb);
+  const std::shared_ptr<eng::PhysicsMaterial2D>& mat = rb->sharedMaterial();
   mat->friction = GameSettings::Slider("Friction");
   mat->bounciness = GameSettings::Slider("Bounce");
 }

@@ -20,6 +20,10 @@ class Circle : public eng::Component {
   void OnTriggerExit2D(eng::Collider2D& other) override;
 
   void NewCircle(int Lv, bool Isplayer);
+  // Gives a piece's body the material of its own that SetMat tunes (a pool builds pieces with one).
+  static void GiveOwnMaterial(eng::Rigidbody2D& body);
+  // Keeps coroutine frames for `count` growths running at once, so that starting them costs no heap call.
+  void KeepGrowthRoom(int count);
   void SetMat();
   void SetAddon();
   void SetName();

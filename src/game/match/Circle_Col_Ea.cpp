@@ -6,6 +6,11 @@
 #include "game/match/MergeRules.hpp"
 #include "game/shell/GameSettings.hpp"
 
+Circle_Col_Ea::Circle_Col_Ea() {
+  collidingCircles.reserve(merge::kGroupRoom);
+  group_.reserve(merge::kGroupRoom);
+}
+
 void Circle_Col_Ea::OnEnable() {
   circle = GetComponent<Circle>();
   merge::Reset(collidingCircles, circle);

@@ -10,6 +10,7 @@ class Circle;
 
 class Circle_Col_Ea : public eng::Component {
  public:
+  Circle_Col_Ea();
   void OnEnable() override;
   void OnCollisionEnter2D(const eng::Collision2D& collision) override;
   void OnCollisionStay2D(const eng::Collision2D& collision) override;

@@ -1,11 +1,16 @@
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
 
-#include <algorithm>
+#include <cassert>
 
 #include "engine/core/Time.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"
 #include "game/shell/GameSettings.hpp"
+
+Circle_Col_Ea_Nodestroy::Circle_Col_Ea_Nodestroy() {
+  collidingCircles.reserve(merge::kGroupRoom);
+  group_.reserve(merge::kGroupRoom);
+}
 
 void Circle_Col_Ea_Nodestroy::OnEnable() {
   circle = GetComponent<Circle>();
@@ -67,16 +72,9 @@ void Circle_Col_Ea_Nodestroy::AddCircle(Circle* c) { merge::Add(collidingCircles
 
 void Circle_Col_Ea_Nodestroy::collidingCirclesCheck() { merge::DropOtherLevels(collidingCircles, circle); }
 
-std::vector<Circle*> Circle_Col_Ea_Nodestroy::Ordered() const {
-  std::vector<Circle*> sorted = collidingCircles;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Circle* a, const Circle* b) { return merge::Deeper(*a, *b); });
-  return sorted;
-}
-
 void Circle_Col_Ea_Nodestroy::MergeCircles() {
   merge::AssertOnBoard(collidingCircles);
-  collidingCircles = Ordered();
+  merge::SortDeepestFirst(collidingCircles);
   Circle* s = collidingCircles.empty() ? nullptr : collidingCircles[0];
   if (s && s->InteractionCount <= 0) s = collidingCircles.size() > 1 ? collidingCircles[1] : nullptr;
   if (s && mergeEa == 3 && s->InteractionCount <= 0) s = collidingCircles.size() > 2 ? collidingCircles[2] : nullptr;
@@ -91,12 +89,18 @@ void Circle_Col_Ea_Nodestroy::MergeCircles() {
 
 void Circle_Col_Ea_Nodestroy::MergeCirclesDestroy() {
   merge::AssertOnBoard(collidingCircles);
-  const std::vector<Circle*> group = Ordered();
-  if (group.empty()) return;
-  Circle* s = group[0];
-  for (int i = static_cast<int>(group.size()) - 1; i >= 0; --i) {
-    Circle* c = group[static_cast<std::size_t>(i)];
+  // A copy, into a kept list: the pieces' contact ends prune collidingCircles while they leave. Nothing in
+  // the loop takes a group off for this piece again, so the list is not in use twice.
+  assert(!removing_);
+  group_.assign(collidingCircles.begin(), collidingCircles.end());
+  merge::SortDeepestFirst(group_);
+  if (group_.empty()) return;
+  removing_ = true;
+  Circle* s = group_[0];
+  for (int i = static_cast<int>(group_.size()) - 1; i >= 0; --i) {
+    Circle* c = group_[static_cast<std::size_t>(i)];
     if (c != s) c->Desponse(true);
   }
+  removing_ = false;
   s->Desponse(true);
 }

@@ -10,6 +10,7 @@ class Circle;
 
 class Circle_Col_Ea_Nodestroy : public eng::Component {
  public:
+  Circle_Col_Ea_Nodestroy();
   void OnEnable() override;
   void OnCollisionEnter2D(const eng::Collision2D& collision) override;
   void OnCollisionStay2D(const eng::Collision2D& collision) override;
@@ -24,8 +25,8 @@ class Circle_Col_Ea_Nodestroy : public eng::Component {
   int mergeEa = 0;
 
  private:
-  // The list ordered deepest first (y descending, then x ascending); ties keep list order.
-  std::vector<Circle*> Ordered() const;
+  std::vector<Circle*> group_;  // the group being taken off the board
+  bool removing_ = false;
 
   Circle* circle = nullptr;
   int mergeLv = 0;

@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
 #include "engine/routine/DelayedCalls.hpp"
+#include "engine/routine/Scheduler.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/OverTimerText.hpp"
@@ -37,6 +38,7 @@ std::string FormatN0(float value) {
 
 void LogicManager::Start() {
   eng::Time::SetTimeScale(1.0f);
+  SizePools();
   if (GameManager* gm = GameManager::Instance()) {
     gm->SetLoopSYstem(&gameObject(), [this] { CheckEndGame(); }, 0.1f, false);
   }
@@ -104,6 +106,38 @@ const std::map<int, int>& LogicManager::HaveCircleCheck(bool isPlayer) {
     it = next;
   }
   return Circle_list_count;
+}
+
+int LogicManager::BoardCapacity(bool isPlayer) const {
+  const BoardGeometry& board = Board(isPlayer);
+  const float d = GetCircleSize(GetCircleMinLv(isPlayer), isPlayer);  // a piece's collider is 1 across at scale 1
+  if (!(d > 0.0f)) return 0;
+  return static_cast<int>(std::ceil(2.0f * board.innerHalfWidth * board.depth() / (d * d)));
+}
+
+void LogicManager::SizePools() {
+  if (!circlePool) return;
+  const int pieces = BoardCapacity(true) + (IsCPU ? BoardCapacity(false) : 0);
+  circlePool->Prewarm("Circle", pieces);
+  lowLevelScratch_.reserve(static_cast<std::size_t>(pieces));
+  // A burst comes with a piece that merges or leaves and lasts a second: as many as the boards' pieces.
+  if (effectPool) effectPool->Prewarm("IceP", pieces);
+  // Each piece waits once for its contacts to start turning it, each burst for its end; the rest is the
+  // scene's own handful.
+  constexpr int kSceneOwn = 32;
+  eng::DelayedCalls::Get().Reserve(2 * pieces + kSceneOwn);
+  eng::Scheduler::Get().Reserve(pieces + kSceneOwn);
+  if (eng::GameObject* any = circlePool->AnyInstance("Circle")) {
+    if (Circle* c = any->GetComponent<Circle>()) c->KeepGrowthRoom(pieces);
+  }
+  if (Circle_list_count.empty() && spareCensusNodes_.empty()) {
+    // A side's levels span nine at a time; room for a few more as they move up.
+    constexpr int kCensusLevels = 16;
+    for (int level = 0; level < kCensusLevels; ++level) Circle_list_count.emplace(level, 0);
+    while (!Circle_list_count.empty()) {
+      spareCensusNodes_.push_back(Circle_list_count.extract(Circle_list_count.begin()));
+    }
+  }
 }
 
 std::vector<Circle*> LogicManager::BoardPieces(bool isPlayer) const {

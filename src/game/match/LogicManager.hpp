@@ -35,6 +35,13 @@ class LogicManager : public SingletonManager<LogicManager> {
   // The side's dropped pieces on the board (bodies simulated), in the pool's order.
   std::vector<Circle*> BoardPieces(bool isPlayer) const;
   float GetScore(bool isPlayer);
+  // How many pieces the side's container can hold: its area over the square of the smallest piece the side
+  // makes now. More than a board really holds (equal pieces that touch merge), which is what a pool needs.
+  int BoardCapacity(bool isPlayer) const;
+  // Makes room, before play, for everything the boards can need at once: pieces, bursts, their delayed
+  // calls, growths and census entries, so that a running match makes no heap call for them. Called at the
+  // start of a match and again when pieces get smaller.
+  void SizePools();
   void LowLvDestruction(bool isPlayer);
   void CheckEndGame();
   void Drag();
@@ -55,6 +62,7 @@ class LogicManager : public SingletonManager<LogicManager> {
   void SetBoard(bool isPlayer, const BoardGeometry& board) { (isPlayer ? playerBoard_ : cpuBoard_) = board; }
   // A number for the trace, new for every piece made.
   int NextPieceId() { return ++pieceIds_; }
+  int LastPieceId() const { return pieceIds_; }
   bool interactable() const { return tInteraction; }
 
   eng::Weak<Circle> LastCircle;

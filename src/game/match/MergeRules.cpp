@@ -33,6 +33,16 @@ bool Deeper(const Circle& a, const Circle& b) {
   return p.y > q.y || (p.y == q.y && p.x < q.x);
 }
 
+void SortDeepestFirst(Group& group) {
+  // Insertion sort: stable, and groups are a handful of pieces.
+  for (std::size_t i = 1; i < group.size(); ++i) {
+    Circle* c = group[i];
+    std::size_t j = i;
+    for (; j > 0 && Deeper(*c, *group[j - 1]); --j) group[j] = group[j - 1];
+    group[j] = c;
+  }
+}
+
 bool OwnPieceMissing(eng::Component& component, const Circle* circle) {
   if (circle) return false;
   if (LogicManager* lm = LogicManager::Instance(); lm && lm->circlePool) {

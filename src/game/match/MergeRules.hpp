@@ -4,6 +4,7 @@
 // A group is a component's `collidingCircles`: its own piece first, then touching equal partners in the
 // order they joined, each piece once.
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Object.hpp"
@@ -13,6 +14,8 @@ class Circle;
 namespace merge {
 
 using Group = std::vector<Circle*>;
+// Room a group keeps from the start: its own piece and the equal pieces that can touch it at once.
+inline constexpr std::size_t kGroupRoom = 8;
 
 // A match controller exists and the match is neither paused nor over.
 bool MatchRunning();
@@ -24,6 +27,8 @@ bool PartnerCheck(const Circle& own, const eng::GameObject& other);
 bool EqualityCheck(const Circle& own, const Circle& other);
 // The survivor rule: `a` lies deeper than `b` (greater y), or level with it and further left.
 bool Deeper(const Circle& a, const Circle& b);
+// Orders the group deepest first by that rule; ties keep their order. In place, with no heap call.
+void SortDeepestFirst(Group& group);
 // Returns the object to the piece pool when a component finds no piece on it.
 bool OwnPieceMissing(eng::Component& component, const Circle* circle);
 

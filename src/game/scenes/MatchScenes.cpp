@@ -95,6 +95,7 @@ eng::GameObject* MakePiece(eng::Scene& scene) {
   g->SetLayer(kPieceLayer);
   auto* rb = g->AddComponent<eng::Rigidbody2D>();
   rb->SetFreezeRotation(true);  // the picture spins on its own; the body stays upright
+  Circle::GiveOwnMaterial(*rb);
   g->AddComponent<eng::CircleCollider2D>()->SetRadius(0.5f);
   eng::SpriteRenderer* picture = SpriteObject(scene, "Picture", nullptr, {0, 0}, {1, 1}, 10, g);
   auto* circle = g->AddComponent<Circle>();
@@ -115,6 +116,10 @@ eng::GameObject* MakeBurst(eng::Scene& scene) {
   ps->speedMax = 3.2f;
   ps->additive = true;
   g->AddComponent<IceP>()->particleSystem = ps;
+  // Played once while it is built, so that its particle list has its room before the match.
+  ps->Play();
+  ps->Clear();
+  ps->Stop();
   return g;
 }
 

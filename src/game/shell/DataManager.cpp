@@ -78,7 +78,9 @@ bool DataManager::SubGold(int gold) {
     b.SetInt("Gold", balance - gold);
     return true;
   });
-  if (paid) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", Gold()));
+  if (paid && eng::Trace::enabled()) {
+    eng::Trace::Emit("gold", eng::JsonFields().Add("add", -gold).Add("balance", Gold()));
+  }
   return paid;
 }
 
@@ -89,7 +91,7 @@ void DataManager::AddGold(int gold) {
     b.SetInt("Gold", static_cast<int>(std::clamp<std::int64_t>(sum, 0, kGoldLimit)));
     return true;
   });
-  eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Gold()));
+  if (eng::Trace::enabled()) eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Gold()));
 }
 
 void DataManager::SetProfileImage(int i, int nb) {

@@ -133,6 +133,7 @@ void Shop::ApplyTaken() {
         break;
       case ShopItemType::SizeDown:
         level = ++lm.playLevel.SizeDownUpgrade;
+        lm.SizePools();  // smaller pieces: more of them fit
         break;
       case ShopItemType::Delete:
         ++lm.Prices[item->DeleteLv];

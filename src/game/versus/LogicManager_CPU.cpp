@@ -53,6 +53,13 @@ void LogicManager_CPU::Start() {
   if (!ScoreBoard_Player || !ScoreBoard_CPU) return;
   LogicManager& lm = Match();
   lm.IsCPU = true;
+  lm.SizePools();  // now for both boards
+  if (FloatingNumber_Combo) {
+    // A combo number comes with a merge and lasts a second, like a burst.
+    const int numbers = lm.BoardCapacity(true) + lm.BoardCapacity(false);
+    eng::FloatingNumbers::Prewarm(*FloatingNumber_Combo, PlayerComboText, numbers);
+    eng::FloatingNumbers::Prewarm(*FloatingNumber_Combo, CPUComboText, numbers);
+  }
   CPU_Sound_On = GameSettings::CpuSound() == GameSettings::kSoundOn;
   PlayerPenalty = {};
   CpuPenalty = {};

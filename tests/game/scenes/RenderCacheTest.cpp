@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "engine/input/Input.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
 #include "engine/render/Renderer.hpp"
@@ -119,3 +121,56 @@ TEST_F(RenderCacheTest, ChangedStaticLayerOrCameraIsDrawnAgain) {
 }
 
 }  // namespace
+
+// Drawing only where the frame's drawing changed must give, frame after frame, exactly the picture of
+// drawing every pixel: through drops and merges, the duel's exchanges and effect panels, auto-play's
+// restarts and the lobby's buttons.
+class ChangedAreasTest : public test::GameFixture, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ChangedAreasTest, EveryFrameMatchesTheWholeRedraw) {
+  engine.reset();
+  StartEngine(360, 760);
+  LoadScene(GetParam());
+  eng::Renderer& r = eng::Renderer::Get();
+  auto& input = *engine->GetSystem<eng::InputSystem>();
+  const bool drops = std::string(GetParam()) == "NormalGameScene";
+  std::vector<std::uint32_t> changedOnly;
+  std::vector<std::uint32_t> whole;
+  int partial = 0;
+  int nothingDrawn = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    for (int i = 0; i < 4; ++i) {
+      const int f = frame * 4 + i;
+      if (drops && f % 30 == 0) input.InjectPointerDown({100.0f + static_cast<float>((f * 37) % 160), 200.0f});
+      if (drops && f % 30 == 3) input.InjectPointerUp();
+      Step();
+    }
+    r.RenderNow();
+    r.ReadPixels(changedOnly);
+    const eng::Renderer::FrameStats stats = r.lastFrame();
+    partial += !stats.whole;
+    nothingDrawn += !stats.whole && stats.areas == 0;
+    r.RedrawAll();
+    r.RenderNow();
+    ASSERT_TRUE(r.lastFrame().whole);
+    r.ReadPixels(whole);
+    std::size_t differ = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (whole[i] != changedOnly[i] && differ++ == 0) first = i;
+    }
+    ASSERT_EQ(differ, 0u) << "frame " << frame << ": pixels that differ, the first at (" << first % r.width() << ", "
+                          << first / r.width() << "); " << stats.areas << " areas drawn";
+    // With nothing stepped in between, the next frame draws nothing at all.
+    if (frame == 100) {
+      r.RenderNow();
+      EXPECT_FALSE(r.lastFrame().whole);
+      EXPECT_EQ(r.lastFrame().pixelsDrawn, 0u);
+    }
+  }
+  EXPECT_GT(partial, 60) << "many frames draw only what changed";
+  RecordProperty("frames_with_nothing_drawn", nothingDrawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ChangedAreasTest,
+                         testing::Values("LobbyScene", "NormalGameScene", "CpuBattleGameScene", "StreamingScene"));

@@ -1,0 +1,67 @@
+// Steady play makes no heap call: every scene is played past its start, then a few thousand frames more are
+// counted with the benchmarks' counter (bench/HeapCalls.hpp: operator new and SDL's allocator). The solo match gets a
+// drop every 45 frames; the duel and auto-play play on their own. Drawing is not counted: headless frames draw nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench/HeapCalls.hpp"
+#include "engine/input/Input.hpp"
+#include "game/match/LogicManager.hpp"
+#include "support/GameFixture.hpp"
+
+namespace {
+
+struct Case {
+  const char* scene;
+  bool drops;
+};
+
+class HeapCallsTest : public test::GameFixture, public ::testing::WithParamInterface<Case> {
+ protected:
+  static constexpr int kWarmUp = 600;
+  static constexpr int kCounted = 4000;
+
+  void Play(int frame, bool drops) {
+    auto& input = *engine->GetSystem<eng::InputSystem>();
+    // Across the container, in screen pixels of the 540 x 1140 picture.
+    if (drops && frame % 45 == 0) input.InjectPointerDown({150.0f + static_cast<float>((frame * 37) % 240), 300.0f});
+    if (drops && frame % 45 == 4) input.InjectPointerUp();
+    engine->Frame(kFrame);
+  }
+};
+
+TEST_P(HeapCallsTest, SteadyPlayMakesNoHeapCall) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-sanitizer builds let routine frames go to the heap so that a use after the end is "
+                  "caught, and the sanitizer allocates on its own: the count means nothing there";
+#endif
+  const Case c = GetParam();
+  StartEngine(540, 1140, 1);  // the seed of bench_heap
+  bench::CountSdlAllocations();
+  LoadScene(c.scene);
+  int frame = 0;
+  for (; frame < kWarmUp; ++frame) Play(frame, c.drops);
+
+  const LogicManager* lm = LogicManager::Instance();
+  const int piecesBefore = lm ? lm->LastPieceId() : 0;
+  const std::uint64_t before = bench::HeapCalls();
+  for (int i = 0; i < kCounted; ++i) Play(frame++, c.drops);
+  const std::uint64_t calls = bench::HeapCalls() - before;
+
+  ASSERT_EQ(engine->scene()->name(), c.scene) << "the scene must still be playing";
+  EXPECT_EQ(calls, 0u) << calls << " heap calls in " << kCounted << " frames of " << c.scene;
+  // A match really went on: new pieces came while the frames were counted.
+  if (lm) {
+    EXPECT_GT(lm->LastPieceId(), piecesBefore);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, HeapCallsTest,
+                         ::testing::Values(Case{"LobbyScene", false}, Case{"NormalGameScene", true},
+                                           Case{"CpuBattleGameScene", false}, Case{"StreamingScene", false}),
+                         [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.scene); });
+
+}  // namespace
