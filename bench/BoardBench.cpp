@@ -2,7 +2,8 @@
 // pile that falls asleep times nothing), one fixed step per frame, against a bare b2World holding copies of
 // the very same bodies, stepped in the same run. Compare BM_GameBoard/N with BM_BareBox2D/N; "awake" is how
 // many bodies were awake at the end, "heap_calls" the program's and SDL's heap calls per frame. The duel
-// likewise: BM_VersusFrame/80 (80 pieces on each board) beside BM_VersusBareBox2D/80.
+// likewise: BM_VersusFrame/80 (80 pieces on each board) beside BM_VersusBareBox2D/80, and BM_VersusWorldAlone/80
+// (the duel's own world stepped without the engine).
 // Run the optimised build: build/release/bench/bench_board.
 
 #include <box2d/box2d.h>
@@ -84,6 +85,7 @@ void TimeFrames(benchmark::State& state, eng::Engine& engine, LogicManager& lm) 
   state.counters["steps"] =
       benchmark::Counter(static_cast<double>(physics.stepCount() - steps), benchmark::Counter::kAvgIterations);
   state.counters["awake"] = AwakeBodies(physics.world());
+  state.counters["pairs"] = static_cast<double>(physics.touchingPairCount());
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
 }
 
@@ -144,11 +146,24 @@ void BM_VersusBareBox2D(benchmark::State& state) {
   TimeBareSteps(state);
 }
 
+// The duel's own b2World stepped alone, none of the engine's work around it: what is left between this and
+// BM_VersusBareBox2D is Box2D on the game world's memory (its bodies, fixtures and contacts made over time
+// rather than all at once), not the game's code.
+void BM_VersusWorldAlone(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  AwakeDuel(*engine, static_cast<int>(state.range(0)));
+  b2World& world = eng::PhysicsWorld::Get().world();
+  world.SetContactListener(nullptr);  // the engine's tracker is not stepped here
+  for (auto _ : state) world.Step(kStep, 8, 3);
+  state.counters["awake"] = AwakeBodies(world);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GameBoard)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBox2D)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusFrame)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusBareBox2D)->Arg(80)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VersusWorldAlone)->Arg(80)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -47,6 +47,7 @@ Vec2 Transform::position() const {
 void Transform::SetPosition(Vec2 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  NoteEdit();
 }
 
 float Transform::rotation() const {
@@ -57,6 +58,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float worldDegrees) {
   const Transform* p = parent();
   localRotation_ = p ? worldDegrees - p->rotation() : worldDegrees;
+  NoteEdit();
 }
 
 Vec2 Transform::lossyScale() const {
@@ -76,6 +78,16 @@ void Component::SetEnabled(bool enabled) {
   enabled_ = enabled;
   Scene& s = go_->scene();
   if (!s.deferring()) s.ReconcileComponent(*this, go_->activeInHierarchy());
+}
+
+void Component::IgnoreContacts(std::uint8_t kinds) {
+  keepsNoContact_ = kinds;
+  if (!go_) return;
+  const auto& components = go_->components_;
+  const std::size_t kept = std::min(components.size(), GameObject::kContactMasksKept);
+  for (std::size_t k = 0; k < kept; ++k) {
+    if (components[k].get() == this) go_->contactMasks_[k] = kinds;
+  }
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && go_->activeInHierarchy(); }
@@ -118,6 +130,7 @@ void GameObject::SetParent(GameObject* parent) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Transform::NoteEdit();  // the world pose follows the new parent
   RefreshActive();
   if (!scene_->deferring()) scene_->Reconcile(*this);
 }
@@ -127,7 +140,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   c->order_ = scene_->nextComponentOrder_++;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  contactMasks_.push_back(0);
+  if (components_.size() <= kContactMasksKept) contactMasks_[components_.size() - 1] = 0;
+  ForgetFound();
   if (!scene_->deferring()) scene_->ReconcileComponent(*raw, activeInHierarchy());
   return raw;
 }

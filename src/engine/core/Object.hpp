@@ -3,6 +3,7 @@
 // lifecycle steps (creation, activation, start, per-frame, deactivation, destruction) plus the physics
 // notifications. Objects belong to a Scene; components belong to their object.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +22,12 @@ class Collider2D;
 class Rigidbody2D;
 namespace detail {
 class ContactTracker;
-}
+// One address per component type, to key the objects' look-up records by without asking for type names.
+template <typename T>
+struct ComponentKey {
+  static constexpr char tag = 0;
+};
+}  // namespace detail
 
 // Anything that can be destroyed while others still point at it. Weak<T> tells whether it is still there.
 class Object {
@@ -101,13 +107,25 @@ class Transform {
   explicit Transform(GameObject& owner) : owner_(&owner) {}
 
   Vec2 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec2 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec2 p) {
+    localPosition_ = p;
+    NoteEdit();
+  }
   float localRotation() const { return localRotation_; }
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    NoteEdit();
+  }
   Vec2 localScale() const { return localScale_; }
-  void SetLocalScale(Vec2 s) { localScale_ = s; }
-  void SetLocalScale(float s) { localScale_ = {s, s}; }
-  void Rotate(float degrees) { localRotation_ += degrees; }
+  void SetLocalScale(Vec2 s) {
+    localScale_ = s;
+    NoteEdit();
+  }
+  void SetLocalScale(float s) { SetLocalScale(Vec2{s, s}); }
+  void Rotate(float degrees) {
+    localRotation_ += degrees;
+    NoteEdit();
+  }
 
   // World-space values through the parent chain.
   Vec2 position() const;
@@ -121,7 +139,13 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
   Transform* parent() const;
 
+  // Counts every change that may move, turn or resize something in the world (any transform's setters,
+  // reparenting, a collider's shape): equal counts mean nothing was placed anew in between.
+  static std::uint64_t editCount() { return edits_; }
+  static void NoteEdit() { ++edits_; }
+
  private:
+  inline static std::uint64_t edits_ = 0;
   GameObject* owner_;
   Vec2 localPosition_;
   float localRotation_ = 0.0f;
@@ -164,7 +188,8 @@ class Component : public Object {
   virtual void OnTriggerStay2D(Collider2D&) { keepsNoContact_ |= kNoTriggerStay; }
   virtual void OnTriggerExit2D(Collider2D&) { keepsNoContact_ |= kNoTriggerExit; }
 
-  // Which notification steps are known to be the base's empty ones (the kNo... bits).
+  // Which notification steps are known to have nothing to do (the kNo... bits): the base's empty ones, and
+  // those the component said it ignores for now.
   std::uint8_t keepsNoContact() const { return keepsNoContact_; }
   static constexpr std::uint8_t kNoCollisionEnter = 1;
   static constexpr std::uint8_t kNoCollisionStay = 2;
@@ -172,6 +197,12 @@ class Component : public Object {
   static constexpr std::uint8_t kNoTriggerEnter = 8;
   static constexpr std::uint8_t kNoTriggerStay = 16;
   static constexpr std::uint8_t kNoTriggerExit = 32;
+
+ protected:
+  // The notification steps (kNo... bits) that have nothing to do for now, for a component whose steps
+  // return at once in some settings: delivery then passes it by for those kinds. The steps must still do
+  // nothing if called. 0 hears everything again (the base's empty steps are then learnt afresh).
+  void IgnoreContacts(std::uint8_t kinds);
 
  private:
   friend class GameObject;
@@ -249,25 +280,40 @@ class GameObject final : public Object {
   // Recomputes activeInHierarchy from the parent's and passes a change on to the children.
   void RefreshActive();
 
-  Scene* scene_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
+  // The components' list changed, or one of them is on its way out: what GetComponent found is stale.
+  void ForgetFound() { found_ = {}; }
+  // What GetComponent<T> found last for a few types: the key of T and the result (null included), as void*
+  // so that T need not be a component type.
+  struct Found {
+    const void* key = nullptr;
+    void* result = nullptr;
+  };
+  static constexpr std::size_t kFoundKept = 4;
+
+  // What contact delivery reads for every touching pair comes first, close together.
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
   bool torn_ = false;  // its deactivation and destruction steps have run
   bool wasActive_ = false;  // active in the hierarchy at the last reconcile
+  mutable std::uint8_t nextFound_ = 0;  // the record of found_ to overwrite next
+  // Each of the first components' notification steps known to be the base's empty ones, as the contact
+  // tracker learnt them, so that delivery need not visit a component to pass it by. Components past these
+  // are always visited.
+  friend class detail::ContactTracker;
+  static constexpr std::size_t kContactMasksKept = 10;
+  std::array<std::uint8_t, kContactMasksKept> contactMasks_{};
+  std::vector<std::unique_ptr<Component>> components_;
+  mutable std::array<Found, kFoundKept> found_{};
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
   std::uint64_t deactivations_ = 0;
   std::uint64_t id_;
   Transform transform_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
-  // Beside components_: each one's notification steps known to be the base's empty ones, as the contact
-  // tracker learnt them, so that delivery need not visit a component to pass it by.
-  friend class detail::ContactTracker;
-  std::vector<std::uint8_t> contactMasks_;
 };
 
 // ---- templates ----
@@ -285,11 +331,22 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <typename T>
 T* GameObject::GetComponent() const {
+  // Handlers ask for the same few types of the same objects every step; a type test walks type names.
+  const void* key = &detail::ComponentKey<T>::tag;
+  for (const Found& f : found_) {
+    if (f.key == key) return static_cast<T*>(f.result);
+  }
+  T* found = nullptr;
   for (const auto& c : components_) {
     if (c->destroyRequested_) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      found = t;
+      break;
+    }
   }
-  return nullptr;
+  found_[nextFound_] = Found{key, found};
+  nextFound_ = static_cast<std::uint8_t>((nextFound_ + 1) % kFoundKept);
+  return found;
 }
 
 template <typename T>

@@ -146,6 +146,7 @@ void Scene::Destroy(GameObject* object) {
 void Scene::Destroy(Component* component) {
   if (!component || component->destroyRequested_) return;
   component->destroyRequested_ = true;
+  component->go_->ForgetFound();
   destroyPending_ = true;
 }
 
@@ -187,7 +188,8 @@ void Scene::FlushDestroyed() {
     Unlist([g](const Component* c) { return c->go_ == g && c->destroyRequested_; });
     comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }),
                 comps.end());
-    g->contactMasks_.assign(comps.size(), 0);  // learnt again
+    g->contactMasks_ = {};  // learnt again
+    g->ForgetFound();
   }
   // Then whole objects, roots of destroyed subtrees first.
   for (std::size_t i = 0; i < objects_.size(); ++i) {

@@ -25,6 +25,9 @@ struct BodyLink {
   Vec2 syncedPosition;
   float syncedRotation = 0.0f;
   bool shapeDirty = false;  // a collider changed size: resync the broadphase and the mass
+  // The body's own flags as last set here, read every step without touching the body.
+  bool enabled = false;
+  bool isStatic = false;
   std::size_t slot = kNoSlot;
 };
 

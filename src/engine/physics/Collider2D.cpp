@@ -101,6 +101,8 @@ void Collider2D::Attach() {
     ownBody_.body = world_->world().CreateBody(&def);
     ownBody_.owner = &gameObject();
     ownBody_.rigidbody = nullptr;
+    ownBody_.enabled = true;
+    ownBody_.isStatic = true;
     ownBody_.syncedPosition = t.position();
     ownBody_.syncedRotation = t.rotation();
     world_->AddBody(ownBody_);
@@ -114,6 +116,8 @@ void Collider2D::Attach() {
   def.density = 0.0f;  // mass is set by the rigidbody, never from area
   def.friction = material.friction;
   def.restitution = material.bounciness;
+  syncedFriction_ = material.friction;
+  syncedBounciness_ = material.bounciness;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
   TakeShapeChanged();
   fixture_ = CreateFixture(*link->body, def, transform().lossyScale());

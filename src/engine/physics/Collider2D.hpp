@@ -51,7 +51,10 @@ class Collider2D : public Component {
   // Brings the existing fixture's shape in line with the scale and the shape values; true when it changed.
   virtual bool SyncShape(Vec2 lossyScale) = 0;
   // A shape value changed: the next step resizes the fixture.
-  void MarkShapeChanged() { shapeChanged_ = true; }
+  void MarkShapeChanged() {
+    shapeChanged_ = true;
+    Transform::NoteEdit();
+  }
   bool TakeShapeChanged() {
     const bool changed = shapeChanged_;
     shapeChanged_ = false;
@@ -71,6 +74,9 @@ class Collider2D : public Component {
   void Rebuild();  // drop and make the fixture again (trigger flag changed, body changed)
 
   std::uint64_t serial_;  // creation order, for a stable delivery order
+  // The fixture's material values as last handed to Box2D, compared every step without reading the fixture.
+  float syncedFriction_ = 0.0f;
+  float syncedBounciness_ = 0.0f;
   std::shared_ptr<PhysicsMaterial2D> material_;
   Vec2 offset_;
   bool isTrigger_ = false;

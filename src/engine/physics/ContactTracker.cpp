@@ -50,6 +50,7 @@ void ContactTracker::BeginContact(b2Contact* contact) {
   }
   Pair& pair = pairs_.emplace_back();
   for (int s = 0; s < 2; ++s) {
+    pair.party[s] = PartyOf(*colliders[s]);
     pair.collider[s] = colliders[s];
     pair.body[s] = fixtures[s]->GetBody();
     // Begin runs before the impact is solved: these are the approach speeds.
@@ -199,17 +200,31 @@ void ContactTracker::FlushExits() {
   NewBurst();
 }
 
+ContactTracker::Party ContactTracker::PartyOf(Collider2D& collider) {
+  return Party{&collider, &collider.gameObject(), collider.attachedRigidbody()};
+}
+
 void ContactTracker::SendPair(std::size_t index, Kind kind) {
   for (int s = 0; s < 2; ++s) {
     // Re-read each time: the handler of side 0 may have ended this pair.
     Pair& pair = pairs_[index];
     if (kind != Kind::Exit && pair.end == End::Outside) return;
     if (kind != Kind::Enter && !pair.heard[s]) continue;
-    Collider2D* receiver = pair.collider[s].get();
-    Collider2D* other = pair.collider[1 - s].get();
-    if (!receiver || !other) continue;
+    Party receiver;
+    Party other;
+    if (pair.contact) {
+      receiver = pair.party[s];
+      other = pair.party[1 - s];
+      assert(pair.collider[s].get() == receiver.collider && pair.collider[1 - s].get() == other.collider);
+    } else {
+      Collider2D* r = pair.collider[s].get();
+      Collider2D* o = pair.collider[1 - s].get();
+      if (!r || !o) continue;
+      receiver = PartyOf(*r);
+      other = PartyOf(*o);
+    }
     // Begins and stays reach active objects only; an end reaches whoever heard the begin.
-    if (kind != Kind::Exit && !receiver->gameObject().activeInHierarchy()) continue;
+    if (kind != Kind::Exit && !receiver.object->activeInHierarchy()) continue;
     if (kind == Kind::Enter) pair.heard[s] = true;
     Send(kind, receiver, other, pair.velocity[1 - s] - pair.velocity[s], &pair, {}, pair.trigger);
   }
@@ -224,15 +239,17 @@ void ContactTracker::SendExit(const Exit& exit, const Collider2D* dying) {
     // out with the collider does not hear its own end.
     if (!receiver || !other) continue;
     if (receiver == dying && !receiver->gameObject().activeInHierarchy()) continue;
-    Send(Kind::Exit, receiver, other, exit.velocity[1 - s] - exit.velocity[s], nullptr, exit.point, exit.trigger);
+    Send(Kind::Exit, PartyOf(*receiver), PartyOf(*other), exit.velocity[1 - s] - exit.velocity[s], nullptr, exit.point,
+         exit.trigger);
   }
 }
 
-void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Pair* pair,
+void ContactTracker::Send(Kind kind, const Party& receiver, const Party& other, Vec2 relativeVelocity, Pair* pair,
                           Vec2 point, bool trigger) {
-  GameObject& target = receiver->gameObject();
+  GameObject& target = *receiver.object;
   const auto& components = target.components();
-  std::vector<std::uint8_t>& masks = target.contactMasks_;  // grows with components_ if a handler adds one
+  auto& masks = target.contactMasks_;
+  constexpr std::size_t kept = GameObject::kContactMasksKept;
   // A handler that switches its object off stops what is left of a begin or a stay; an end goes on.
   const auto stopped = [&] { return kind != Kind::Exit && !target.activeInHierarchy(); };
   // Components whose step for this kind is the base's empty one are passed by: nothing to hear.
@@ -245,29 +262,29 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
   if (trigger) {
     for (std::size_t k = 0; k < components.size(); ++k) {
       if (stopped()) return;
-      if (masks[k] & none) continue;
+      if (k < kept && (masks[k] & none)) continue;
       Component& c = *components[k];
       NewBurst();
       switch (kind) {
         case Kind::Enter:
-          c.OnTriggerEnter2D(*other);
+          c.OnTriggerEnter2D(*other.collider);
           break;
         case Kind::Stay:
-          c.OnTriggerStay2D(*other);
+          c.OnTriggerStay2D(*other.collider);
           break;
         case Kind::Exit:
-          c.OnTriggerExit2D(*other);
+          c.OnTriggerExit2D(*other.collider);
           break;
       }
-      masks[k] = c.keepsNoContact();
+      if (k < kept) masks[k] = c.keepsNoContact();
     }
     return;
   }
   Collision2D collision;
-  collision.collider = other;
-  collision.otherCollider = receiver;
-  collision.rigidbody = other->attachedRigidbody();
-  collision.gameObject = &other->gameObject();
+  collision.collider = other.collider;
+  collision.otherCollider = receiver.collider;
+  collision.rigidbody = other.rigidbody;
+  collision.gameObject = other.object;
   collision.relativeVelocity = relativeVelocity;
   if (pair) {
     collision.SetPointSource(&ContactTracker::PointOf, pair);
@@ -276,7 +293,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
   }
   for (std::size_t k = 0; k < components.size(); ++k) {
     if (stopped()) return;
-    if (masks[k] & none) continue;
+    if (k < kept && (masks[k] & none)) continue;
     Component& c = *components[k];
     NewBurst();
     switch (kind) {
@@ -290,7 +307,7 @@ void ContactTracker::Send(Kind kind, Collider2D* receiver, Collider2D* other, Ve
         c.OnCollisionExit2D(collision);
         break;
     }
-    masks[k] = c.keepsNoContact();
+    if (k < kept) masks[k] = c.keepsNoContact();
   }
 }
 

@@ -46,7 +46,16 @@ class ContactTracker final : public b2ContactListener {
   enum class End : std::uint8_t { None, InStep, Outside };
   enum class Kind : std::uint8_t { Enter, Stay, Exit };
 
+  // One side of a pair as delivery needs it. A pair's own copies are good while its contact lasts: a
+  // collider is destroyed only after its fixture, and that ends the contact first.
+  struct Party {
+    Collider2D* collider = nullptr;
+    GameObject* object = nullptr;
+    Rigidbody2D* rigidbody = nullptr;
+  };
+
   struct Pair {
+    Party party[2];
     Weak<Collider2D> collider[2];  // side 0 is the older object
     b2Body* body[2] = {nullptr, nullptr};
     b2Contact* contact = nullptr;  // null once ended
@@ -73,8 +82,9 @@ class ContactTracker final : public b2ContactListener {
   // The pair's point, worked out from the live contact when it is not known yet.
   static Vec2 PointOf(const void* pair);
   // `pair` is null for an end, whose point is `point`.
-  void Send(Kind kind, Collider2D* receiver, Collider2D* other, Vec2 relativeVelocity, Pair* pair, Vec2 point,
+  void Send(Kind kind, const Party& receiver, const Party& other, Vec2 relativeVelocity, Pair* pair, Vec2 point,
             bool trigger);
+  static Party PartyOf(Collider2D& collider);
   void SendPair(std::size_t index, Kind kind);
   // `dying`: the collider being destroyed, if that is why the exit goes out now.
   void SendExit(const Exit& exit, const Collider2D* dying = nullptr);

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cassert>
 #include <cmath>
 #include <stdexcept>
 
@@ -30,8 +31,16 @@ class FixedStepScope {
   bool previous_;
 };
 
-void SyncMaterial(b2Fixture& fixture, const PhysicsMaterial2D& material) {
-  if (fixture.GetFriction() == material.friction && fixture.GetRestitution() == material.bounciness) return;
+}  // namespace
+
+void PhysicsWorld::SyncMaterial(Collider2D& collider) {
+  const PhysicsMaterial2D& material = collider.EffectiveMaterial();
+  if (collider.syncedFriction_ == material.friction && collider.syncedBounciness_ == material.bounciness) return;
+  assert(collider.fixture_->GetFriction() == collider.syncedFriction_ &&
+         collider.fixture_->GetRestitution() == collider.syncedBounciness_);
+  collider.syncedFriction_ = material.friction;
+  collider.syncedBounciness_ = material.bounciness;
+  b2Fixture& fixture = *collider.fixture_;
   fixture.SetFriction(material.friction);
   fixture.SetRestitution(material.bounciness);
   // Contacts mix the values when they are made; touching ones must hear of the change too.
@@ -42,8 +51,6 @@ void SyncMaterial(b2Fixture& fixture, const PhysicsMaterial2D& material) {
     contact->ResetRestitution();
   }
 }
-
-}  // namespace
 
 PhysicsWorld::PhysicsWorld()
     : world_(std::make_unique<b2World>(b2Vec2(0.0f, 9.81f))), contacts_(std::make_unique<detail::ContactTracker>()) {
@@ -104,13 +111,15 @@ void PhysicsWorld::Step(Engine& engine) {
   contacts_->StepFinished();
   ++stepCount_;
   WriteBack();
+  // The poses just written back are the bodies' own: nothing is left to push.
+  syncedEdits_ = Transform::editCount();
   FixedStepScope scope(time);
   contacts_->DeliverStep();
 }
 
 void PhysicsWorld::SyncTransforms() {
   for (Collider2D* collider : colliders_) {
-    SyncMaterial(*collider->fixture_, collider->EffectiveMaterial());
+    SyncMaterial(*collider);
     if (collider->SyncShape(collider->transform().lossyScale())) collider->link_->shapeDirty = true;
   }
   for (detail::BodyLink* link : bodies_) {
@@ -121,7 +130,8 @@ void PhysicsWorld::SyncTransforms() {
       if (link->rigidbody) link->rigidbody->ApplyMass();
     }
     // A body out of the world is placed when it comes back.
-    if (!body->IsEnabled()) continue;
+    assert(link->enabled == body->IsEnabled());
+    if (!link->enabled) continue;
     const Transform& t = link->owner->transform();
     const Vec2 position = t.position();
     const float rotation = t.rotation();
@@ -135,14 +145,16 @@ void PhysicsWorld::SyncTransforms() {
     } else {
       continue;
     }
-    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    if (!link->isStatic) body->SetAwake(true);
   }
+  syncedEdits_ = Transform::editCount();
 }
 
 void PhysicsWorld::WriteBack() {
   for (detail::BodyLink* link : bodies_) {
+    if (!link->rigidbody || !link->enabled || link->isStatic) continue;
     b2Body* body = link->body;
-    if (!link->rigidbody || !body->IsEnabled() || body->GetType() == b2_staticBody) continue;
+    assert(body->IsEnabled() && body->GetType() != b2_staticBody);
     Transform& t = link->owner->transform();
     const b2Vec2& p = body->GetPosition();
     t.SetPosition({p.x, p.y});
@@ -202,7 +214,9 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
   const float length = direction.Length();
   if (!(length > 0.0f) || !(distance > 0.0f)) return hit;
   if (!(distance < kLongestRay)) distance = kLongestRay;
-  SyncTransforms();
+  // Poses and shapes are what a ray sees (materials wait for the step): a computer's aim casts dozens of
+  // rays in a row with nothing moved in between, and only the first needs the sync.
+  if (Transform::editCount() != syncedEdits_) SyncTransforms();
 
   struct Closest final : b2RayCastCallback {
     std::uint32_t mask = 0;

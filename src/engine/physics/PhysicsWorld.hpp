@@ -76,6 +76,8 @@ class PhysicsWorld : public System {
   void AddCollider(Collider2D& collider);
   void RemoveCollider(Collider2D& collider);
   void ColliderDying(Collider2D& collider);
+  // Hands a changed material to the collider's fixture and its touching contacts.
+  static void SyncMaterial(Collider2D& collider);
   // Puts an enabled body at its object's pose at once.
   static void PlaceBody(detail::BodyLink& link);
 
@@ -85,6 +87,7 @@ class PhysicsWorld : public System {
   std::vector<Collider2D*> colliders_;
   double accumulator_ = 0.0;
   std::uint64_t stepCount_ = 0;
+  std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // Transform::editCount() at the end of the last sync
   bool queriesHitTriggers_ = true;
 };
 

@@ -70,6 +70,8 @@ detail::BodyLink* Rigidbody2D::EnsureBody() {
   link_.body = world_->world().CreateBody(&def);
   link_.owner = &gameObject();
   link_.rigidbody = this;
+  link_.enabled = false;
+  link_.isStatic = def.type == b2_staticBody;
   link_.syncedPosition = t.position();
   link_.syncedRotation = t.rotation();
   world_->AddBody(link_);
@@ -111,6 +113,7 @@ void Rigidbody2D::UpdateEnabled() {
   if (on == body->IsEnabled()) return;
   if (on) PhysicsWorld::PlaceBody(link_);
   body->SetEnabled(on);
+  link_.enabled = on;
 }
 
 void Rigidbody2D::AdoptColliders() {
@@ -223,6 +226,7 @@ void Rigidbody2D::SetBodyType(BodyType2D type) {
   bodyType_ = type;
   if (!link_.body) return;
   link_.body->SetType(ToBox2D(type));
+  link_.isStatic = type == BodyType2D::Static;
   ApplyMass();
 }
 

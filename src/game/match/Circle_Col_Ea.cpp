@@ -16,6 +16,8 @@ void Circle_Col_Ea::OnEnable() {
   merge::Reset(collidingCircles, circle);
   if (circle) circle->InteractionCount = 10000;
   mergeLv = GameSettings::Merge();
+  // Under merge rule 3 the other merge component does the work.
+  IgnoreContacts(mergeLv == 3 ? kNoCollisionEnter | kNoCollisionStay : 0);
 }
 
 void Circle_Col_Ea::OnCollisionEnter2D(const eng::Collision2D& collision) {

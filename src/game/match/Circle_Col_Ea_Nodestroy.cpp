@@ -17,6 +17,8 @@ void Circle_Col_Ea_Nodestroy::OnEnable() {
   merge::Reset(collidingCircles, circle);
   mergeLv = GameSettings::Merge();
   if (circle) circle->InteractionCount = 3;
+  // Only merge rule 3 is this component's; under the others its begins and stays do nothing.
+  IgnoreContacts(mergeLv != 3 ? kNoCollisionEnter | kNoCollisionStay : 0);
 }
 
 void Circle_Col_Ea_Nodestroy::OnCollisionEnter2D(const eng::Collision2D& collision) {

@@ -98,6 +98,36 @@ TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameAndWeakRefsSeeIt) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"})) << "a doomed object is not stepped";
 }
 
+template <int N>
+class Kind : public eng::Component {};
+
+TEST_F(LifecycleTest, GetComponentFollowsComponentsAddedAndDestroyed) {
+  eng::GameObject* a = nullptr;
+  LoadScene([&](eng::Scene& s) { a = s.CreateObject("a"); });
+  auto* first = a->AddComponent<Recorder>("first");
+  EXPECT_EQ(a->GetComponent<Kind<1>>(), nullptr);
+  auto* one = a->AddComponent<Kind<1>>();
+  EXPECT_EQ(a->GetComponent<Kind<1>>(), one) << "an absent component is found once it is added";
+  // More types asked for than the object keeps records of: each answer stays right.
+  a->AddComponent<Kind<2>>();
+  auto* three = a->AddComponent<Kind<3>>();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(a->GetComponent<Recorder>(), first);
+    EXPECT_EQ(a->GetComponent<eng::Component>(), first) << "the first component of a base type";
+    EXPECT_EQ(a->GetComponent<Kind<1>>(), one);
+    EXPECT_NE(a->GetComponent<Kind<2>>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Kind<3>>(), three);
+    EXPECT_EQ(a->GetComponent<Kind<4>>(), nullptr);
+  }
+  scene().Destroy(first);
+  EXPECT_EQ(a->GetComponent<Recorder>(), nullptr) << "a component on its way out is not found";
+  EXPECT_EQ(a->GetComponent<eng::Component>(), one);
+  Step();
+  EXPECT_EQ(a->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(a->GetComponent<eng::Component>(), one);
+  EXPECT_EQ(a->GetComponent<Kind<3>>(), three);
+}
+
 TEST_F(LifecycleTest, SceneLoadReplacesEverythingBetweenFrames) {
   engine->RegisterScene("Second", [](eng::Scene& s) { s.CreateObject("second")->AddComponent<Recorder>("s"); });
   LoadScene([](eng::Scene& s) { s.CreateObject("first")->AddComponent<Recorder>("f"); });

@@ -94,6 +94,34 @@ TEST_F(ContactTest, EveryComponentHearsEnabledOrNotWithTheFixedStepAsDeltaTime) 
   EXPECT_FLOAT_EQ(eng::Time::deltaTime(), kFrame);
 }
 
+// A listener that can say it has nothing to do in begins and stays.
+class Quiet : public test::Listener {
+ public:
+  using Listener::Listener;
+  void Ignore(std::uint8_t kinds) { IgnoreContacts(kinds); }
+};
+
+TEST_F(ContactTest, AComponentIgnoringBeginsAndStaysIsPassedByUntilItListensAgain) {
+  Box("floor", {0, 1}, {10, 1});
+  eng::GameObject* ball = Ball("ball", {0, 0.004f});
+  auto* quiet = ball->AddComponent<Quiet>(log, "quiet");
+  ball->AddComponent<test::Listener>(log, "after");
+  quiet->Ignore(eng::Component::kNoCollisionEnter | eng::Component::kNoCollisionStay);
+  StepPhysics(2);
+  EXPECT_EQ(LinesAt(1), (Lines{"floor Enter ball", "ball Enter floor", "ball/after Enter floor"}));
+  EXPECT_EQ(LinesAt(2), (Lines{"floor Stay ball", "ball Stay floor", "ball/after Stay floor"}));
+  quiet->Ignore(0);
+  StepPhysics();
+  EXPECT_EQ(LinesAt(3), (Lines{"floor Stay ball", "ball Stay floor", "ball/quiet Stay floor", "ball/after Stay floor"}));
+  quiet->Ignore(eng::Component::kNoCollisionStay);
+  log.clear();
+  Body(ball).SetVelocity({0, -10});
+  StepPhysics(10);
+  const Lines lines = AllLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "ball/quiet Exit floor"), 1) << "an end it did not ignore";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "ball/quiet Stay floor"), 0);
+}
+
 TEST_F(ContactTest, OrderIsOlderPairsFirstThenByObject) {
   eng::Physics2D::SetGravity({0, 9.8f});
   Box("floor", {0, 1}, {20, 1});

@@ -74,6 +74,40 @@ TEST_F(RaycastTest, SeesChangesMadeByCodeAtOnce) {
   EXPECT_EQ(world().Raycast(origin, {1, 0}, 10, kFar).collider->gameObject().name(), "far") << "inactive";
 }
 
+// Rays cast back to back skip the sync when nothing was placed anew between them; each kind of change, made
+// alone, must still be seen by the very next ray. The far post is stretched to 3 x 1 first (x 3.5..6.5).
+struct Edit {
+  const char* name;
+  void (*apply)(eng::GameObject& farPost, eng::GameObject& holder);
+  float at;  // distance of the far post's hit after the edit
+};
+
+class RaycastEditTest : public RaycastTest, public ::testing::WithParamInterface<Edit> {};
+
+TEST_P(RaycastEditTest, EachChangeIsSeenByTheNextRay) {
+  eng::GameObject* holder = scene().CreateObject("holder");
+  holder->transform().SetPosition({-1, 0});
+  farPost->transform().SetLocalScale({3, 1});
+  ASSERT_NEAR(world().Raycast({0, 0}, {1, 0}, 10, kFar).distance, 3.5f, 1e-4f);
+  GetParam().apply(*farPost, *holder);
+  EXPECT_NEAR(world().Raycast({0, 0}, {1, 0}, 10, kFar).distance, GetParam().at, 1e-4f);
+}
+
+using Post = eng::GameObject;
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RaycastEditTest,
+    ::testing::Values(
+        Edit{"Position", [](Post& g, Post&) { g.transform().SetPosition({4, 0}); }, 2.5f},
+        Edit{"LocalPosition", [](Post& g, Post&) { g.transform().SetLocalPosition({4, 0}); }, 2.5f},
+        Edit{"Scale", [](Post& g, Post&) { g.transform().SetLocalScale(1.0f); }, 4.5f},
+        Edit{"Rotation", [](Post& g, Post&) { g.transform().SetRotation(90.0f); }, 4.5f},
+        Edit{"Rotate", [](Post& g, Post&) { g.transform().Rotate(90.0f); }, 4.5f},
+        Edit{"ColliderSize", [](Post& g, Post&) { g.GetComponent<eng::BoxCollider2D>()->SetSize({2, 1}); }, 2.0f},
+        Edit{"ColliderOffset", [](Post& g, Post&) { g.GetComponent<eng::BoxCollider2D>()->SetOffset({-1, 0}); },
+             0.5f},
+        Edit{"Reparented", [](Post& g, Post& holder) { g.SetParent(&holder); }, 2.5f}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(RaycastTest, TriggersAreHitUnlessQueriesSkipThem) {
   nearPost->GetComponent<eng::Collider2D>()->SetIsTrigger(true);
   EXPECT_EQ(world().Raycast({0, 0}, {1, 0}, 10).collider->gameObject().name(), "near");
