@@ -12,9 +12,10 @@ void Circle_Col_Basic::OnEnable() {
 
 void Circle_Col_Basic::OnCollisionStay2D(const eng::Collision2D& collision) {
   if (merge::OwnPieceMissing(*this, circle)) return;
-  if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, *collision.gameObject)) return;
+  // Most touching pairs differ in level: that test goes first, the match and the tag after it.
   Circle* other = collision.gameObject->GetComponent<Circle>();
   if (!other || !merge::EqualityCheck(*circle, *other)) return;
+  if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, *collision.gameObject)) return;
   if (!merge::Deeper(*circle, *other)) return;
   circle->IsMerge = false;
   if (other->NoScore) {

@@ -33,9 +33,10 @@ void Circle_Col_Ea::OnCollisionExit2D(const eng::Collision2D& collision) {
 }
 
 void Circle_Col_Ea::MergeCk(eng::GameObject& other) {
-  if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, other)) return;
+  // Most touching pairs differ in level: that test goes first, the match and the tag after it.
   Circle* partner = other.GetComponent<Circle>();
   if (!partner || !merge::EqualityCheck(*circle, *partner)) return;
+  if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, other)) return;
   if (!merge::Contains(collidingCircles, partner)) AddCircle(partner);
   merge::DropOffBoard(collidingCircles, circle);
   if (static_cast<int>(collidingCircles.size()) == mergeEa) {
