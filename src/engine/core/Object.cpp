@@ -77,7 +77,11 @@ void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   Scene& s = go_->scene();
-  if (!s.deferring()) s.ReconcileComponent(*this, go_->activeInHierarchy());
+  if (!s.deferring()) {
+    s.ReconcileComponent(*this, go_->activeInHierarchy());
+  } else {
+    s.NoteDeferred(*go_);
+  }
 }
 
 void Component::IgnoreContacts(std::uint8_t kinds) {
@@ -119,7 +123,11 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   RefreshActive();
-  if (!scene_->deferring()) scene_->Reconcile(*this);
+  if (!scene_->deferring()) {
+    scene_->Reconcile(*this);
+  } else {
+    scene_->NoteDeferred(*this);
+  }
 }
 
 void GameObject::SetParent(GameObject* parent) {
@@ -132,7 +140,11 @@ void GameObject::SetParent(GameObject* parent) {
   if (parent_) parent_->children_.push_back(this);
   Transform::NoteEdit();  // the world pose follows the new parent
   RefreshActive();
-  if (!scene_->deferring()) scene_->Reconcile(*this);
+  if (!scene_->deferring()) {
+    scene_->Reconcile(*this);
+  } else {
+    scene_->NoteDeferred(*this);
+  }
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
@@ -142,7 +154,11 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   if (components_.size() <= kContactMasksKept) contactMasks_[components_.size() - 1] = 0;
   ForgetFound();
-  if (!scene_->deferring()) scene_->ReconcileComponent(*raw, activeInHierarchy());
+  if (!scene_->deferring()) {
+    scene_->ReconcileComponent(*raw, activeInHierarchy());
+  } else {
+    scene_->NoteDeferred(*this);
+  }
   return raw;
 }
 

@@ -12,7 +12,7 @@ Scene::~Scene() { DestroyAllNow(); }
 
 Scene::DeferGuard::~DeferGuard() {
   if (!scene_) return;
-  if (--scene_->deferDepth_ == 0) scene_->ReconcileAll();
+  if (--scene_->deferDepth_ == 0) scene_->ReconcileDeferred();
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
@@ -23,6 +23,9 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     parent->children_.push_back(g);
     g->RefreshActive();
   }
+  // Made in play, it is in line from the start (its components are as they are attached): a later
+  // switch-off counts as one. Made while calls are held, it is brought in line when the scope closes.
+  if (!deferring()) g->wasActive_ = g->activeInHierarchy();
   return g;
 }
 
@@ -50,13 +53,14 @@ void Scene::ReconcileComponent(Component& c, bool objectActive) {
   }
 }
 
-void Scene::Reconcile(GameObject& root) {
+template <typename Fill>
+void Scene::ReconcileWalk(Fill fill) {
   // Collect first: a lifecycle call may reparent or create objects, and reconcile them in turn, so every
   // depth of that has a kept list of its own.
   if (reconcileDepth_ == reconcileLists_.size()) reconcileLists_.emplace_back();
   std::vector<Weak<GameObject>>& walk = reconcileLists_[reconcileDepth_];
   walk.clear();
-  root.ForEachInHierarchy([&](GameObject& g) { walk.emplace_back(&g); });
+  fill(walk);
   ++reconcileDepth_;
   struct Leave {
     std::size_t& depth;
@@ -77,8 +81,39 @@ void Scene::Reconcile(GameObject& root) {
   }
 }
 
-void Scene::ReconcileAll() {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
+void Scene::Reconcile(GameObject& root) {
+  ReconcileWalk([&](std::vector<Weak<GameObject>>& walk) {
+    root.ForEachInHierarchy([&](GameObject& g) { walk.emplace_back(&g); });
+  });
+}
+
+void Scene::NoteDeferred(GameObject& g) {
+  if (g.id_ < deferredFromId_) deferredTouched_.emplace_back(&g);
+}
+
+void Scene::ReconcileDeferred() {
+  const std::uint64_t from = deferredFromId_;
+  // The older objects first: their ids are all below the new ones'.
+  ReconcileWalk([&](std::vector<Weak<GameObject>>& walk) {
+    for (const Weak<GameObject>& touched : deferredTouched_) {
+      GameObject* root = touched.get();
+      if (!root) continue;
+      root->ForEachInHierarchy([&](GameObject& g) {
+        if (g.id_ < from) walk.emplace_back(&g);
+      });
+    }
+    deferredTouched_.clear();
+    std::sort(walk.begin(), walk.end(), [](const Weak<GameObject>& a, const Weak<GameObject>& b) {
+      return a.get()->id_ < b.get()->id_;
+    });
+    walk.erase(std::unique(walk.begin(), walk.end(),
+                           [](const Weak<GameObject>& a, const Weak<GameObject>& b) { return a.get() == b.get(); }),
+               walk.end());
+  });
+  // Then the new ones, those the lifecycle calls make included: objects are only ever appended here.
+  const auto first = std::lower_bound(objects_.begin(), objects_.end(), from,
+                                      [](const std::unique_ptr<GameObject>& g, std::uint64_t id) { return g->id_ < id; });
+  for (auto i = static_cast<std::size_t>(first - objects_.begin()); i < objects_.size(); ++i) {
     GameObject* g = objects_[i].get();
     NoteActivity(*g);
     for (std::size_t j = 0; j < g->components_.size(); ++j) {

@@ -35,7 +35,9 @@ class Scene {
   // Holds lifecycle calls until the returned guard goes out of scope (nests).
   class DeferGuard {
    public:
-    explicit DeferGuard(Scene& s) : scene_(&s) { ++scene_->deferDepth_; }
+    explicit DeferGuard(Scene& s) : scene_(&s) {
+      if (scene_->deferDepth_++ == 0) scene_->deferredFromId_ = scene_->nextId_;
+    }
     DeferGuard(DeferGuard&& o) noexcept : scene_(o.scene_) { o.scene_ = nullptr; }
     DeferGuard(const DeferGuard&) = delete;
     DeferGuard& operator=(const DeferGuard&) = delete;
@@ -59,7 +61,6 @@ class Scene {
 
   // Engine steps.
   void Reconcile(GameObject& root);     // bring lifecycle calls in line with active/enabled flags
-  void ReconcileAll();
   void RunStarts();                      // start step of every component that is due one
   void RunUpdates();                     // per-frame step of every started, active, enabled component
   void FlushDestroyed();
@@ -74,6 +75,15 @@ class Scene {
   friend class Component;
   friend class GameObject;
   void ReconcileComponent(Component& c, bool objectActive);
+  // Brings in line what a closing Defer scope held: the older objects switched, reparented or given
+  // components meanwhile (with their subtrees), then every object made since the scope opened, in creation
+  // order, as a walk over the whole scene would, without visiting the objects nothing happened to.
+  void ReconcileDeferred();
+  // An older object changed while calls are held: it is brought in line when the scope closes.
+  void NoteDeferred(GameObject& g);
+  // Walks the objects `fill` lists, in its order, with a kept list for each depth of nested walks.
+  template <typename Fill>
+  void ReconcileWalk(Fill fill);
   static void NoteActivity(GameObject& g);
   void DestroyNow(GameObject& object);
   void DestroyAllNow();
@@ -96,6 +106,8 @@ class Scene {
   std::size_t startCursor_ = 0;  // where RunStarts is in waitingForStart_
   bool runningStarts_ = false;
   int deferDepth_ = 0;
+  std::uint64_t deferredFromId_ = 0;  // objects made since the outermost Defer scope opened have ids from here
+  std::vector<Weak<GameObject>> deferredTouched_;
   bool destroyPending_ = false;
   bool tearingDown_ = false;
   // Reconcile's lists of the objects it visits, one for each depth of nested calls; a deque, so that a

@@ -157,6 +157,46 @@ TEST_F(LifecycleTest, ComponentsAddedDuringPlayAreCreatedAtOnceAndStartedNextFra
   EXPECT_EQ(g_calls.back(), "h.OnEnable");
 }
 
+TEST_F(LifecycleTest, AHeldScopeBringsInLineTheOlderObjectsItTouchedInCreationOrderThenTheNewOnes) {
+  // Older objects: a switched off, b untouched, c reparented under a switched-off parent, d given a
+  // component, e a component switched on; then one made in the scope.
+  eng::GameObject *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *off = nullptr;
+  Recorder* e = nullptr;
+  LoadScene([&](eng::Scene& s) {
+    a = s.CreateObject("a");
+    a->AddComponent<Recorder>("a");
+    b = s.CreateObject("b");
+    b->AddComponent<Recorder>("b");
+    c = s.CreateObject("c");
+    c->AddComponent<Recorder>("c");
+    d = s.CreateObject("d");
+    e = s.CreateObject("e")->AddComponent<Recorder>("e");
+    e->SetEnabled(false);
+    off = s.CreateObject("off");
+    off->SetActive(false);
+  });
+  g_calls.clear();
+  {
+    auto guard = scene().Defer();
+    scene().CreateObject("n")->AddComponent<Recorder>("n");
+    e->SetEnabled(true);
+    d->AddComponent<Recorder>("d");
+    c->SetParent(off);
+    a->SetActive(false);
+    EXPECT_TRUE(g_calls.empty());
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnDisable", "c.OnDisable", "d.Awake", "d.OnEnable", "e.OnEnable",
+                                               "n.Awake", "n.OnEnable"}));
+  g_calls.clear();
+  // A switch-off and back within the scope is no change at all.
+  {
+    auto guard = scene().Defer();
+    b->SetActive(false);
+    b->SetActive(true);
+  }
+  EXPECT_TRUE(g_calls.empty());
+}
+
 TEST(TransformTest, WorldValuesComposeThroughParents) {
   eng::Engine engine;
   engine.RegisterScene("T", [](eng::Scene&) {});
