@@ -94,6 +94,32 @@ void BM_RenderSoloLive(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderSoloLive)->ArgsProduct({{540, 1080}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
+// The duel as it plays (the player idle, the computer dropping): the clock above the boards changes every
+// frame, so this is what a frame with a label to lay out and draw anew costs. Only drawing is timed and
+// counted.
+void BM_RenderDuel(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  auto engine = bench::MakeEngine(width, HeightFor(width));
+  engine->LoadSceneNow("CpuBattleGameScene");
+  for (int i = 0; i < 600; ++i) engine->Frame(bench::kFrame);
+  eng::Renderer& renderer = eng::Renderer::Get();
+  for (int i = 0; i < 60; ++i) {  // the lists the renderer keeps grown to what a duel frame needs
+    engine->Frame(bench::kFrame);
+    renderer.RenderNow();
+  }
+  std::uint64_t drawHeap = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine->Frame(bench::kFrame);
+    state.ResumeTiming();
+    const std::uint64_t h0 = bench::HeapCalls();
+    renderer.RenderNow();
+    drawHeap += bench::HeapCalls() - h0;
+  }
+  state.counters["heap_calls"] = benchmark::Counter(static_cast<double>(drawHeap), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RenderDuel)->Arg(540)->Unit(benchmark::kMicrosecond);
+
 // One opaque texture of the output's size copied onto the whole output: what any frame costs at least.
 void BM_ScreenCopy(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -16,9 +17,8 @@ namespace eng::text {
 
 namespace {
 
-std::u32string DecodeUtf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     char32_t cp = 0xFFFD;
@@ -40,7 +40,6 @@ std::u32string DecodeUtf8(std::string_view s) {
     out.push_back(cp);
     i += len;
   }
-  return out;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -90,8 +89,10 @@ class FontLibrary {
 
   TTF_Font* Open(const std::string& file, int px, int outline) {
     if (!ready_ || file.empty() || px <= 0) return nullptr;
-    const auto key = std::make_tuple(file, px, outline);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    // Looked up by a view of the name: text is laid out again whenever it changes, asking for its fonts
+    // many times, and a copy of a path is a heap call each time.
+    if (auto it = fonts_.find(FontKeyView{file, px, outline}); it != fonts_.end()) return it->second;
+    const FontKey key{file, px, outline};
     if (fonts_.size() > 96) {  // many sizes come and go while text is fitted; start afresh
       for (auto& [k, f] : fonts_) TTF_CloseFont(f);
       fonts_.clear();
@@ -141,8 +142,29 @@ class FontLibrary {
     ready_ = TTF_Init() == 0;
     if (!ready_) Log::Warn("text: cannot start SDL_ttf: {}", TTF_GetError());
   }
+  struct FontKeyView {
+    std::string_view file;
+    int px;
+    int outline;
+  };
+  struct FontKey {
+    std::string file;
+    int px;
+    int outline;
+  };
+  struct KeyLess {
+    using is_transparent = void;
+    static FontKeyView View(const FontKey& k) { return {k.file, k.px, k.outline}; }
+    static FontKeyView View(const FontKeyView& k) { return k; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      const FontKeyView x = View(a);
+      const FontKeyView y = View(b);
+      return std::tie(x.file, x.px, x.outline) < std::tie(y.file, y.px, y.outline);
+    }
+  };
   bool ready_ = false;
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  std::map<FontKey, TTF_Font*, KeyLess> fonts_;
   std::map<std::pair<char32_t, bool>, std::string> fallback_;
   std::set<std::string> failed_;
 };
@@ -152,26 +174,24 @@ struct Glyph {
   int font;  // index into the face list
 };
 
-struct Run {
-  int font;
-  std::string utf8;
-  int x = 0;
-};
-
+// A laid-out line: glyphs [from, to) of the text's glyph list, and its width in pixels.
 struct Line {
-  std::vector<Run> runs;
+  std::size_t from = 0;
+  std::size_t to = 0;
   int width = 0;
 };
 
-// The faces a piece of text uses: the style's own first, then fallbacks as characters need them.
+// The faces a piece of text uses: the style's own first, then fallbacks as characters need them. The names
+// are the font library's own, kept for the program's life.
 class Faces {
  public:
-  explicit Faces(const TextStyle& style) : style_(style) {
-    files_.push_back(FindFontFile(style.family, style.bold));
+  Faces(const TextStyle& style, std::vector<const std::string*>& files) : style_(style), files_(files) {
+    files_.clear();
+    files_.push_back(&FindFontFile(style.family, style.bold));
   }
   bool ok() { return Font(0) != nullptr; }
   TTF_Font* Font(int i, int outline = 0) {
-    return FontLibrary::Get().Open(files_[static_cast<std::size_t>(i)], style_.pixelSize, outline);
+    return FontLibrary::Get().Open(*files_[static_cast<std::size_t>(i)], style_.pixelSize, outline);
   }
   // -1: no installed font has it.
   int FaceFor(char32_t cp) {
@@ -180,9 +200,9 @@ class Faces {
     const std::string& file = FontLibrary::Get().FallbackFor(cp, style_.bold);
     if (file.empty()) return -1;
     for (std::size_t i = 1; i < files_.size(); ++i) {
-      if (files_[i] == file) return static_cast<int>(i);
+      if (*files_[i] == file) return static_cast<int>(i);
     }
-    files_.push_back(file);
+    files_.push_back(&file);
     TTF_Font* f = Font(static_cast<int>(files_.size()) - 1);
     if (!f || !TTF_GlyphIsProvided32(f, cp)) {
       files_.pop_back();
@@ -190,83 +210,86 @@ class Faces {
     }
     return static_cast<int>(files_.size()) - 1;
   }
-  int count() const { return static_cast<int>(files_.size()); }
 
  private:
   const TextStyle& style_;
-  std::vector<std::string> files_;
+  std::vector<const std::string*>& files_;
 };
 
-std::vector<Run> ToRuns(const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to) {
-  std::vector<Run> runs;
-  for (std::size_t i = from; i < to; ++i) {
-    if (runs.empty() || runs.back().font != glyphs[i].font) runs.push_back(Run{glyphs[i].font, {}});
-    AppendUtf8(runs.back().utf8, glyphs[i].cp);
-  }
-  return runs;
+// What laying out and drawing a text works in, kept from one text to the next so that a label whose text
+// changes every frame (a clock) is laid out without the heap. Text is laid out on one thread at a time.
+struct Scratch {
+  std::vector<const std::string*> files;
+  std::u32string codepoints;
+  std::vector<Glyph> glyphs;
+  std::vector<Line> lines;
+  std::string run;  // one run's characters, as UTF-8
+};
+
+Scratch& KeptScratch() {
+  thread_local Scratch scratch;
+  return scratch;
 }
 
-int RunsWidth(Faces& faces, std::vector<Run>& runs) {
+// Calls `f(font, utf8, x)` for each run of glyphs [from, to) that one face draws, `x` where the run starts,
+// and returns the width of them all. Widths are the runs' own, added up.
+template <typename F>
+int ForEachRun(Faces& faces, const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to, std::string& run,
+               F&& f) {
   int x = 0;
-  for (Run& r : runs) {
-    r.x = x;
+  for (std::size_t i = from; i < to;) {
+    const int font = glyphs[i].font;
+    run.clear();
+    for (; i < to && glyphs[i].font == font; ++i) AppendUtf8(run, glyphs[i].cp);
+    f(font, run, x);
     int w = 0, h = 0;
-    if (TTF_Font* f = faces.Font(r.font); f && TTF_SizeUTF8(f, r.utf8.c_str(), &w, &h) == 0) x += w;
+    if (TTF_Font* face = faces.Font(font); face && TTF_SizeUTF8(face, run.c_str(), &w, &h) == 0) x += w;
   }
   return x;
 }
 
-int WidthOf(Faces& faces, const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to) {
-  auto runs = ToRuns(glyphs, from, to);
-  return RunsWidth(faces, runs);
+int WidthOf(Faces& faces, const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to, std::string& run) {
+  return ForEachRun(faces, glyphs, from, to, run, [](int, const std::string&, int) {});
 }
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 // Scripts written without spaces may break between any two characters.
 bool BreaksAnywhere(char32_t c) { return c >= 0x2E80; }
 
-std::vector<Line> Layout(Faces& faces, std::string_view utf8, const TextStyle& style) {
-  std::vector<Line> lines;
-  const std::u32string cps = DecodeUtf8(utf8);
-  std::vector<std::vector<Glyph>> paragraphs(1);
-  for (char32_t cp : cps) {
-    if (cp == U'\n') {
-      paragraphs.emplace_back();
-      continue;
-    }
-    if (cp == U'\r') continue;
-    const int face = faces.FaceFor(cp == U'\t' ? U' ' : cp);
-    if (face < 0) continue;  // no font has it: leave it out
-    paragraphs.back().push_back({cp == U'\t' ? U' ' : cp, face});
-  }
+// Fills `k.glyphs` (every paragraph's, one after another) and `k.lines`.
+void Layout(Faces& faces, std::string_view utf8, const TextStyle& style, Scratch& k) {
+  k.lines.clear();
+  k.glyphs.clear();
+  DecodeUtf8(utf8, k.codepoints);
   const int limit = style.wrapWidthPx;
-  for (const auto& para : paragraphs) {
-    std::size_t start = 0;
-    const std::size_t n = para.size();
-    if (limit <= 0 || n == 0) {
-      Line line{ToRuns(para, 0, n)};
-      line.width = RunsWidth(faces, line.runs);
-      lines.push_back(std::move(line));
-      continue;
+  const std::vector<Glyph>& g = k.glyphs;
+  // Lays out the paragraph of glyphs [first, n).
+  const auto paragraph = [&](std::size_t first) {
+    const std::size_t n = g.size();
+    if (limit <= 0 || n == first) {
+      k.lines.push_back(Line{first, n, WidthOf(faces, g, first, n, k.run)});
+      return;
     }
+    std::size_t start = first;
     while (start < n) {
       // Greedy: take break opportunities while the line (without trailing spaces) fits.
       std::size_t end = start, lastFit = start;
       while (end < n) {
         std::size_t next = end;
-        if (BreaksAnywhere(para[next].cp)) {
+        if (BreaksAnywhere(g[next].cp)) {
           ++next;
         } else {
-          while (next < n && !IsSpace(para[next].cp) && !BreaksAnywhere(para[next].cp)) ++next;
+          while (next < n && !IsSpace(g[next].cp) && !BreaksAnywhere(g[next].cp)) ++next;
         }
-        while (next < n && IsSpace(para[next].cp)) ++next;
+        while (next < n && IsSpace(g[next].cp)) ++next;
         std::size_t visible = next;
-        while (visible > start && IsSpace(para[visible - 1].cp)) --visible;
-        if (WidthOf(faces, para, start, visible) > limit && lastFit > start) break;
-        if (WidthOf(faces, para, start, visible) > limit) {
+        while (visible > start && IsSpace(g[visible - 1].cp)) --visible;
+        const int width = WidthOf(faces, g, start, visible, k.run);
+        if (width > limit && lastFit > start) break;
+        if (width > limit) {
           // One word wider than the line: break it between characters.
           std::size_t cut = start + 1;
-          while (cut < visible && WidthOf(faces, para, start, cut + 1) <= limit) ++cut;
+          while (cut < visible && WidthOf(faces, g, start, cut + 1, k.run) <= limit) ++cut;
           lastFit = cut;
           break;
         }
@@ -274,15 +297,25 @@ std::vector<Line> Layout(Faces& faces, std::string_view utf8, const TextStyle& s
         end = next;
       }
       std::size_t visible = lastFit;
-      while (visible > start && IsSpace(para[visible - 1].cp)) --visible;
-      Line line{ToRuns(para, start, visible)};
-      line.width = RunsWidth(faces, line.runs);
-      lines.push_back(std::move(line));
+      while (visible > start && IsSpace(g[visible - 1].cp)) --visible;
+      k.lines.push_back(Line{start, visible, WidthOf(faces, g, start, visible, k.run)});
       start = lastFit;
-      while (start < n && IsSpace(para[start].cp)) ++start;
+      while (start < n && IsSpace(g[start].cp)) ++start;
     }
+  };
+  std::size_t first = 0;
+  for (char32_t cp : k.codepoints) {
+    if (cp == U'\n') {
+      paragraph(first);
+      first = k.glyphs.size();
+      continue;
+    }
+    if (cp == U'\r') continue;
+    const int face = faces.FaceFor(cp == U'\t' ? U' ' : cp);
+    if (face < 0) continue;  // no font has it: leave it out
+    k.glyphs.push_back({cp == U'\t' ? U' ' : cp, face});
   }
-  return lines;
+  paragraph(first);
 }
 
 int LineStep(TTF_Font* primary, const TextStyle& style) {
@@ -317,14 +350,22 @@ void BlitAlpha(SDL_Surface* s, std::vector<std::uint32_t>& dst, int dw, int dh, 
 
 }  // namespace
 
-std::string FindFontFile(std::string_view family, bool bold) {
-  static std::map<std::pair<std::string, bool>, std::string, std::less<>> cache;
-  const auto key = std::make_pair(std::string(family), bold);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+const std::string& FindFontFile(std::string_view family, bool bold) {
+  // A handful of families and weights ever: a list searched in place, without making a key.
+  struct Found {
+    std::string family;
+    bool bold;
+    std::string file;
+  };
+  static std::vector<std::unique_ptr<Found>> cache;
+  for (const auto& f : cache) {
+    if (f->bold == bold && f->family == family) return f->file;
+  }
   std::string file;
   if (FcInit()) {
     if (FcPattern* p = FcPatternCreate()) {
-      FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(key.first.c_str()));
+      const std::string name(family);
+      FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
       FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
       file = MatchFile(p);
       FcPatternDestroy(p);
@@ -334,34 +375,44 @@ std::string FindFontFile(std::string_view family, bool bold) {
     Log::Warn("text: no font file found for \"{}\"{}", family, bold ? " (bold)" : "");
     file.clear();
   }
-  cache.emplace(key, file);
-  return file;
+  cache.push_back(std::make_unique<Found>(Found{std::string(family), bold, std::move(file)}));
+  return cache.back()->file;
 }
 
 std::optional<std::pair<int, int>> Measure(std::string_view utf8, const TextStyle& style) {
-  Faces faces(style);
+  Scratch& k = KeptScratch();
+  Faces faces(style, k.files);
   if (!faces.ok()) return std::nullopt;
-  const auto lines = Layout(faces, utf8, style);
+  Layout(faces, utf8, style, k);
   int w = 0;
-  for (const Line& l : lines) w = std::max(w, l.width);
+  for (const Line& l : k.lines) w = std::max(w, l.width);
   TTF_Font* primary = faces.Font(0);
-  const int h = static_cast<int>(lines.size() - 1) * LineStep(primary, style) + TTF_FontHeight(primary);
+  const int h = static_cast<int>(k.lines.size() - 1) * LineStep(primary, style) + TTF_FontHeight(primary);
   return std::make_pair(w, h);
 }
 
 std::optional<TextImage> Render(std::string_view utf8, const TextStyle& style) {
-  Faces faces(style);
-  if (!faces.ok() || utf8.empty()) return std::nullopt;
-  const auto lines = Layout(faces, utf8, style);
+  TextImage img;
+  if (!Render(utf8, style, img)) return std::nullopt;
+  return img;
+}
+
+bool Render(std::string_view utf8, const TextStyle& style, TextImage& img) {
+  img.width = img.height = img.pad = 0;
+  img.fill.clear();
+  img.outline.clear();
+  Scratch& k = KeptScratch();
+  Faces faces(style, k.files);
+  if (!faces.ok() || utf8.empty()) return false;
+  Layout(faces, utf8, style, k);
   TTF_Font* primary = faces.Font(0);
   int blockW = 0;
-  for (const Line& l : lines) blockW = std::max(blockW, l.width);
-  if (blockW <= 0) return std::nullopt;
+  for (const Line& l : k.lines) blockW = std::max(blockW, l.width);
+  if (blockW <= 0) return false;
   const int step = LineStep(primary, style);
-  const int blockH = static_cast<int>(lines.size() - 1) * step + TTF_FontHeight(primary);
+  const int blockH = static_cast<int>(k.lines.size() - 1) * step + TTF_FontHeight(primary);
   const int pad = std::max(0, style.outlinePx);
 
-  TextImage img;
   img.pad = pad;
   img.width = blockW + 2 * pad;
   img.height = blockH + 2 * pad;
@@ -370,29 +421,29 @@ std::optional<TextImage> Render(std::string_view utf8, const TextStyle& style) {
 
   const SDL_Color white{255, 255, 255, 255};
   const int ascent = TTF_FontAscent(primary);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
+  for (std::size_t i = 0; i < k.lines.size(); ++i) {
+    const Line& line = k.lines[i];
     int x0 = 0;
     if (style.align == HAlign::Center) x0 = (blockW - line.width) / 2;
     if (style.align == HAlign::Right) x0 = blockW - line.width;
     const int y0 = static_cast<int>(i) * step;
-    for (const Run& run : line.runs) {
-      TTF_Font* f = faces.Font(run.font);
-      if (!f || run.utf8.empty()) continue;
+    ForEachRun(faces, k.glyphs, line.from, line.to, k.run, [&](int font, const std::string& run, int x) {
+      TTF_Font* f = faces.Font(font);
+      if (!f || run.empty()) return;
       const int baseline = ascent - TTF_FontAscent(f);  // line fallbacks up on the primary's baseline
-      SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.utf8.c_str(), white);
-      BlitAlpha(s, img.fill, img.width, img.height, pad + x0 + run.x, pad + y0 + baseline);
+      SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), white);
+      BlitAlpha(s, img.fill, img.width, img.height, pad + x0 + x, pad + y0 + baseline);
       if (s) SDL_FreeSurface(s);
       if (pad > 0) {
-        if (TTF_Font* fo = faces.Font(run.font, pad)) {
-          SDL_Surface* so = TTF_RenderUTF8_Blended(fo, run.utf8.c_str(), white);
-          BlitAlpha(so, img.outline, img.width, img.height, x0 + run.x, y0 + baseline);
+        if (TTF_Font* fo = faces.Font(font, pad)) {
+          SDL_Surface* so = TTF_RenderUTF8_Blended(fo, run.c_str(), white);
+          BlitAlpha(so, img.outline, img.width, img.height, x0 + x, y0 + baseline);
           if (so) SDL_FreeSurface(so);
         }
       }
-    }
+    });
   }
-  return img;
+  return true;
 }
 
 }  // namespace eng::text

@@ -32,11 +32,14 @@ struct TextImage {
   std::vector<std::uint32_t> outline;  // empty without an outline
 };
 
-// The font file fontconfig picks for the family and weight ("" if none); looked up once.
-std::string FindFontFile(std::string_view family, bool bold);
+// The font file fontconfig picks for the family and weight ("" if none); looked up once and kept for the
+// program's life.
+const std::string& FindFontFile(std::string_view family, bool bold);
 // Size of the laid-out text in pixels, outline excluded; nullopt when no font can be opened.
 std::optional<std::pair<int, int>> Measure(std::string_view utf8, const TextStyle& style);
 // nullopt when nothing is visible or no font can be opened.
 std::optional<TextImage> Render(std::string_view utf8, const TextStyle& style);
+// The same into `out`, whose pixel lists are reused; false (and `out` cleared) when nothing is visible.
+bool Render(std::string_view utf8, const TextStyle& style, TextImage& out);
 
 }  // namespace eng::text
