@@ -1,6 +1,7 @@
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <stdexcept>
 
@@ -154,8 +155,25 @@ std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::strin
   return std::make_shared<Texture>(w, h, std::move(argb), std::move(name));
 }
 
+void Texture::Repaint(std::span<const std::uint32_t> argb) {
+  if (argb.size() != static_cast<std::size_t>(width_) * height_) {
+    throw std::invalid_argument("texture \"" + name_ + "\": pixel count does not match its size");
+  }
+  assert(!paint_ && "a painted texture paints its own pixels");
+  std::copy(argb.begin(), argb.end(), pixels_.begin());
+  id_ = NextId();
+  sdlStale_ = sdl_ != nullptr;
+}
+
 SDL_Texture* Texture::Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner) {
-  if (sdl_ && sdlOwner_ == renderer && !owner_.expired() && owner_.lock() == owner) return sdl_;
+  if (sdl_ && sdlOwner_ == renderer && !owner_.expired() && owner_.lock() == owner) {
+    if (sdlStale_) {
+      SDL_UpdateTexture(sdl_, nullptr, pixels_.data(), width_ * 4);
+      sdlStale_ = false;
+    }
+    return sdl_;
+  }
+  sdlStale_ = false;
   if (sdl_ && !owner_.expired()) SDL_DestroyTexture(sdl_);
   sdl_ = nullptr;
   sdlOwner_ = nullptr;

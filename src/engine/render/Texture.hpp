@@ -51,6 +51,10 @@ class Texture {
   // False for a painted texture that has not been painted yet.
   bool hasPixels() const { return !pixels_.empty(); }
 
+  // New pixels of the same size, in place of the old (a label whose text changed): the picture counts as
+  // a new one (a new id), and a renderer's copy takes them on its next use, without being made again.
+  void Repaint(std::span<const std::uint32_t> argb);
+
   // The renderer's copy, made on first use. `owner` tells whether that renderer still lives.
   SDL_Texture* Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner);
 
@@ -62,6 +66,7 @@ class Texture {
   Painter paint_;
   std::string name_;
   SDL_Texture* sdl_ = nullptr;
+  bool sdlStale_ = false;  // repainted since the renderer's copy was made
   SDL_Renderer* sdlOwner_ = nullptr;
   std::weak_ptr<const void> owner_;
 };

@@ -57,8 +57,6 @@ void Text::Draw(const UiDrawContext& ctx) {
     keyText_ = text;
     keyFont_ = font;
     hasPicture_ = true;
-    fill_.reset();
-    outline_.reset();
     ++renders_;
     text::TextStyle style;
     style.family = font;
@@ -94,14 +92,27 @@ void Text::Draw(const UiDrawContext& ctx) {
         style.outlinePx = outlineAt(style.pixelSize);
       }
     }
-    if (auto img = text::Render(text, style)) {
-      fill_ = std::make_shared<Texture>(img->width, img->height, std::move(img->fill), "text");
-      if (!img->outline.empty()) {
-        outline_ = std::make_shared<Texture>(img->width, img->height, std::move(img->outline), "text-outline");
-      }
-      padPx_ = img->pad;
-      picturePx_ = {static_cast<float>(img->width), static_cast<float>(img->height)};
+    // Drawn into a kept image; a picture of the same size as the last, held by nobody else, is repainted
+    // in place (a clock), so that a label that changes every frame makes no new texture.
+    thread_local text::TextImage image;
+    if (text::Render(text, style, image)) {
+      const auto reuse = [&](std::shared_ptr<Texture>& kept, const std::vector<std::uint32_t>& pixels,
+                             const char* name) {
+        if (pixels.empty()) {
+          kept.reset();
+        } else if (kept && kept.use_count() == 1 && kept->width() == image.width && kept->height() == image.height) {
+          kept->Repaint(pixels);
+        } else {
+          kept = std::make_shared<Texture>(image.width, image.height, pixels, name);
+        }
+      };
+      reuse(fill_, image.fill, "text");
+      reuse(outline_, image.outline, "text-outline");
+      padPx_ = image.pad;
+      picturePx_ = {static_cast<float>(image.width), static_cast<float>(image.height)};
     } else {
+      fill_.reset();
+      outline_.reset();
       picturePx_ = {};
     }
     renderedSize_ = picturePx_ / s;

@@ -167,6 +167,44 @@ TEST_F(DrawTest, TextDrawsInsideItsRectangleAndRedrawsOnlyWhenItChanges) {
   EXPECT_EQ(countLit(0, 0, 216, 456), 0);
 }
 
+TEST_F(DrawTest, AClockRepaintedInPlaceDrawsWhatAFreshLabelDraws) {
+  // Two labels side by side: the clock ticks through values of one width (its picture is repainted in
+  // place), the other is made with the last value at once. Both with an outline, whose picture is kept too.
+  eng::Text* clock = nullptr;
+  eng::Text* fresh = nullptr;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    for (auto** label : {&clock, &fresh}) {
+      const float x = label == &clock ? 40.0f : 560.0f;
+      *label = AddBox(canvas, "label", {x, 1040}, {480, 200})->gameObject().AddComponent<eng::Text>();
+      (*label)->fontSize = 110;
+      (*label)->color = Color::White();
+      (*label)->outlineWidth = 6;
+      (*label)->outlineColor = Color::Black();
+    }
+    clock->text = "00:00";
+    fresh->text = "";
+  });
+  for (const char* t : {"00:00", "01:23", "45:67", "89:01"}) {
+    clock->text = t;
+    Render();
+  }
+  fresh->text = "89:01";
+  Render();
+  ASSERT_EQ(clock->renders(), 4);
+  EXPECT_EQ(clock->renderedSize().x, fresh->renderedSize().x) << "tabular digits: one width";
+  // Label boxes on screen: 96 px wide, from x 8 and x 112.
+  int lit = 0;
+  for (int y = 200; y < 260; ++y) {
+    for (int x = 0; x < 104; ++x) {
+      const Color a = Pixel(8 + x, y);
+      const Color b = Pixel(112 + x, y);
+      ASSERT_TRUE(ColorNear(a, b, 0.0f)) << "at " << x << "," << y;
+      lit += !ColorNear(a, kBackdrop, 0.1f);
+    }
+  }
+  EXPECT_GT(lit, 200);
+}
+
 TEST_F(DrawTest, TextAlignsLeftAndRightAndWrapsToItsWidth) {
   eng::Text* label = nullptr;
   LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
