@@ -78,14 +78,19 @@ int LogicManager::GetCircleMinLv(bool Isplayer) const { return 3 * SideLevel(Isp
 
 int LogicManager::GetCircleMaxLv(bool Isplayer) const { return 3 * SideLevel(Isplayer).LvExpansion + 8; }
 
+Circle* LogicManager::SidePiece(eng::GameObject& g, bool isPlayer) {
+  Circle* c = g.GetComponent<Circle>();
+  return c && c->rb && c->rb->simulated() && c->Isplayer == isPlayer ? c : nullptr;
+}
+
 const std::map<int, int>& LogicManager::HaveCircleCheck(bool isPlayer) {
   // Counted in place: levels that stay keep their entries, and entries that come and go reuse kept nodes,
   // so the census every 0.1 s costs no heap call once a match has seen its levels.
   for (auto& entry : Circle_list_count) entry.second = 0;
   if (circlePool) {
     circlePool->ForEachActive("Circle", [&](eng::GameObject& g) {
-      const Circle* c = g.GetComponent<Circle>();
-      if (!c || !c->rb || !c->rb->simulated() || c->Isplayer != isPlayer) return;
+      const Circle* c = SidePiece(g, isPlayer);
+      if (!c) return;
       const int level = c->GetLv();
       if (auto it = Circle_list_count.find(level); it != Circle_list_count.end()) {
         ++it->second;
@@ -144,8 +149,7 @@ std::vector<Circle*> LogicManager::BoardPieces(bool isPlayer) const {
   std::vector<Circle*> pieces;
   if (!circlePool) return pieces;
   circlePool->ForEachActive("Circle", [&](eng::GameObject& g) {
-    Circle* c = g.GetComponent<Circle>();
-    if (c && c->rb && c->rb->simulated() && c->Isplayer == isPlayer) pieces.push_back(c);
+    if (Circle* c = SidePiece(g, isPlayer)) pieces.push_back(c);
   });
   return pieces;
 }
@@ -179,9 +183,8 @@ void LogicManager::LowLvDestruction(bool isPlayer) {
   lowLevelScratch_.clear();
   circlePool->ForEachActive("Circle", [&](eng::GameObject& g) { lowLevelScratch_.push_back(&g); });
   for (eng::GameObject* g : lowLevelScratch_) {
-    Circle* c = g->GetComponent<Circle>();
-    if (!c || !c->rb || !c->rb->simulated() || c->Isplayer != isPlayer) continue;
-    if (c->GetLv() < minimum) c->Desponse(true);
+    Circle* c = SidePiece(*g, isPlayer);
+    if (c && c->GetLv() < minimum) c->Desponse(true);
   }
 }
 

@@ -91,6 +91,10 @@ class LogicManager : public SingletonManager<LogicManager> {
   int BaseScore = 1;
 
  private:
+  // The piece `g` holds if it is one of the side's dropped pieces on the board (its body simulated), else
+  // null: what the census, the board's list and the clearing of small pieces count.
+  static Circle* SidePiece(eng::GameObject& g, bool isPlayer);
+
   std::string lastScoreText_;
   std::vector<std::map<int, int>::node_type> spareCensusNodes_;
   std::vector<eng::GameObject*> lowLevelScratch_;
