@@ -160,7 +160,7 @@ void Texture::Repaint(std::span<const std::uint32_t> argb) {
     throw std::invalid_argument("texture \"" + name_ + "\": pixel count does not match its size");
   }
   assert(!paint_ && "a painted texture paints its own pixels");
-  std::copy(argb.begin(), argb.end(), pixels_.begin());
+  pixels_.assign(argb.begin(), argb.end());  // in the room the old pixels had
   id_ = NextId();
   sdlStale_ = sdl_ != nullptr;
 }
