@@ -71,14 +71,14 @@ void Scene::ReconcileWalk(Fill fill) {
     }
   } leave{reconcileDepth_, walk};
   for (std::size_t w = 0; w < walk.size(); ++w) {
-    GameObject* g = walk[w].get();
-    if (!g) continue;
-    NoteActivity(*g);
-    // Index loop: a component may add components to its own object.
-    for (std::size_t i = 0; i < g->components_.size(); ++i) {
-      ReconcileComponent(*g->components_[i], g->activeInHierarchy());
-    }
+    if (GameObject* g = walk[w].get()) ReconcileObject(*g);
   }
+}
+
+void Scene::ReconcileObject(GameObject& g) {
+  NoteActivity(g);
+  // Index loop: a component may add components to its own object.
+  for (std::size_t i = 0; i < g.components_.size(); ++i) ReconcileComponent(*g.components_[i], g.activeInHierarchy());
 }
 
 void Scene::Reconcile(GameObject& root) {
@@ -114,11 +114,7 @@ void Scene::ReconcileDeferred() {
   const auto first = std::lower_bound(objects_.begin(), objects_.end(), from,
                                       [](const std::unique_ptr<GameObject>& g, std::uint64_t id) { return g->id_ < id; });
   for (auto i = static_cast<std::size_t>(first - objects_.begin()); i < objects_.size(); ++i) {
-    GameObject* g = objects_[i].get();
-    NoteActivity(*g);
-    for (std::size_t j = 0; j < g->components_.size(); ++j) {
-      ReconcileComponent(*g->components_[j], g->activeInHierarchy());
-    }
+    ReconcileObject(*objects_[i]);
   }
 }
 

@@ -84,6 +84,8 @@ class Scene {
   // Walks the objects `fill` lists, in its order, with a kept list for each depth of nested walks.
   template <typename Fill>
   void ReconcileWalk(Fill fill);
+  // One object's activity note and its components' lifecycle calls.
+  void ReconcileObject(GameObject& g);
   static void NoteActivity(GameObject& g);
   void DestroyNow(GameObject& object);
   void DestroyAllNow();

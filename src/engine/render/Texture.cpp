@@ -1,8 +1,8 @@
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <atomic>
+#include <cassert>
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
@@ -57,7 +57,11 @@ void BleedTransparentEdges(int width, int height, std::vector<std::uint32_t>& ar
 
 Texture::Texture(int width, int height, std::vector<std::uint32_t> argb, std::string name)
     : id_(NextId()), width_(width), height_(height), pixels_(std::move(argb)), name_(std::move(name)) {
-  if (width_ <= 0 || height_ <= 0 || pixels_.size() != static_cast<std::size_t>(width_) * height_) {
+  CheckPixelCount(pixels_.size());
+}
+
+void Texture::CheckPixelCount(std::size_t count) const {
+  if (width_ <= 0 || height_ <= 0 || count != static_cast<std::size_t>(width_) * height_) {
     throw std::invalid_argument("texture \"" + name_ + "\": pixel count does not match its size");
   }
 }
@@ -156,9 +160,7 @@ std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::strin
 }
 
 void Texture::Repaint(std::span<const std::uint32_t> argb) {
-  if (argb.size() != static_cast<std::size_t>(width_) * height_) {
-    throw std::invalid_argument("texture \"" + name_ + "\": pixel count does not match its size");
-  }
+  CheckPixelCount(argb.size());
   assert(!paint_ && "a painted texture paints its own pixels");
   pixels_.assign(argb.begin(), argb.end());  // in the room the old pixels had
   id_ = NextId();

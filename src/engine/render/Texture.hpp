@@ -59,6 +59,9 @@ class Texture {
   SDL_Texture* Upload(SDL_Renderer* renderer, const std::shared_ptr<const void>& owner);
 
  private:
+  // Throws std::invalid_argument unless the size is positive and `count` pixels fill it.
+  void CheckPixelCount(std::size_t count) const;
+
   std::uint64_t id_;
   int width_;
   int height_;
