@@ -396,6 +396,39 @@ TEST_F(ShopTest, TheShopControlOpensItAndIsRefusedOnceTheMatchHasEnded) {
   EXPECT_EQ(Played("UI_Error_Double_Note_Down_Deep_stereo"), 1);
 }
 
+// The entries stay on screen while the panel animates out; a click there must not reserve anything, and a
+// second close (Escape) must not apply the taken entries again for nothing.
+TEST_F(ShopTest, ClicksDuringTheClosingAreIgnoredAndAnOpeningAppliesItsEntriesOnce) {
+  Open();
+  Step(60);
+  PiecesFor(Entry(1).PricesGold);
+  const std::vector<Circle*> spare = PiecesFor(Entry(2).PricesGold);  // would pay for a second take
+  shop->ResetShopItemPrice();
+  Click(Entry(1));
+  ASSERT_TRUE(Entry(1).IsPurchase);
+
+  TraceLines trace;
+  Tap("ShopCloseButton");
+  Step(4);
+  Tap("ShopItemButton2");
+  Step(4);
+  auto& input = eng::InputSystem::Get();
+  input.InjectKey(SDLK_ESCAPE, true);
+  Step();
+  input.InjectKey(SDLK_ESCAPE, false);
+  Step(30);
+  EXPECT_EQ(lm->playLevel.SizeDownUpgrade, 1);
+  EXPECT_EQ(trace.Of("upgrade").size(), 1u);
+  EXPECT_TRUE(trace.Of("purchase").empty());
+  EXPECT_EQ(trace.Of("shop").size(), 1u);
+  EXPECT_FALSE(Entry(2).IsPurchase);
+  EXPECT_TRUE(lm->Prices.empty());
+  for (const Circle* c : spare) EXPECT_TRUE(Active(c));
+  EXPECT_FALSE(popup->FindObject("Main_Shop")->activeSelf());
+  EXPECT_FALSE(popup->FindObject("Main_Exit")->activeSelf());
+  EXPECT_FALSE(lm->IsPause);
+}
+
 TEST_F(ShopTest, EscapeClosesTheShopLikeItsCloseButton) {
   Open();
   Click(Entry(2));  // refused: nothing on the board
