@@ -259,6 +259,9 @@ void Circle::Desponse(bool isEffect) {
   Tier = 0;
   inPlay_ = false;
   LogicManager* lm = LogicManager::Instance();
+  // Off the board is out of the zone, paused or not: a countdown left watching a pooled piece would stand
+  // at "06:00" over an empty zone.
+  if (lm) LeaveTimer(*lm);
   if (isEffect && lm && lm->effectPool) {
     if (eng::GameObject* burst = lm->effectPool->Spawn("IceP", transform().position(), 0.0f)) {
       burst->SetActive(true);
@@ -376,11 +379,15 @@ void Circle::OnTriggerExit2D(eng::Collider2D& other) {
   LogicManager* lm = LogicManager::Instance();
   if (!lm || lm->IsEndGame || lm->IsPause) return;
   if (!other.gameObject().CompareTag("Over")) return;
-  if (lm->OverTimerText && lm->OverTimerText->TimeChecObject.get() == this && Isplayer) {
-    lm->OverTimerText->TimeChecObject.reset();
-  }
-  if (lm->CpuOverTimerText && lm->CpuOverTimerText->TimeChecObject.get() == this && !Isplayer) {
-    lm->CpuOverTimerText->TimeChecObject.reset();
-  }
+  LeaveTimer(*lm);
   overTime = 0.0f;
+}
+
+void Circle::LeaveTimer(LogicManager& lm) {
+  if (lm.OverTimerText && lm.OverTimerText->TimeChecObject.get() == this && Isplayer) {
+    lm.OverTimerText->TimeChecObject.reset();
+  }
+  if (lm.CpuOverTimerText && lm.CpuOverTimerText->TimeChecObject.get() == this && !Isplayer) {
+    lm.CpuOverTimerText->TimeChecObject.reset();
+  }
 }

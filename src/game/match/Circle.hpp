@@ -9,6 +9,7 @@ namespace eng {
 class Rigidbody2D;
 class SpriteRenderer;
 }  // namespace eng
+class LogicManager;
 
 class Circle : public eng::Component {
  public:
@@ -67,6 +68,8 @@ class Circle : public eng::Component {
   void StartGrowth();
   eng::Routine Growth();
   void ApplyTint();
+  // The side's overflow countdown stops watching this piece, if it does.
+  void LeaveTimer(LogicManager& lm);
   eng::RoutineHandle growth_ = 0;
   bool inPlay_ = false;  // between NewCircle and its return to the pool
 };

@@ -22,10 +22,9 @@
 #include "game/ui/Popup.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
-std::string FormatN0(float value) {
-  const double rounded = std::nearbyint(static_cast<double>(value));
-  const bool negative = rounded < 0;
-  std::string digits = fmt::format("{:.0f}", std::fabs(rounded));
+namespace {
+// The digits of a magnitude in groups of three.
+std::string Grouped(const std::string& digits, bool negative) {
   std::string out;
   const int n = static_cast<int>(digits.size());
   for (int i = 0; i < n; ++i) {
@@ -34,6 +33,17 @@ std::string FormatN0(float value) {
     if (left > 0 && left % 3 == 0) out.push_back(',');
   }
   return negative ? "-" + out : out;
+}
+}  // namespace
+
+std::string FormatN0(float value) {
+  const double rounded = std::nearbyint(static_cast<double>(value));
+  return Grouped(fmt::format("{:.0f}", std::fabs(rounded)), rounded < 0);
+}
+
+std::string FormatN0(int value) {
+  const long long v = value;
+  return Grouped(std::to_string(v < 0 ? -v : v), v < 0);
 }
 
 void LogicManager::Start() {

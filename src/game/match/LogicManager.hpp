@@ -105,3 +105,5 @@ class LogicManager : public SingletonManager<LogicManager> {
 
 // "N0": thousands separated by ",", no decimals, ties to even.
 std::string FormatN0(float value);
+// The same for a whole number (gold), exactly: a float holds integers only up to 16,777,216.
+std::string FormatN0(int value);

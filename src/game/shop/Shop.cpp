@@ -43,6 +43,7 @@ void Shop::Start() {
 }
 
 void Shop::OpenShop() {
+  open_ = true;
   Match().Prices.clear();
   SetShopItem();
   if (MasterImage) MasterImage->OpenMasterMaterial();
@@ -162,6 +163,10 @@ void Shop::RemoveReserved() {
 }
 
 void Shop::CloseShop() {
+  // One opening is paid for once: a second close while the panel animates out (Escape after Close) has
+  // nothing left to apply, and the close under way hides the panel.
+  if (!open_) return;
+  open_ = false;
   ShopTrace(false);
   LogicManager& lm = Match();
   if (!lm.Prices.empty()) {

@@ -30,6 +30,8 @@ class Shop : public eng::Component {
 
   // The entry's place in ShopItems, or -1.
   int IndexOf(const ShopItem& item) const;
+  // From the opening until its close begins: the entries take clicks only then.
+  bool IsOpen() const { return open_; }
 
   class MasterImage* MasterImage = nullptr;
   eng::RectTransform* Title = nullptr;
@@ -48,4 +50,6 @@ class Shop : public eng::Component {
   std::vector<ShopItem*> LiveEntries() const;
   void ApplyTaken();
   void RemoveReserved();
+
+  bool open_ = false;
 };

@@ -89,6 +89,8 @@ bool ShopItem::IsPay() {
 
 void ShopItem::Purchase() {
   Shop* shop = FindShop();
+  // The entries stay on screen while the panel animates out; what is taken then would never be paid.
+  if (shop && !shop->IsOpen()) return;
   LogicManager& lm = Match();
   auto& audio = eng::AudioManager::Get();
   if (!IsPurchase && !IsPay()) {

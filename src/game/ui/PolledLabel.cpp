@@ -31,7 +31,7 @@ void PolledLabel::Refresh() {
   label->text = source();
 }
 
-std::string PolledLabel::Gold() { return FormatN0(static_cast<float>(DataManager::Gold())); }
+std::string PolledLabel::Gold() { return FormatN0(DataManager::Gold()); }
 
 std::string PolledLabel::BestSoloCaption() {
   const char* rule = Main_Option::RuleName(GameSettings::Merge());

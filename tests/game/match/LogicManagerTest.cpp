@@ -1,3 +1,4 @@
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +134,8 @@ TEST(FormatN0, ThousandsSeparatedTiesToEven) {
       {1235.5f, "1,236"},  {100000.0f, "100,000"}, {1234567.0f, "1,234,567"}, {-1234.0f, "-1,234"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatN0(c.value), c.text) << c.value;
+  // Whole numbers exactly, to the ends of their range.
+  EXPECT_EQ(FormatN0(std::numeric_limits<int>::min()), "-2,147,483,648");
 }
 
 TEST_F(LogicManagerTest, LowLevelSweepRemovesDroppedPlayerPiecesBelowTheMinimum) {

@@ -5,6 +5,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <set>
@@ -22,6 +23,7 @@
 #include "game/art/MasterImage.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/MatchFixture.hpp"
+#include "game/match/OverTimerText.hpp"
 #include "game/shop/Price.hpp"
 #include "game/shop/Shop.hpp"
 #include "game/shop/ShopItem.hpp"
@@ -65,6 +67,9 @@ class ShopTest : public matchtest::MatchFixture {
  protected:
   void SetUp() override {
     MatchFixture::SetUp();
+    LoadShop();
+  }
+  void LoadShop() {
     LoadSolo();
     popup = Popup::Instance();
     shop = popup->FindObject("Main_Shop")->GetComponent<Shop>();
@@ -394,6 +399,81 @@ TEST_F(ShopTest, TheShopControlOpensItAndIsRefusedOnceTheMatchHasEnded) {
   EXPECT_FALSE(popup->FindObject("Main_Shop")->activeSelf());
   EXPECT_FALSE(lm->IsPause);
   EXPECT_EQ(Played("UI_Error_Double_Note_Down_Deep_stereo"), 1);
+}
+
+// The entries stay on screen while the panel animates out; a click there must not reserve anything, and a
+// second close (Escape) must not apply the taken entries again for nothing.
+TEST_F(ShopTest, ClicksDuringTheClosingAreIgnoredAndAnOpeningAppliesItsEntriesOnce) {
+  Open();
+  Step(60);
+  PiecesFor(Entry(1).PricesGold);
+  const std::vector<Circle*> spare = PiecesFor(Entry(2).PricesGold);  // would pay for a second take
+  shop->ResetShopItemPrice();
+  Click(Entry(1));
+  ASSERT_TRUE(Entry(1).IsPurchase);
+
+  TraceLines trace;
+  Tap("ShopCloseButton");
+  Step(4);
+  Tap("ShopItemButton2");
+  Step(4);
+  auto& input = eng::InputSystem::Get();
+  input.InjectKey(SDLK_ESCAPE, true);
+  Step();
+  input.InjectKey(SDLK_ESCAPE, false);
+  Step(30);
+  EXPECT_EQ(lm->playLevel.SizeDownUpgrade, 1);
+  EXPECT_EQ(trace.Of("upgrade").size(), 1u);
+  EXPECT_TRUE(trace.Of("purchase").empty());
+  EXPECT_EQ(trace.Of("shop").size(), 1u);
+  EXPECT_FALSE(Entry(2).IsPurchase);
+  EXPECT_TRUE(lm->Prices.empty());
+  for (const Circle* c : spare) EXPECT_TRUE(Active(c));
+  EXPECT_FALSE(popup->FindObject("Main_Shop")->activeSelf());
+  EXPECT_FALSE(popup->FindObject("Main_Exit")->activeSelf());
+  EXPECT_FALSE(lm->IsPause);
+}
+
+// The piece the overflow countdown watches can leave the board while the shop holds the match paused: paid as
+// a price, or below the lowest level once an expansion is applied. Its countdown goes with it.
+TEST_F(ShopTest, ThePieceTheCountdownWatchesLeavingDuringTheShopTakesTheCountdownAlong) {
+  for (const bool swept : {false, true}) {
+    SCOPED_TRACE(swept ? "below the new lowest level" : "paid as a price");
+    LoadShop();
+    const OverTimerText* timer = lm->OverTimerText;
+    // Entry 0 (Expansion) asks for at most two levels below 8; entry 2 for two pieces of level 2.
+    int level = 2;
+    if (swept) {
+      Open();
+      const PriceList& price = Entry(0).PricesGold;
+      const auto priced = [&](int l) {
+        return std::any_of(price.begin(), price.end(), [l](const auto& p) { return p.first == l; });
+      };
+      while (priced(level)) --level;
+      ASSERT_GE(level, 0);
+      Close();
+    }
+    Circle* watched = Piece(level, {1.0f, -2.6f});  // resting in the overflow zone
+    ASSERT_TRUE(StepUntil([&] { return timer->TimerText->gameObject().activeSelf(); }, 200));
+    ASSERT_EQ(timer->TimeChecObject.get(), watched);
+
+    Open();
+    const int entry = swept ? 0 : 2;
+    PriceList price = Entry(entry).PricesGold;
+    if (!swept) price = {{2, 1}};  // the watched piece pays for the rest
+    PiecesFor(price);
+    shop->ResetShopItemPrice();
+    Click(Entry(entry));
+    ASSERT_TRUE(Entry(entry).IsPurchase);
+    shop->CloseShop();
+    Step(2);
+    ASSERT_TRUE(lm->IsPause);
+    EXPECT_FALSE(Active(watched));
+    Step(30);
+    ASSERT_FALSE(lm->IsPause);
+    EXPECT_EQ(timer->TimeChecObject.get(), nullptr);
+    EXPECT_FALSE(timer->TimerText->gameObject().activeSelf());
+  }
 }
 
 TEST_F(ShopTest, EscapeClosesTheShopLikeItsCloseButton) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Scene.hpp"
+#include "engine/store/Stores.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/ui/PolledLabel.hpp"
 #include "support/GameFixture.hpp"
@@ -43,6 +44,18 @@ TEST_F(PolledLabelTest, AVersionedLabelIsReadOnlyWhenItsVersionChanges) {
     if (versioned) {
       EXPECT_EQ(reads, before + 1);
     }
+  }
+}
+
+// The balance is a whole number and is shown as one, however large.
+TEST_F(PolledLabelTest, GoldIsShownExactly) {
+  const struct {
+    int gold;
+    const char* shown;
+  } cases[] = {{0, "0"}, {16777217, "16,777,217"}, {2147483647, "2,147,483,647"}};
+  for (const auto& c : cases) {
+    eng::Stores::Save().SetInt("Gold", c.gold);
+    EXPECT_EQ(PolledLabel::Gold(), c.shown);
   }
 }
 

@@ -1,6 +1,7 @@
 // The duel's screen as a player uses it: the shop pays with the player's own pieces, and only presses on the
 // player's play area pick up the player's piece.
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -67,6 +68,49 @@ TEST_F(DuelShopTest, TheShopPausesTheDuelAndPaysOnlyWithThePlayersPieces) {
   EXPECT_EQ(lm->cpuPlayLevel.LvExpansion, 0);
   for (const Circle* c : mine) EXPECT_FALSE(c->gameObject().activeSelf()) << "paid";
   for (const Circle* c : theirs) EXPECT_TRUE(c->gameObject().activeSelf()) << "left alone";
+}
+
+// A Delete entry taken once removes one extra piece once, whatever is clicked and closed while the panel
+// animates out.
+TEST_F(DuelShopTest, ADeleteEntryIsAppliedOnceThoughTheShopIsClosedTwice) {
+  LoadVersus();
+  ClearBoards();
+  Step(10);
+  Tap("ShopButton");
+  Step(60);
+  auto* shop = Popup::Instance()->FindObject("Main_Shop")->GetComponent<Shop>();
+  ShopItem& removeLevel0 = *shop->ShopItems[2].get();
+  ShopItem& removeLevel1 = *shop->ShopItems[3].get();
+  ASSERT_EQ(removeLevel0.DeleteLv, 0);
+  // One call, so that the pieces get spots of their own: two of level 0, then both prices.
+  PriceList wanted = {{0, 2}};
+  wanted.insert(wanted.end(), removeLevel0.PricesGold.begin(), removeLevel0.PricesGold.end());
+  wanted.insert(wanted.end(), removeLevel1.PricesGold.begin(), removeLevel1.PricesGold.end());
+  const std::vector<Circle*> pieces = PiecesFor(wanted, true);
+  const std::vector<Circle*> zeros(pieces.begin(), pieces.begin() + 2);
+  const std::vector<Circle*> payable(pieces.end() - 2, pieces.end());
+  ASSERT_EQ(removeLevel1.PricesGold, (PriceList{{3, 2}}));
+  PlaceFloating();
+  shop->ResetShopItemPrice();
+  ASSERT_TRUE(removeLevel0.button->button->Click());
+  ASSERT_TRUE(removeLevel0.IsPurchase);
+
+  lines.clear();
+  Tap("ShopCloseButton");
+  Step(4);
+  Tap("ShopItemButton3");
+  Step(4);
+  auto& input = eng::InputSystem::Get();
+  input.InjectKey(SDLK_ESCAPE, true);
+  Step();
+  input.InjectKey(SDLK_ESCAPE, false);
+  Step(30);
+  EXPECT_FALSE(lm->IsPause);
+  EXPECT_EQ(Events("upgrade").size(), 1u);
+  EXPECT_TRUE(Events("purchase").empty());
+  EXPECT_EQ(zeros[0]->gameObject().activeSelf() + zeros[1]->gameObject().activeSelf(), 1)
+      << "the entry removes one piece of level 0, not a second one for nothing";
+  for (const Circle* c : payable) EXPECT_TRUE(c->gameObject().activeSelf());
 }
 
 TEST_F(DuelShopTest, OnlyPressesOnThePlayersOwnPlayAreaPickUpItsPiece) {
