@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -18,12 +22,40 @@ namespace mergeduel {
 
 namespace {
 
-ChildOutcome RunChild(const std::vector<std::string>& args) {
+using Clock = std::chrono::steady_clock;
+
+// The longest a wait sleeps before it looks at its child again: nothing next to a match, and a silent child
+// costs a few wake-ups a second.
+constexpr int kLongestNapMs = 50;
+
+// Appends what is waiting in the pipe (its read end is non-blocking); false once the writing end is closed.
+bool Drain(int fd, std::string& output) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      output.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
+}
+
+ChildOutcome RunChild(const std::vector<std::string>& args, std::chrono::duration<double> timeLimit) {
   ChildOutcome outcome;
   int fds[2];
-  // Close-on-exec, so a child started by another thread never holds this pipe open.
+  // Close-on-exec, so a child started by another thread never holds this pipe open. Only the read end is
+  // non-blocking: the child writes to its end as to any pipe.
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     outcome.failure = fmt::format("cannot make a pipe: {}", std::strerror(errno));
+    return outcome;
+  }
+  if (::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0) {
+    outcome.failure = fmt::format("cannot make a pipe: {}", std::strerror(errno));
+    ::close(fds[0]);
+    ::close(fds[1]);
     return outcome;
   }
   posix_spawn_file_actions_t actions;
@@ -45,19 +77,39 @@ ChildOutcome RunChild(const std::vector<std::string>& args) {
     return outcome;
   }
 
-  char buffer[4096];
+  // The wait looks at the pipe and the child by turns, never blocking on either: a child that stops, or closes
+  // its output and hangs on, must not hold this thread past the limit.
+  const auto start = Clock::now();
+  bool pipeOpen = true;
+  int napMs = 1;
+  int status = 0;
   for (;;) {
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      outcome.output.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
+    if (pipeOpen) {
+      pollfd readable{fds[0], POLLIN, 0};
+      ::poll(&readable, 1, kLongestNapMs);  // back at once when the child writes or closes its end
+      pipeOpen = Drain(fds[0], outcome.output);
+    } else {
+      // Its output closed: it is most likely exiting, so look again soon, then less and less often.
+      std::this_thread::sleep_for(std::chrono::milliseconds(napMs));
+      napMs = std::min(2 * napMs, kLongestNapMs);
+    }
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) break;
+    assert(reaped == 0 || errno == EINTR);  // the child is ours, and only this thread waits for it
+    if (Clock::now() - start >= timeLimit) {
+      ::kill(pid, SIGKILL);  // a stopped process dies of it too
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      outcome.timedOut = true;
       break;
     }
   }
+  Drain(fds[0], outcome.output);  // what is left; a child of the child may still hold the pipe
   ::close(fds[0]);
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (outcome.timedOut) {
+    outcome.failure = fmt::format("still running after {:g} s, killed", timeLimit.count());
+    return outcome;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     outcome.ok = true;
@@ -71,13 +123,14 @@ ChildOutcome RunChild(const std::vector<std::string>& args) {
 
 }  // namespace
 
-void RunChildren(std::size_t count, unsigned jobs, const std::function<std::vector<std::string>(std::size_t)>& argvFor,
+void RunChildren(std::size_t count, unsigned jobs, std::chrono::duration<double> timeLimit,
+                 const std::function<std::vector<std::string>(std::size_t)>& argvFor,
                  const std::function<void(std::size_t, ChildOutcome)>& done) {
   std::atomic<std::size_t> next{0};
   std::mutex doneMutex;
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      ChildOutcome outcome = RunChild(argvFor(i));
+      ChildOutcome outcome = RunChild(argvFor(i), timeLimit);
       std::lock_guard lock(doneMutex);
       done(i, std::move(outcome));
     }
