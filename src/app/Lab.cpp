@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/LabPlot.hpp"
@@ -282,9 +283,21 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const bool progress = ::isatty(STDERR_FILENO) != 0;
-  const auto timeLimit = std::chrono::duration<double>(
+  // The workers make their data folders in one of the run's own, so that what a killed worker leaves behind
+  // goes with it at the end.
+  std::optional<ScratchDir> runDir;
+  try {
+    runDir.emplace("mergeduel-lab-run-");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "mergeduel lab: %s\n", e.what());
+    return 1;
+  }
+  PoolOptions pool;
+  pool.jobs = jobs;
+  pool.timeLimit = std::chrono::duration<double>(
       static_cast<double>(options.matchTimeout.value_or(DefaultMatchTimeout(options.maxFrames))));
-  std::thread pool([&] { RunChildren(total, jobs, timeLimit, argvFor, onDone); });
+  pool.environment = {"TMPDIR=" + runDir->path().string()};
+  std::thread players([&] { RunChildren(total, pool, argvFor, onDone); });
   {
     std::unique_lock lock(mutex);
     auto shown = start;
@@ -299,7 +312,8 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
       std::fprintf(stderr, "\r\033[Klab: %zu/%zu matches, %.1f matches/s, %s left", done, total, rate, left.c_str());
     }
   }
-  pool.join();
+  players.join();
+  runDir.reset();
   if (progress) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::fprintf(stderr, "\r\033[Klab: %zu matches in %.1f s, %.1f matches/s on %u jobs\n", total, elapsed,

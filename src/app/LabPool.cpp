@@ -43,7 +43,27 @@ bool Drain(int fd, std::string& output) {
   }
 }
 
-ChildOutcome RunChild(const std::vector<std::string>& args, std::chrono::duration<double> timeLimit) {
+// This process's environment with each of `overrides` ("NAME=value") in place of its NAME.
+std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
+  auto name = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::none_of(overrides.begin(), overrides.end(), [&](const std::string& o) { return name(o) == name(*e); }))
+      env.emplace_back(*e);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+ChildOutcome RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      std::chrono::duration<double> timeLimit) {
   ChildOutcome outcome;
   int fds[2];
   // Close-on-exec, so a child started by another thread never holds this pipe open. Only the read end is
@@ -64,11 +84,10 @@ ChildOutcome RunChild(const std::vector<std::string>& args, std::chrono::duratio
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   if (spawned != 0) {
@@ -123,20 +142,21 @@ ChildOutcome RunChild(const std::vector<std::string>& args, std::chrono::duratio
 
 }  // namespace
 
-void RunChildren(std::size_t count, unsigned jobs, std::chrono::duration<double> timeLimit,
+void RunChildren(std::size_t count, const PoolOptions& options,
                  const std::function<std::vector<std::string>(std::size_t)>& argvFor,
                  const std::function<void(std::size_t, ChildOutcome)>& done) {
+  const std::vector<std::string> env = Environment(options.environment);
   std::atomic<std::size_t> next{0};
   std::mutex doneMutex;
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      ChildOutcome outcome = RunChild(argvFor(i), timeLimit);
+      ChildOutcome outcome = RunChild(argvFor(i), env, options.timeLimit);
       std::lock_guard lock(doneMutex);
       done(i, std::move(outcome));
     }
   };
   std::vector<std::jthread> threads;
-  const std::size_t n = std::min<std::size_t>(std::max(1u, jobs), count);
+  const std::size_t n = std::min<std::size_t>(std::max(1u, options.jobs), count);
   for (std::size_t t = 0; t < n; ++t) threads.emplace_back(work);
 }
 

@@ -18,10 +18,17 @@ struct ChildOutcome {
   std::string failure;    // why not ok: "killed by signal 11 (Segmentation fault)", "exit status 1", ...
 };
 
-// Starts child i (0 <= i < count) from argvFor(i) (argv[0] is the program file), at most `jobs` at once.
-// A child still running `timeLimit` after its start is killed (SIGKILL) and reaped. done(i, outcome) is
-// called once per child, from the worker threads, one call at a time.
-void RunChildren(std::size_t count, unsigned jobs, std::chrono::duration<double> timeLimit,
+struct PoolOptions {
+  unsigned jobs = 1;                                                // children at once
+  std::chrono::duration<double> timeLimit = std::chrono::hours(1);  // from a child's start
+  std::vector<std::string> environment;  // "NAME=value" entries, each in place of this process's NAME
+};
+
+// Starts child i (0 <= i < count) from argvFor(i) (argv[0] is the program file), at most `options.jobs` at
+// once, with this process's environment and `options.environment`. A child still running `options.timeLimit`
+// after its start is killed (SIGKILL) and reaped. done(i, outcome) is called once per child, from the worker
+// threads, one call at a time.
+void RunChildren(std::size_t count, const PoolOptions& options,
                  const std::function<std::vector<std::string>(std::size_t)>& argvFor,
                  const std::function<void(std::size_t, ChildOutcome)>& done);
 

@@ -161,7 +161,7 @@ TEST(LabPool, EveryChildIsReportedOnceWithWhatItWroteOrHowItFailed) {
   std::vector<ChildOutcome> outcomes(scripts.size());
   std::vector<int> calls(scripts.size(), 0);
   RunChildren(
-      scripts.size(), 2, std::chrono::minutes(1),
+      scripts.size(), PoolOptions{2, std::chrono::hours(1), {}},
       [&](std::size_t i) {
         return std::vector<std::string>{"/bin/sh", "-c", scripts[i]};
       },
@@ -180,7 +180,7 @@ TEST(LabPool, EveryChildIsReportedOnceWithWhatItWroteOrHowItFailed) {
 
   ChildOutcome missing;
   RunChildren(
-      1, 1, std::chrono::minutes(1), [](std::size_t) { return std::vector<std::string>{"/no/such/program"}; },
+      1, PoolOptions{}, [](std::size_t) { return std::vector<std::string>{"/no/such/program"}; },
       [&](std::size_t, ChildOutcome o) { missing = std::move(o); });
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.failure.find("/no/such/program"), std::string::npos);
@@ -193,7 +193,7 @@ TEST(LabPool, AChildPastTheLimitIsKilledWhileTheOthersRunOn) {
   std::vector<ChildOutcome> outcomes(scripts.size());
   std::vector<std::size_t> order;
   RunChildren(
-      scripts.size(), 3, std::chrono::seconds(1),
+      scripts.size(), PoolOptions{3, std::chrono::seconds(1), {}},
       [&](std::size_t i) {
         return std::vector<std::string>{"/bin/sh", "-c", scripts[i]};
       },
@@ -215,11 +215,34 @@ TEST(LabPool, AChildPastTheLimitIsKilledWhileTheOthersRunOn) {
   }
 }
 
-// A whole run whose workers are a stand-in for the program: each prints a finished match's record, except
-// the one given `stopSeed`, which stops itself (SIGSTOP) and never answers.
+TEST(LabPool, ChildrenGetTheGivenVariablesInPlaceOfOursAndTheRestAsTheyAre) {
+  ::setenv("MERGEDUEL_POOL_TEST", "ours", 1);
+  PoolOptions options;
+  options.environment = {"MERGEDUEL_POOL_TEST=theirs"};
+  ChildOutcome outcome;
+  RunChildren(
+      1, options,
+      [](std::size_t) {
+        // `env` is found on PATH, which the child has from us.
+        return std::vector<std::string>{"/bin/sh", "-c", "env | grep '^MERGEDUEL_POOL_TEST='"};
+      },
+      [&](std::size_t, ChildOutcome o) { outcome = std::move(o); });
+  ::unsetenv("MERGEDUEL_POOL_TEST");
+  EXPECT_TRUE(outcome.ok) << outcome.failure;
+  EXPECT_EQ(outcome.output, "MERGEDUEL_POOL_TEST=theirs\n");
+}
+
+// A whole run whose workers are a stand-in for the program: each makes a folder under $TMPDIR, as a match
+// does for its data, and prints a finished match's record, except the one given `stopSeed`, which stops
+// itself (SIGSTOP) and never answers.
 TEST(LabRun, AStoppedMatchIsReportedWithItsReplayCommandAndTheRunExitsOne) {
   test::TempDir dir;
   const auto worker = dir.path() / "worker.sh";
+  const auto tmp = dir.path() / "tmp";
+  std::filesystem::create_directory(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
   const std::uint64_t stopped = MatchSeed(1, 1);
   struct Case {
     std::string stopSeed;
@@ -235,7 +258,8 @@ TEST(LabRun, AStoppedMatchIsReportedWithItsReplayCommandAndTheRunExitsOne) {
                          stopped)}}) {
     {
       std::ofstream script(worker);
-      script << "#!/bin/sh\ncase \" $* \" in *\" --seed " << c.stopSeed << " \"*) kill -STOP $$ ;; esac\n"
+      script << "#!/bin/sh\nmktemp -d >/dev/null\n"
+             << "case \" $* \" in *\" --seed " << c.stopSeed << " \"*) kill -STOP $$ ;; esac\n"
              << "echo 'match finished=1 leftWins=1 frames=750 exchanges=2 broken=1 critical=0 items=0 score=0'\n";
     }
     std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
@@ -250,6 +274,13 @@ TEST(LabRun, AStoppedMatchIsReportedWithItsReplayCommandAndTheRunExitsOne) {
     // The matches that answered are in the figures either way.
     EXPECT_NE(out.find(fmt::format("{} 100.0%", c.status == 0 ? 3 : 2)), std::string::npos) << out;
     EXPECT_EQ(out.find("1 matches faulted, 1 of them timed out") != std::string::npos, c.status == 1) << out;
+    // Nothing a worker made is left, not even by the one that was killed.
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.stopSeed;
+  }
+  if (oldTmp) {
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
   }
 }
 
