@@ -87,9 +87,9 @@ std::string Duration(double seconds) {
 }  // namespace
 
 std::uint64_t DefaultMatchTimeout(std::uint64_t maxFrames) {
-  // A headless match runs some 25,000 frames a second in an optimised build: a minute to start, and 2 ms a
-  // frame, leaves room for a sanitizer build on a machine shared with other work.
-  return 60 + maxFrames / 500;
+  // A headless match runs some 25,000 frames a second in an optimised build and under 1,000 in a sanitizer
+  // build on a busy machine: a minute to start, and 5 ms a frame, leaves the slow one several times its need.
+  return 60 + maxFrames / 200;
 }
 
 LabParse ParseLabOptions(const std::vector<std::string>& args, LabOptions& options, std::string& out,
@@ -112,7 +112,7 @@ LabParse ParseLabOptions(const std::vector<std::string>& args, LabOptions& optio
   std::uint64_t matchTimeout = 0;
   auto* timeoutOpt =
       app.add_option("--match-timeout", matchTimeout,
-                     "Seconds a match may run before it is killed and reported (default 60 + max-frames / 500)")
+                     "Seconds a match may run before it is killed and reported (default 60 + max-frames / 200)")
           ->check(WholeNumber(1));
   app.add_option("--out", outFile, "Also write the report to FILE.json or FILE.csv");
   app.add_option("--plot", plotFile, "Draw win rates and match lengths into FILE.png");

@@ -1,5 +1,5 @@
 // The lab's pieces on their own: the figures of the report, the record a worker prints, the refusals of
-// bad arguments, the pool of child processes and the picture.
+// bad arguments, the pool of child processes, a whole run with stand-in workers and the picture.
 
 #include <cairo.h>
 #include <fmt/format.h>
