@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/LabPlot.hpp"
@@ -85,6 +86,12 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
+std::uint64_t DefaultMatchTimeout(std::uint64_t maxFrames) {
+  // A headless match runs some 25,000 frames a second in an optimised build and under 1,000 in a sanitizer
+  // build on a busy machine: a minute to start, and 5 ms a frame, leaves the slow one several times its need.
+  return 60 + maxFrames / 200;
+}
+
 LabParse ParseLabOptions(const std::vector<std::string>& args, LabOptions& options, std::string& out,
                          std::string& error) {
   CLI::App app{"mergeduel lab: plays many headless matches on every core and reports how they went.", "mergeduel lab"};
@@ -102,6 +109,11 @@ LabParse ParseLabOptions(const std::vector<std::string>& args, LabOptions& optio
   app.add_option("--max-frames", options.maxFrames, "Frames (1/75 s each) after which a match counts as unfinished")
       ->check(WholeNumber(1))
       ->default_str("135000");
+  std::uint64_t matchTimeout = 0;
+  auto* timeoutOpt =
+      app.add_option("--match-timeout", matchTimeout,
+                     "Seconds a match may run before it is killed and reported (default 60 + max-frames / 200)")
+          ->check(WholeNumber(1));
   app.add_option("--out", outFile, "Also write the report to FILE.json or FILE.csv");
   app.add_option("--plot", plotFile, "Draw win rates and match lengths into FILE.png");
   app.add_flag("--headless", options.headless,
@@ -119,6 +131,7 @@ LabParse ParseLabOptions(const std::vector<std::string>& args, LabOptions& optio
   }
   options.matches = matches;
   options.jobs = jobs;
+  if (timeoutOpt->count() > 0) options.matchTimeout = matchTimeout;
 
   options.configs.clear();
   if (!pairs.empty()) {
@@ -189,8 +202,8 @@ LabParse ParseLabOptions(const std::vector<std::string>& args, LabOptions& optio
       error = "--headless plays one match: give exactly one --pairs or --merge configuration";
       return LabParse::ExitError;
     }
-    if (options.out || options.plot) {
-      error = "--headless prints one match's record: --out and --plot are for a whole run";
+    if (options.out || options.plot || options.matchTimeout) {
+      error = "--headless prints one match's record: --out, --plot and --match-timeout are for a whole run";
       return LabParse::ExitError;
     }
   } else if (options.trace) {
@@ -261,7 +274,7 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
     } else {
       std::string reason = outcome.ok ? "it printed no record" : outcome.failure;
       if (const std::string last = LastLine(outcome.output); !last.empty()) reason += fmt::format(" (\"{}\")", last);
-      report.faults.push_back(LabFault{c, m, MatchSeed(options.seed, m), reason});
+      report.faults.push_back(LabFault{c, m, MatchSeed(options.seed, m), reason, outcome.timedOut});
     }
     ++done;
     changed.notify_all();
@@ -270,7 +283,21 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const bool progress = ::isatty(STDERR_FILENO) != 0;
-  std::thread pool([&] { RunChildren(total, jobs, argvFor, onDone); });
+  // The workers make their data folders in one of the run's own, so that what a killed worker leaves behind
+  // goes with it at the end.
+  std::optional<ScratchDir> runDir;
+  try {
+    runDir.emplace("mergeduel-lab-run-");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "mergeduel lab: %s\n", e.what());
+    return 1;
+  }
+  PoolOptions pool;
+  pool.jobs = jobs;
+  pool.timeLimit = std::chrono::duration<double>(
+      static_cast<double>(options.matchTimeout.value_or(DefaultMatchTimeout(options.maxFrames))));
+  pool.environment = {"TMPDIR=" + runDir->path().string()};
+  std::thread players([&] { RunChildren(total, pool, argvFor, onDone); });
   {
     std::unique_lock lock(mutex);
     auto shown = start;
@@ -285,7 +312,8 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
       std::fprintf(stderr, "\r\033[Klab: %zu/%zu matches, %.1f matches/s, %s left", done, total, rate, left.c_str());
     }
   }
-  pool.join();
+  players.join();
+  runDir.reset();
   if (progress) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::fprintf(stderr, "\r\033[Klab: %zu matches in %.1f s, %.1f matches/s on %u jobs\n", total, elapsed,

@@ -30,29 +30,6 @@ namespace {
 constexpr float kFrame = 1.0f / 75.0f;
 constexpr int kAutoPlayDifficulty = 1;  // the auto-play player's own default, Easy
 
-// A fresh folder under the system's temporary directory, removed with everything in it when done: the
-// lab never sees the player's own settings or save data.
-class PrivateDataDir {
- public:
-  PrivateDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mergeduel-lab-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), "cannot make a private data folder");
-    }
-    path_ = pattern;
-  }
-  ~PrivateDataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PrivateDataDir(const PrivateDataDir&) = delete;
-  PrivateDataDir& operator=(const PrivateDataDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // The raw text of a field of one flat trace line ("" when it has none).
 std::string_view Field(std::string_view line, std::string_view key) {
   const std::string quoted = fmt::format("\"{}\":", key);
@@ -136,6 +113,19 @@ class SoloAutoPlayer {
 
 }  // namespace
 
+ScratchDir::ScratchDir(std::string_view prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / fmt::format("{}XXXXXX", prefix)).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "cannot make a private data folder");
+  }
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 std::string DifficultyLabel(int level) { return AutoLevel::GetLabal(level); }
 
 std::string_view MergeCaption(int merge) {
@@ -196,7 +186,8 @@ std::optional<MatchRecord> ParseRecord(std::string_view line) {
 
 MatchRecord PlayMatch(const LabConfig& config, std::uint64_t seed, std::uint64_t maxFrames,
                       const std::optional<std::filesystem::path>& trace) {
-  PrivateDataDir dataDir;
+  // The lab never sees the player's own settings or save data.
+  ScratchDir dataDir("mergeduel-lab-");
   std::ofstream traceFile;
   if (trace) {
     traceFile.open(*trace, std::ios::out | std::ios::trunc);

@@ -51,6 +51,20 @@ std::uint64_t MatchSeed(std::uint64_t seed, std::uint64_t index);
 std::string FormatRecord(const MatchRecord& record);
 std::optional<MatchRecord> ParseRecord(std::string_view line);
 
+// A fresh folder under the system's temporary directory ($TMPDIR), named from `prefix`, removed with
+// everything in it when it goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(std::string_view prefix);  // throws std::system_error when it cannot be made
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Plays one match headless in this process, with its own engine and a private data folder that is removed
 // afterwards, until a board overflows or `maxFrames` frames have run. With `trace`, every event also goes
 // there, one JSON object a line. The process must run no other engine at the same time.

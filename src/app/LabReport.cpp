@@ -133,8 +133,12 @@ std::string FormatTable(const LabReport& report) {
                     duel || !anyFinished ? std::string("-") : fmt::format("{:.0f}", s.scoreMedian),
                     perMatch(s.exchanges), perMatch(s.broken), perMatch(s.critical), perMatch(s.items));
   }
-  if (!report.faults.empty())
-    out += fmt::format("{} matches faulted (listed on standard error)\n", report.faults.size());
+  if (!report.faults.empty()) {
+    const auto timedOut =
+        std::count_if(report.faults.begin(), report.faults.end(), [](const LabFault& f) { return f.timedOut; });
+    out += fmt::format("{} matches faulted{} (listed on standard error)\n", report.faults.size(),
+                       timedOut > 0 ? fmt::format(", {} of them timed out", timedOut) : "");
+  }
   return out;
 }
 
@@ -170,7 +174,8 @@ std::string FormatJson(const LabReport& report) {
     f.Add("configuration", report.configs[fault.config].config.name())
         .Add("match", static_cast<std::int64_t>(fault.match))
         .Add("seed", fmt::format("{}", fault.seed))
-        .Add("reason", fault.reason);
+        .Add("reason", fault.reason)
+        .Add("timedOut", fault.timedOut);
     faults += "{" + f.text() + "}";
   }
   faults += "]";
@@ -207,9 +212,10 @@ std::string FormatCsv(const LabReport& report) {
 std::string FormatFault(const LabReport& report, const LabFault& fault) {
   const LabConfig& c = report.configs[fault.config].config;
   return fmt::format(
-      "{} match {} (seed {}) faulted: {}; play it again with: mergeduel lab {} --headless --seed {} "
+      "{} match {} (seed {}) {}: {}; play it again with: mergeduel lab {} --headless --seed {} "
       "--max-frames {} --trace match.jsonl",
-      c.name(), fault.match, fault.seed, fault.reason, ConfigFlag(c), fault.seed, report.maxFrames);
+      c.name(), fault.match, fault.seed, fault.timedOut ? "timed out" : "faulted", fault.reason, ConfigFlag(c),
+      fault.seed, report.maxFrames);
 }
 
 }  // namespace mergeduel

@@ -26,6 +26,7 @@ struct LabFault {
   std::size_t match = 0;
   std::uint64_t seed = 0;
   std::string reason;
+  bool timedOut = false;  // killed at the time limit rather than crashed or silent
 };
 
 struct ConfigSummary {
@@ -55,7 +56,7 @@ ConfigSummary Summarize(const LabConfig& config, const std::vector<std::optional
 std::string FormatTable(const LabReport& report);
 std::string FormatJson(const LabReport& report);
 std::string FormatCsv(const LabReport& report);
-// One line per fault, with the command that plays the match again.
+// One line per fault (a match that timed out is one), with the command that plays the match again.
 std::string FormatFault(const LabReport& report, const LabFault& fault);
 
 }  // namespace mergeduel

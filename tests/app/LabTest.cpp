@@ -1,10 +1,14 @@
 // The lab's pieces on their own: the figures of the report, the record a worker prints, the refusals of
-// bad arguments, the pool of child processes and the picture.
+// bad arguments, the pool of child processes, a whole run with stand-in workers and the picture.
 
 #include <cairo.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "app/Lab.hpp"
 #include "app/LabPlot.hpp"
@@ -110,6 +114,9 @@ TEST(LabOptions, ReadsConfigurationsInOrderWithDifficultyNamesOrNumbers) {
   EXPECT_EQ(o.matches, 7);
   EXPECT_EQ(o.jobs, 2u);
   EXPECT_EQ(o.seed, 0u);
+  EXPECT_EQ(o.matchTimeout, std::nullopt);
+  ASSERT_EQ(Parse("--match-timeout 9", o, error), LabParse::Run) << error;
+  EXPECT_EQ(o.matchTimeout, 9u);
 
   LabOptions all;
   ASSERT_EQ(Parse("", all, error), LabParse::Run);
@@ -128,6 +135,9 @@ TEST(LabOptions, RefusesBadArgumentsWithOneLineNamingTheFlag) {
       {"--jobs 0", "--jobs"},
       {"--seed x", "--seed"},
       {"--max-frames 0", "--max-frames"},
+      {"--match-timeout 0", "--match-timeout"},
+      {"--match-timeout 1.5", "--match-timeout"},
+      {"--headless --merge 1 --match-timeout 5", "--match-timeout"},
       {"--out report.txt", "--out"},
       {"--out /no/such/dir/r.json", "--out"},
       {"--plot plot.svg", "--plot"},
@@ -151,7 +161,7 @@ TEST(LabPool, EveryChildIsReportedOnceWithWhatItWroteOrHowItFailed) {
   std::vector<ChildOutcome> outcomes(scripts.size());
   std::vector<int> calls(scripts.size(), 0);
   RunChildren(
-      scripts.size(), 2,
+      scripts.size(), PoolOptions{2, std::chrono::hours(1), {}},
       [&](std::size_t i) {
         return std::vector<std::string>{"/bin/sh", "-c", scripts[i]};
       },
@@ -170,10 +180,108 @@ TEST(LabPool, EveryChildIsReportedOnceWithWhatItWroteOrHowItFailed) {
 
   ChildOutcome missing;
   RunChildren(
-      1, 1, [](std::size_t) { return std::vector<std::string>{"/no/such/program"}; },
+      1, PoolOptions{}, [](std::size_t) { return std::vector<std::string>{"/no/such/program"}; },
       [&](std::size_t, ChildOutcome o) { missing = std::move(o); });
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.failure.find("/no/such/program"), std::string::npos);
+}
+
+TEST(LabPool, AChildPastTheLimitIsKilledWhileTheOthersRunOn) {
+  // Two children stop themselves, one of them with its output closed first; the third worker plays the rest.
+  const std::vector<std::string> scripts = {"echo before; kill -STOP $$", "exec >&- 2>&-; kill -STOP $$", "echo a",
+                                            "echo b", "exit 0"};
+  std::vector<ChildOutcome> outcomes(scripts.size());
+  std::vector<std::size_t> order;
+  RunChildren(
+      scripts.size(), PoolOptions{3, std::chrono::seconds(1), {}},
+      [&](std::size_t i) {
+        return std::vector<std::string>{"/bin/sh", "-c", scripts[i]};
+      },
+      [&](std::size_t i, ChildOutcome o) {
+        order.push_back(i);
+        outcomes[i] = std::move(o);
+      });
+  ASSERT_EQ(order.size(), scripts.size());
+  EXPECT_EQ(std::set<std::size_t>(order.begin(), order.begin() + 3), (std::set<std::size_t>{2, 3, 4}));
+  for (std::size_t i : {0, 1}) {
+    EXPECT_FALSE(outcomes[i].ok) << i;
+    EXPECT_TRUE(outcomes[i].timedOut) << i;
+    EXPECT_EQ(outcomes[i].failure, "still running after 1 s, killed") << i;
+  }
+  EXPECT_EQ(outcomes[0].output, "before\n");  // what it wrote before it stopped is kept
+  for (std::size_t i : {2, 3, 4}) {
+    EXPECT_TRUE(outcomes[i].ok) << i;
+    EXPECT_FALSE(outcomes[i].timedOut) << i;
+  }
+}
+
+TEST(LabPool, ChildrenGetTheGivenVariablesInPlaceOfOursAndTheRestAsTheyAre) {
+  ::setenv("MERGEDUEL_POOL_TEST", "ours", 1);
+  PoolOptions options;
+  options.environment = {"MERGEDUEL_POOL_TEST=theirs"};
+  ChildOutcome outcome;
+  RunChildren(
+      1, options,
+      [](std::size_t) {
+        // `env` is found on PATH, which the child has from us.
+        return std::vector<std::string>{"/bin/sh", "-c", "env | grep '^MERGEDUEL_POOL_TEST='"};
+      },
+      [&](std::size_t, ChildOutcome o) { outcome = std::move(o); });
+  ::unsetenv("MERGEDUEL_POOL_TEST");
+  EXPECT_TRUE(outcome.ok) << outcome.failure;
+  EXPECT_EQ(outcome.output, "MERGEDUEL_POOL_TEST=theirs\n");
+}
+
+// A whole run whose workers are a stand-in for the program: each makes a folder under $TMPDIR, as a match
+// does for its data, and prints a finished match's record, except the one given `stopSeed`, which stops
+// itself (SIGSTOP) and never answers.
+TEST(LabRun, AStoppedMatchIsReportedWithItsReplayCommandAndTheRunExitsOne) {
+  test::TempDir dir;
+  const auto worker = dir.path() / "worker.sh";
+  const auto tmp = dir.path() / "tmp";
+  std::filesystem::create_directory(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const std::uint64_t stopped = MatchSeed(1, 1);
+  struct Case {
+    std::string stopSeed;
+    int status;
+    std::string err;
+  };
+  for (const Case& c :
+       {Case{"none", 0, ""},
+        Case{std::to_string(stopped), 1,
+             fmt::format("mergeduel lab: Easy:Hard match 1 (seed {0}) timed out: still running after 1 s, killed; "
+                         "play it again with: mergeduel lab --pairs Easy:Hard --headless --seed {0} --max-frames "
+                         "9000 --trace match.jsonl\n",
+                         stopped)}}) {
+    {
+      std::ofstream script(worker);
+      script << "#!/bin/sh\nmktemp -d >/dev/null\n"
+             << "case \" $* \" in *\" --seed " << c.stopSeed << " \"*) kill -STOP $$ ;; esac\n"
+             << "echo 'match finished=1 leftWins=1 frames=750 exchanges=2 broken=1 critical=0 items=0 score=0'\n";
+    }
+    std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = RunLab(worker, {"--pairs", "Easy:Hard", "--matches", "3", "--jobs", "2", "--max-frames", "9000",
+                                       "--match-timeout", "1"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status) << c.stopSeed << "\n" << err;
+    EXPECT_EQ(err, c.err) << c.stopSeed;
+    // The matches that answered are in the figures either way.
+    EXPECT_NE(out.find(fmt::format("{} 100.0%", c.status == 0 ? 3 : 2)), std::string::npos) << out;
+    EXPECT_EQ(out.find("1 matches faulted, 1 of them timed out") != std::string::npos, c.status == 1) << out;
+    // Nothing a worker made is left, not even by the one that was killed.
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.stopSeed;
+  }
+  if (oldTmp) {
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST(LabReportText, AFaultNamesItsSeedAndTheCommandThatPlaysItAgain) {
