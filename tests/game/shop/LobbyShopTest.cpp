@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/store/Stores.hpp"
@@ -286,6 +287,36 @@ TEST_F(LobbyShopTest, TheLobbysPriceMarksSitInsideTheirButtons) {
                 coin.y + coin.height <= button.y + button.height)
         << "entry " << i;
   }
+}
+
+// On its white card, an entry the balance cannot pay for is drawn fainter than the same entry once it can.
+TEST_F(LobbyShopTest, TheLobbyDimsAPictureTheBalanceCannotPayFor) {
+  save().SetInt("Gold", 24);
+  LoadScene("LobbyScene");
+  Step(5);
+  Tap("ShopButton");
+  Step(60);
+  // How far the picture stands out from white, summed over its rectangle.
+  eng::Renderer& r = eng::Renderer::Get();
+  auto ink = [&] {
+    r.RenderNow();
+    const eng::Rect area = ReferenceRect("ShopEntryPicture1");
+    const float k = static_cast<float>(r.width()) / 1080.0f;
+    double sum = 0.0;
+    for (int y = static_cast<int>((2280.0f - area.y - area.height) * k); y < static_cast<int>((2280.0f - area.y) * k);
+         ++y) {
+      for (int x = static_cast<int>(area.x * k); x < static_cast<int>((area.x + area.width) * k); ++x) {
+        const eng::Color c = r.ReadPixel(x, y);
+        sum += 3.0 - c.r - c.g - c.b;
+      }
+    }
+    return sum;
+  };
+  const double dear = ink();
+  save().SetInt("Gold", 25);
+  Step(2);
+  const double affordable = ink();
+  EXPECT_LT(dear, 0.75 * affordable) << "dear " << dear << ", affordable " << affordable;
 }
 
 }  // namespace
