@@ -376,9 +376,12 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
     (isPlayer ? lm.OverTimerText : lm.CpuOverTimerText) = timer;
   }
 
-  // Combo numbers rise from the middle of each board.
+  // Combo numbers rise from the middle of each board: the latest of a chain alone, and no wider than its
+  // board even at the height of its pop, so that the two sides' numbers never run into each other.
   auto* combo = scene.CreateObject("FloatingNumber_Combo")->AddComponent<eng::FloatingNumberTemplate>();
   combo->prefix = "Combo ";
+  combo->onePerAnchor = true;
+  combo->size = {400.0f, 110.0f};
   combo->fontSize = 64.0f;
   combo->color = eng::Color::Hex(0xFFE066);
   cpu.FloatingNumber_Combo = combo;
