@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,19 @@
 #include "engine/ui/FloatingNumbers.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/art/MasterImage.hpp"
+#include "game/versus/AttackAction.hpp"
+#include "game/versus/Main_AttackActions.hpp"
 
 namespace {
 
 bool Overlap(const eng::Rect& a, const eng::Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// What an effect panel moves: its background, label, effect strip and portrait.
+std::vector<eng::RectTransform*> Parts(AttackAction& a) {
+  return {a.BG, a.Label, a.EffectGoj, a.masterImage->gameObject().GetComponent<eng::RectTransform>()};
 }
 
 class DuelLayoutTest : public versustest::VersusFixture {
@@ -50,6 +59,46 @@ TEST_F(DuelLayoutTest, TheComboNumbersOfQuickChainsNeverLieOverEachOther) {
     }
   }
   EXPECT_GE(most, 2u) << "both sides' chains show their numbers";
+}
+
+// A panel comes in from one side of the picture and goes out the same way: it may be cut by that edge on
+// its way, never by the far one (no overshoot carries it off), and what pops in shows whole.
+TEST_F(DuelLayoutTest, EffectPanelsAreNeverCutOffByThePicturesFarEdge) {
+  LoadVersus();
+  Main_AttackActions& fx = *cpu->Main_AttackActions;
+  struct Case {
+    const char* name;
+    std::function<void()> play;
+    AttackAction* panel;
+  };
+  const Case cases[] = {
+      {"player's attack", [&] { fx.AttackAction(true, false); }, fx.AttackAction_Player},
+      {"computer's critical attack", [&] { fx.AttackAction(false, true); }, fx.AttackAction_CPU},
+      {"computer's defence", [&] { fx.DefAction(false); }, fx.AttackAction_CPU},
+      {"player's item", [&] { fx.SkillAction(true, 4); }, fx.SkillPLayer},
+      {"computer's item", [&] { fx.SkillAction(false, 2); }, fx.SkillCPU},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.play();
+    const eng::Rect start = c.panel->BG->ReferenceRect();
+    const bool fromLeft = start.x + start.width * 0.5f < 540.0f;
+    for (eng::RectTransform* part : Parts(*c.panel)) {
+      const eng::Rect r = part->ReferenceRect();
+      const bool inside = r.x >= 0.0f && r.x + r.width <= 1080.0f;
+      const bool outside = r.x + r.width <= 0.0f || r.x >= 1080.0f;
+      EXPECT_TRUE(inside || outside) << part->gameObject().name() << " pops in cut";
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+      Step();
+      for (eng::RectTransform* part : Parts(*c.panel)) {
+        if (!part->gameObject().activeInHierarchy()) continue;
+        const eng::Rect r = part->ReferenceRect();
+        const bool cut = fromLeft ? r.x + r.width > 1080.0f : r.x < 0.0f;
+        EXPECT_FALSE(cut) << part->gameObject().name() << ", frame " << frame;
+      }
+    }
+  }
 }
 
 }  // namespace
