@@ -251,7 +251,8 @@ void BuildEffects(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& 
   auto* actions = holder->AddComponent<Main_AttackActions>();
   actions->AttackAction_Player = BuildEffectPanel(scene, holder, "AttackAction_Player", true, -1060, "YOU");
   actions->AttackAction_CPU = BuildEffectPanel(scene, holder, "AttackAction_CPU", false, -1060, "CPU");
-  actions->SkillPLayer = BuildEffectPanel(scene, holder, "SkillPLayer", true, -1340, "ITEM");
+  // The player's own item shows over the item buttons it came from, never over the board being played.
+  actions->SkillPLayer = BuildEffectPanel(scene, holder, "SkillPLayer", true, -1910, "ITEM");
   actions->SkillCPU = BuildEffectPanel(scene, holder, "SkillCPU", false, -1340, "CPU ITEM");
   cpu.Main_AttackActions = actions;
 }

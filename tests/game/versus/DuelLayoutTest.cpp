@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/art/MasterImage.hpp"
+#include "game/scenes/CpuBattleScene.hpp"
 #include "game/versus/AttackAction.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 
@@ -20,6 +21,12 @@ namespace {
 
 bool Overlap(const eng::Rect& a, const eng::Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// A world point in canvas units (origin bottom left, y up).
+eng::Vec2 OnCanvas(eng::Vec2 world) {
+  const eng::Vec2 fromTop = mergeduel::VersusFromTop(world);
+  return {540.0f + fromTop.x, 2280.0f + fromTop.y};
 }
 
 // What an effect panel moves: its background, label, effect strip and portrait.
@@ -59,6 +66,23 @@ TEST_F(DuelLayoutTest, TheComboNumbersOfQuickChainsNeverLieOverEachOther) {
     }
   }
   EXPECT_GE(most, 2u) << "both sides' chains show their numbers";
+}
+
+TEST_F(DuelLayoutTest, ThePlayersItemBannerNeverCoversThePlayersBoard) {
+  LoadVersus();
+  const BoardGeometry& g = lm->Board(true);
+  const eng::Vec2 a = OnCanvas({g.left() - g.wallThickness, g.dropLineY - g.rimHeight});
+  const eng::Vec2 b = OnCanvas({g.right() + g.wallThickness, g.floorY + g.wallThickness});
+  const eng::Rect board{a.x, b.y, b.x - a.x, a.y - b.y};
+  AttackAction& banner = *cpu->Main_AttackActions->SkillPLayer;
+  cpu->Main_AttackActions->SkillAction(true, 4);
+  for (int frame = 0; frame < 120; ++frame) {
+    Step();
+    for (eng::RectTransform* part : Parts(banner)) {
+      if (!part->gameObject().activeInHierarchy()) continue;
+      EXPECT_FALSE(Overlap(part->ReferenceRect(), board)) << part->gameObject().name() << ", frame " << frame;
+    }
+  }
 }
 
 // A panel comes in from one side of the picture and goes out the same way: it may be cut by that edge on
