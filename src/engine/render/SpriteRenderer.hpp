@@ -3,6 +3,7 @@
 // with the object and tinted by `color`.
 
 #include <memory>
+#include <optional>
 
 #include "engine/render/Drawable.hpp"
 #include "engine/render/PictureCache.hpp"
@@ -16,6 +17,10 @@ class SpriteRenderer : public WorldDrawable {
   Color color = Color::White();
   bool flipX = false;
   bool flipY = false;
+  // When set, nothing of the picture shows outside this world rectangle (x and y its corner of least x and
+  // y), give or take a pixel: a piece whose crown reaches past its body stays inside the container that
+  // holds it. A picture whose visible pixels lie inside anyway is drawn unclipped, exactly as without one.
+  std::optional<Rect> clipWorld;
 
   // World size of the drawn sprite (zero without a sprite).
   Vec2 WorldSize() const;

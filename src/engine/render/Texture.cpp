@@ -88,6 +88,24 @@ std::span<const std::uint32_t> Texture::pixels() const {
   return pixels_;
 }
 
+SDL_Rect Texture::OpaqueBounds() const {
+  if (opaque_) return *opaque_;
+  const std::span<const std::uint32_t> px = pixels();
+  int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* row = px.data() + static_cast<std::size_t>(y) * width_;
+    for (int x = 0; x < width_; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  opaque_ = x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return *opaque_;
+}
+
 void Texture::PaintAll(std::span<const std::shared_ptr<Texture>> textures) {
   // Each texture once (a list may name one twice), and only those still to paint.
   std::vector<Texture*> due;
@@ -163,6 +181,7 @@ void Texture::Repaint(std::span<const std::uint32_t> argb) {
   CheckPixelCount(argb.size());
   assert(!paint_ && "a painted texture paints its own pixels");
   pixels_.assign(argb.begin(), argb.end());  // in the room the old pixels had
+  opaque_.reset();
   id_ = NextId();
   sdlStale_ = sdl_ != nullptr;
 }

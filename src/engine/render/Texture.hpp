@@ -4,15 +4,16 @@
 // them again; the GPU copy belongs to the renderer that made it.
 // A painted texture makes its pixels on first use instead (a picture that is never shown costs nothing).
 
+#include <SDL.h>
+#include <cairo.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
-#include <cairo.h>
 
 namespace eng {
 
@@ -50,6 +51,9 @@ class Texture {
   std::span<const std::uint32_t> pixels() const;
   // False for a painted texture that has not been painted yet.
   bool hasPixels() const { return !pixels_.empty(); }
+  // The smallest rectangle, in pixels, that holds every pixel not wholly transparent (empty when there is
+  // none). Worked out on first use, and again after a repaint.
+  SDL_Rect OpaqueBounds() const;
 
   // New pixels of the same size, in place of the old (a label whose text changed): the picture counts as
   // a new one (a new id), and a renderer's copy takes them on its next use, without being made again.
@@ -66,6 +70,7 @@ class Texture {
   int width_;
   int height_;
   mutable std::vector<std::uint32_t> pixels_;
+  mutable std::optional<SDL_Rect> opaque_;
   Painter paint_;
   std::string name_;
   SDL_Texture* sdl_ = nullptr;

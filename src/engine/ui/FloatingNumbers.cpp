@@ -57,6 +57,14 @@ GameObject* FloatingNumbers::Spawn(FloatingNumberTemplate& look, RectTransform* 
     Log::Warn("floating number \"{}\": no canvas to show it on", text);
     return nullptr;
   }
+  if (look.onePerAnchor) {
+    for (GameObject* child : canvas->gameObject().children()) {
+      FloatingNumber* shown = child->activeSelf() ? child->GetComponent<FloatingNumber>() : nullptr;
+      if (!shown || shown->parked || shown->look.get() != &look || shown->anchor.get() != anchor) continue;
+      shown->parked = true;
+      child->SetActive(false);
+    }
+  }
   GameObject* go = nullptr;
   RectTransform* rt = nullptr;
   Text* label = nullptr;
@@ -99,6 +107,7 @@ GameObject* FloatingNumbers::Spawn(FloatingNumberTemplate& look, RectTransform* 
   label->raycastTarget = false;  // never in the way of a tap
   if (!num) num = go->AddComponent<FloatingNumber>();
   num->anchor = anchor;
+  num->look = &look;
   num->offset = offset;
   num->fixedCentre = anchor ? CentreInCanvas(*anchor) : Vec2{540.0f, 1140.0f};
   num->rise = look.rise;

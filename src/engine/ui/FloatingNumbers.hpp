@@ -27,6 +27,9 @@ class FloatingNumberTemplate : public Component {
   float popScale = 1.3f;   // the brief overshoot when it appears
   bool unscaledTime = false;
   std::string prefix;      // e.g. "+"
+  // A new number on an anchor puts away the one of this look still showing there, so that a quick run of
+  // numbers (a combo chain) shows the latest instead of a pile.
+  bool onePerAnchor = false;
 };
 
 class FloatingNumbers {
@@ -44,6 +47,7 @@ class FloatingNumber : public Component {
   void Update() override;
 
   Weak<RectTransform> anchor;
+  Weak<FloatingNumberTemplate> look;  // what it was spawned from
   Vec2 offset;
   Vec2 fixedCentre;  // canvas units, when there is no anchor
   float rise = 100.0f;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Scene.hpp"
 #include "engine/input/Input.hpp"
@@ -29,6 +30,15 @@ bool Pressed(const InputSystem& in, SDL_Keycode key, SDL_GameControllerButton pa
 }
 
 Vec2 Centre(UiBehaviour& b) { return b.gameObject().GetComponent<RectTransform>()->ScreenCenter(); }
+Vec2 Centre(const Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+
+// The stretch a rectangle covers along an axis (a unit vector): nearest and farthest.
+std::pair<float, float> Span(const Rect& r, Vec2 axis) {
+  const float x = axis.x >= 0.0f ? r.x : r.x + r.width;
+  const float y = axis.y >= 0.0f ? r.y : r.y + r.height;
+  const float near = x * axis.x + y * axis.y;
+  return {near, near + r.width * std::fabs(axis.x) + r.height * std::fabs(axis.y)};
+}
 
 }  // namespace
 
@@ -86,16 +96,23 @@ void FocusNavigator::ShowRing(bool show) {
 void FocusNavigator::Move(Vec2 d, const std::vector<UiBehaviour*>& candidates) {
   UiBehaviour* from = focused_.get();
   if (!from) return;
-  const Vec2 c = Centre(*from);
+  // Canvas units, y up: the arrows' down is -y here.
+  d.y = -d.y;
+  const Vec2 side{-d.y, d.x};
+  const Rect a = from->gameObject().GetComponent<RectTransform>()->ReferenceRect();
   UiBehaviour* best = nullptr;
   float bestScore = 0.0f;
   for (UiBehaviour* b : candidates) {
     if (b == from) continue;
-    const Vec2 v = Centre(*b) - c;
-    const float along = v.x * d.x + v.y * d.y;
-    if (along <= 1.0f) continue;
-    const float across = std::fabs(v.x * d.y - v.y * d.x);
-    const float score = along + 2.0f * across;  // straight ahead before off to the side
+    const Rect r = b->gameObject().GetComponent<RectTransform>()->ReferenceRect();
+    if ((Centre(r) - Centre(a)).Dot(d) <= 1.0f) continue;  // only what lies that way
+    // Edges, not centres: a row of small buttons under a wide one is nearer than the button under the row.
+    const float ahead = std::max(0.0f, Span(r, d).first - Span(a, d).second);
+    const auto sa = Span(a, side), sr = Span(r, side);
+    const float gap = std::max({0.0f, sr.first - sa.second, sa.first - sr.second});
+    const float aside = std::fabs((Centre(r) - Centre(a)).Dot(side));
+    // Straight ahead before off to the side; among those ahead, the most nearly in line.
+    const float score = ahead + 2.0f * gap + 0.25f * aside;
     if (!best || score < bestScore) {
       best = b;
       bestScore = score;

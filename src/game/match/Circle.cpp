@@ -59,6 +59,14 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
   LogicManager* lm = LogicManager::Instance();
   Isplayer = newIsplayer;
   const float s = lm ? lm->GetCircleSize(newLv, Isplayer) : 1.0f;
+  if (spriteRenderer && lm) {
+    // Crowns and ears reach past the body: they stay inside the container, as if behind its walls and
+    // floor. Open upwards, where a piece waits above the walls and attack pieces fall in.
+    const BoardGeometry& board = lm->Board(Isplayer);
+    constexpr float kOpenAbove = 1000.0f;
+    spriteRenderer->clipWorld =
+        eng::Rect{board.left(), board.floorY - kOpenAbove, board.right() - board.left(), kOpenAbove};
+  }
   SetMat();
   SetAddon();
   if (Isplayer && lm) {

@@ -199,13 +199,15 @@ void BuildPenaltyRow(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CP
 // One effect panel with its own layer: portrait, background, label and the strip with the seven pictures.
 AttackAction* BuildEffectPanel(eng::Scene& scene, eng::GameObject* parent, const std::string& name, bool isPlayer,
                                float y, const char* caption) {
-  // The computer's panels sit a little inwards, so that their pictures stay on screen.
-  eng::RectTransform* rect =
-      kit::Rect(scene, parent, name, kTop, {BoardX(isPlayer) + (isPlayer ? 0.0f : -40.0f), y}, {500, 230});
+  // Each side's panels come in from its own edge and sit a little inwards, so that the portrait, which
+  // appears beside the panel before it slides in, shows whole.
+  const float side = isPlayer ? 1.0f : -1.0f;
+  eng::RectTransform* rect = kit::Rect(scene, parent, name, kTop, {BoardX(isPlayer) + side * 40.0f, y}, {500, 230});
   eng::GameObject* p = &rect->gameObject();
   auto* canvas = p->AddComponent<eng::Canvas>();
   auto* aa = p->AddComponent<AttackAction>();
   aa->canvas = canvas;
+  aa->fromRight = !isPlayer;
 
   eng::RoundedImage* bg = kit::Panel(scene, p, name + "BG", kCentre, {0, 0}, {500, 200},
                                      (isPlayer ? kit::kAccent : eng::Color::Hex(0x8C7BE0)).WithAlpha(0.92f), 50);
@@ -218,7 +220,7 @@ AttackAction* BuildEffectPanel(eng::Scene& scene, eng::GameObject* parent, const
       kit::Label(scene, &label->gameObject(), name + "Caption", kCentre, {0, 0}, {360, 60}, caption, 42, kit::kCream));
   aa->Label = label->rectTransform();
 
-  eng::RectTransform* strip = kit::Rect(scene, p, name + "Effect", kCentre, {189, 0}, {190, 190});
+  eng::RectTransform* strip = kit::Rect(scene, p, name + "Effect", kCentre, {side * 189, 0}, {190, 190});
   for (int i = 0; i < 7; ++i) {
     eng::Image* pic = kit::Picture(scene, &strip->gameObject(), fmt::format("{}Picture{}", name, i), kCentre, {0, 0},
                                    180, versusart::EffectPicture(i));
@@ -228,7 +230,7 @@ AttackAction* BuildEffectPanel(eng::Scene& scene, eng::GameObject* parent, const
 
   // The portrait fades through a material of its own, so that its fades leave the other portraits alone.
   eng::RoundedImage* frame =
-      kit::Panel(scene, p, name + "Portrait", kCentre, {-120, 0}, {190, 190}, eng::Color::Hex(0xFFF3DC), 95);
+      kit::Panel(scene, p, name + "Portrait", kCentre, {side * -120, 0}, {190, 190}, eng::Color::Hex(0xFFF3DC), 95);
   frame->raycastTarget = false;
   eng::Image* face = kit::Picture(scene, &frame->gameObject(), name + "Face", kCentre, {0, 0}, 166, nullptr);
   face->material = eng::MakeMaterial(name + "Fade");
@@ -249,7 +251,8 @@ void BuildEffects(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& 
   auto* actions = holder->AddComponent<Main_AttackActions>();
   actions->AttackAction_Player = BuildEffectPanel(scene, holder, "AttackAction_Player", true, -1060, "YOU");
   actions->AttackAction_CPU = BuildEffectPanel(scene, holder, "AttackAction_CPU", false, -1060, "CPU");
-  actions->SkillPLayer = BuildEffectPanel(scene, holder, "SkillPLayer", true, -1340, "ITEM");
+  // The player's own item shows over the item buttons it came from, never over the board being played.
+  actions->SkillPLayer = BuildEffectPanel(scene, holder, "SkillPLayer", true, -1910, "ITEM");
   actions->SkillCPU = BuildEffectPanel(scene, holder, "SkillCPU", false, -1340, "CPU ITEM");
   cpu.Main_AttackActions = actions;
 }
@@ -376,9 +379,12 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
     (isPlayer ? lm.OverTimerText : lm.CpuOverTimerText) = timer;
   }
 
-  // Combo numbers rise from the middle of each board.
+  // Combo numbers rise from the middle of each board: the latest of a chain alone, and no wider than its
+  // board even at the height of its pop, so that the two sides' numbers never run into each other.
   auto* combo = scene.CreateObject("FloatingNumber_Combo")->AddComponent<eng::FloatingNumberTemplate>();
   combo->prefix = "Combo ";
+  combo->onePerAnchor = true;
+  combo->size = {400.0f, 110.0f};
   combo->fontSize = 64.0f;
   combo->color = eng::Color::Hex(0xFFE066);
   cpu.FloatingNumber_Combo = combo;

@@ -296,8 +296,9 @@ void BuildShopPanel(eng::Scene& scene, eng::GameObject* root) {
                                        "25", kit::kAccent, nullptr, 48);
     eng::Text* label = buy->gameObject().GetComponentInChildren<eng::Text>();
     auto* bti = buy->gameObject().GetComponent<Button_Text_Image>();
+    // The coin inside the button's left end, clear of the price in the middle.
     eng::RoundedImage* priceMark = kit::Panel(scene, &buy->gameObject(), fmt::format("ShopEntryCoin{}", i),
-                                              {0.0f, 0.5f}, {-20, 0}, {56, 56}, eng::Color::Hex(0xFFD447), 28);
+                                              {0.0f, 0.5f}, {16, 0}, {56, 56}, eng::Color::Hex(0xFFD447), 28);
     priceMark->raycastTarget = false;
     bti->image = priceMark;
     item->Text = label;

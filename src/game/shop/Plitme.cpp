@@ -82,6 +82,9 @@ void Plitme::ShowPrice() {
   tooDear_ = tooDear;
   if (Button && Button->Outline) Button->Outline->color = tooDear ? TooDearColor : ButtonColor;
   if (Button && Button->image) Button->image->color.a = tooDear ? 0.45f : 1.0f;
+  // The picture and its price fade too, so that what cannot be paid for reads so at a glance.
+  if (Image) Image->color.a = tooDear ? 0.4f : 1.0f;
+  if (Text) Text->color.a = tooDear ? 0.6f : 1.0f;
 }
 
 void Plitme::Select() {

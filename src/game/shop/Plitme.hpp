@@ -5,8 +5,8 @@
 //   for sale "25",     clickable,         price mark shown, click buys
 //   owned    "Select", clickable,         no price mark,    click makes it the profile picture
 //   in use   "Used",   not clickable,     no price mark
-// An entry for sale that the balance cannot pay for looks so (its button in `TooDearColor`); a click
-// still tries, and plays the error sound.
+// An entry for sale that the balance cannot pay for looks so (its button in `TooDearColor`, its picture and
+// price faded); a click still tries, and plays the error sound.
 
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"

@@ -35,13 +35,14 @@ void AttackAction::PlayEffect() {
   auto* portrait = masterImage->gameObject().GetComponent<eng::RectTransform>();
   if (!portrait) return;
   masterImage->OpenMasterMaterial();
+  const float side = fromRight ? -1.0f : 1.0f;  // x of every position below
   const float pw = portrait->size().x;
-  portrait->anchoredPosition = {-pw, portrait->anchoredPosition.y};
+  portrait->anchoredPosition = {-side * pw, portrait->anchoredPosition.y};
   portrait->transform().SetLocalScale(1.0f);
   portrait->gameObject().SetActive(true);
 
   if (BG) {
-    const eng::Vec2 away{-5.0f * BG->size().x, -5.0f * BG->size().y};
+    const eng::Vec2 away{-side * 5.0f * BG->size().x, -5.0f * BG->size().y};
     BG->anchoredPosition = away;
     BG->gameObject().SetActive(true);
     eng::RectTransform* bg = BG;
@@ -51,20 +52,20 @@ void AttackAction::PlayEffect() {
   }
   for (eng::RectTransform* strip : {Label, EffectGoj}) {
     if (!strip) continue;
-    const float out = -5.0f * strip->size().x;
+    const float out = -side * 5.0f * strip->size().x;
     strip->anchoredPosition = {out, strip->anchoredPosition.y};
     strip->gameObject().SetActive(true);
-    SlideInAndOut(*strip, strip == Label ? 0.0f : 189.0f, out, 0.1f, eng::Ease::InOutBack, 0.5f);
+    SlideInAndOut(*strip, strip == Label ? 0.0f : side * 189.0f, out, 0.1f, eng::Ease::InOutBack, 0.5f);
   }
 
   eng::Transform& pt = portrait->transform();
   ::MasterImage* master = masterImage;
   eng::Sequence seq = eng::Tweens::CreateSequence();
   seq.SetOwner(&portrait->gameObject());
-  seq.Append(eng::Tweens::AnchorPosX(*portrait, -120.0f, 0.4f));
+  seq.Append(eng::Tweens::AnchorPosX(*portrait, -side * 120.0f, 0.4f));
   seq.Join(eng::Tweens::Scale(pt, 1.0f, 0.5f));
   seq.AppendInterval(0.3f);
-  seq.Append(eng::Tweens::AnchorPosX(*portrait, -5.0f * pw, 0.5f));
+  seq.Append(eng::Tweens::AnchorPosX(*portrait, -side * 5.0f * pw, 0.5f));
   seq.Join(eng::Tweens::Scale(pt, 0.5f, 0.5f));
   seq.OnComplete([master, portrait] {
     master->CloseMasterMaterial();

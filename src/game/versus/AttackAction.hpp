@@ -23,6 +23,9 @@ class AttackAction : public eng::Component {
   eng::RectTransform* EffectGoj = nullptr;
   std::vector<eng::GameObject*> ATKimages;  // 7 pictures
   eng::Canvas* canvas = nullptr;
+  // Mirrors every move: the panel comes in from the right edge and leaves that way. The computer's panels
+  // do, so that the slides' overshoot swings towards the middle of the picture, not off its edge.
+  bool fromRight = false;
 
   // The picture on show, or −1.
   int shownImage() const;

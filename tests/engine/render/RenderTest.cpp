@@ -80,6 +80,23 @@ TEST_F(RenderTest, SpriteTintScaleAndInactiveObjects) {
   EXPECT_TRUE(ColorNear(Pixel(30, 200), kSky)) << "inactive sprites are not drawn";
 }
 
+// A sprite with a world clip shows nothing outside it, turned or not.
+TEST_F(RenderTest, AWorldClipKeepsASpriteInsideIt) {
+  eng::SpriteRenderer* block = nullptr;
+  LoadScene([&](eng::Scene& s) {
+    AddCamera(s);
+    block = AddSprite(s, {0.5f, 1.0f}, kRed, 0);  // x 100..200, y 250..350
+  });
+  block->clipWorld = eng::Rect{-1.0f, -2.0f, 1.7f, 3.3f};  // x up to 170 px, y up to 330 px
+  for (const float turn : {0.0f, 30.0f}) {
+    block->transform().SetLocalRotation(turn);
+    Render();
+    EXPECT_TRUE(ColorNear(Pixel(150, 300), kRed)) << turn;
+    EXPECT_TRUE(ColorNear(Pixel(175, 300), kSky)) << turn << ": right of the clip";
+    EXPECT_TRUE(ColorNear(Pixel(150, 335), kSky)) << turn << ": under the clip";
+  }
+}
+
 TEST_F(RenderTest, ViewportLeavesBlackBars) {
   struct Case {
     eng::Rect viewport;

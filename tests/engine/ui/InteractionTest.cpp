@@ -1,6 +1,7 @@
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/tween/TweenSystem.hpp"
 #include "engine/ui/UiFixture.hpp"
@@ -202,6 +203,34 @@ TEST_F(InteractionTest, FloatingNumbersRiseFadeAndGo) {
   EXPECT_GT(label->color.a, 0.9f);
   eng::GameObject* second = eng::FloatingNumbers::Spawn(*look, anchor, {0, 50}, "+8");
   EXPECT_NE(second, again) << "a number still showing is not taken";
+}
+
+TEST_F(InteractionTest, ANumberShownOnePerAnchorPutsAwayOnlyItsOwnLooksOnThatAnchor) {
+  eng::RectTransform* left = nullptr;
+  eng::RectTransform* right = nullptr;
+  eng::FloatingNumberTemplate* combo = nullptr;
+  eng::FloatingNumberTemplate* gold = nullptr;
+  LoadUi([&](eng::Scene& s, eng::GameObject* canvas) {
+    left = AddBox(canvas, "left", {100, 1090}, {100, 100});
+    right = AddBox(canvas, "right", {800, 1090}, {100, 100});
+    combo = s.CreateObject("Combo")->AddComponent<eng::FloatingNumberTemplate>();
+    combo->onePerAnchor = true;
+    gold = s.CreateObject("Gold")->AddComponent<eng::FloatingNumberTemplate>();
+  });
+  eng::GameObject* first = eng::FloatingNumbers::Spawn(*combo, left, {}, "2");
+  eng::GameObject* elsewhere = eng::FloatingNumbers::Spawn(*combo, right, {}, "2");
+  eng::GameObject* other = eng::FloatingNumbers::Spawn(*gold, left, {}, "+1");
+  Step(5);
+  eng::GameObject* next = eng::FloatingNumbers::Spawn(*combo, left, {}, "3");
+  std::vector<std::string> onLeft;
+  for (eng::GameObject* g : first->parent()->children()) {
+    const auto* n = g->GetComponent<eng::FloatingNumber>();
+    if (g->activeSelf() && n && n->anchor.get() == left) onLeft.push_back(g->GetComponent<eng::Text>()->text);
+  }
+  EXPECT_EQ(onLeft, (std::vector<std::string>{"+1", "3"})) << "the older combo number there is put away";
+  EXPECT_TRUE(next->activeSelf());
+  EXPECT_TRUE(elsewhere->activeSelf()) << "another anchor's";
+  EXPECT_TRUE(other->activeSelf()) << "another look's";
 }
 
 }  // namespace

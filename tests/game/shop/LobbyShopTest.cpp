@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/store/Stores.hpp"
@@ -12,6 +13,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UiSpace.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shop/Main_Lo_Shop.hpp"
@@ -110,6 +112,12 @@ class LobbyShopTest : public test::GameFixture {
   }
   static void Click(Main_Lo_Shop& shop, int i) { shop.Plitmes[static_cast<std::size_t>(i)]->Button->button->Click(); }
   static eng::KeyValueStore& save() { return eng::Stores::Save(); }
+  // Bounds of the first active object called `name`, in canvas units.
+  eng::Rect ReferenceRect(const std::string& name) {
+    eng::GameObject* g = eng::ui::FindActiveByName(scene(), name);
+    EXPECT_NE(g, nullptr) << name;
+    return g ? g->GetComponent<eng::RectTransform>()->ReferenceRect() : eng::Rect{};
+  }
 };
 
 const Strings kFresh = {"Used locked", "25 $", "25 $", "25 $"};
@@ -265,6 +273,50 @@ TEST_F(LobbyShopTest, EntriesTheBalanceCannotPayForLookSoAndFollowIt) {
   Click(shop, 2);  // still clickable, and still refused with the error sound
   EXPECT_EQ(Played(),
             (Strings{"Pop sound 1", "Cash register 2", "Pop sound 1", "UI_Error_Double_Note_Down_Deep_stereo"}));
+}
+
+TEST_F(LobbyShopTest, TheLobbysPriceMarksSitInsideTheirButtons) {
+  LoadScene("LobbyScene");
+  Step(5);
+  Tap("ShopButton");
+  Step(60);
+  for (int i = 1; i < 9; ++i) {
+    const eng::Rect coin = ReferenceRect("ShopEntryCoin" + std::to_string(i));
+    const eng::Rect button = ReferenceRect("ShopEntryButton" + std::to_string(i));
+    EXPECT_TRUE(coin.x >= button.x && coin.y >= button.y && coin.x + coin.width <= button.x + button.width &&
+                coin.y + coin.height <= button.y + button.height)
+        << "entry " << i;
+  }
+}
+
+// On its white card, an entry the balance cannot pay for is drawn fainter than the same entry once it can.
+TEST_F(LobbyShopTest, TheLobbyDimsAPictureTheBalanceCannotPayFor) {
+  save().SetInt("Gold", 24);
+  LoadScene("LobbyScene");
+  Step(5);
+  Tap("ShopButton");
+  Step(60);
+  // How far the picture stands out from white, summed over its rectangle.
+  eng::Renderer& r = eng::Renderer::Get();
+  auto ink = [&] {
+    r.RenderNow();
+    const eng::Rect area = ReferenceRect("ShopEntryPicture1");
+    const float k = static_cast<float>(r.width()) / 1080.0f;
+    double sum = 0.0;
+    for (int y = static_cast<int>((2280.0f - area.y - area.height) * k); y < static_cast<int>((2280.0f - area.y) * k);
+         ++y) {
+      for (int x = static_cast<int>(area.x * k); x < static_cast<int>((area.x + area.width) * k); ++x) {
+        const eng::Color c = r.ReadPixel(x, y);
+        sum += 3.0 - c.r - c.g - c.b;
+      }
+    }
+    return sum;
+  };
+  const double dear = ink();
+  save().SetInt("Gold", 25);
+  Step(2);
+  const double affordable = ink();
+  EXPECT_LT(dear, 0.75 * affordable) << "dear " << dear << ", affordable " << affordable;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "VersusFixture.hpp"
 #include "engine/ui/FloatingNumbers.hpp"
 #include "engine/ui/Image.hpp"
@@ -68,15 +71,23 @@ class ScoringTest : public versustest::VersusFixture {};
 TEST_F(ScoringTest, ChainedMergesBookMultipliedPointsAndShowTheComboFromTheSecond) {
   LoadVersus();
   const float before = cpu->Score;
-  const int shownBefore = static_cast<int>(scene().FindObjectsOfType<eng::FloatingNumber>().size());
-  for (float worth : {3.0f, 3.0f, 3.0f, 3.0f}) cpu->SetScore(nullptr, worth, true);
+  // The combo numbers on show over the player's board after each merge: the chain's latest alone.
+  std::vector<std::vector<std::string>> shown;
+  for (float worth : {3.0f, 3.0f, 3.0f, 3.0f}) {
+    cpu->SetScore(nullptr, worth, true);
+    std::vector<std::string> now;
+    for (eng::FloatingNumber* n : scene().FindObjectsOfType<eng::FloatingNumber>()) {
+      if (n->anchor.get() == cpu->PlayerComboText) now.push_back(n->GetComponent<eng::Text>()->text);
+    }
+    shown.push_back(now);
+  }
   std::vector<double> points;
   for (const auto& l : Events("combo")) {
     if (l.Bool("player")) points.push_back(l.Num("points"));
   }
   EXPECT_EQ(points, (std::vector<double>{3, 5, 9, 15}));
   EXPECT_EQ(cpu->Score - before, 32.0f);
-  EXPECT_EQ(static_cast<int>(scene().FindObjectsOfType<eng::FloatingNumber>().size()) - shownBefore, 3);
+  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{}, {"Combo 2"}, {"Combo 3"}, {"Combo 4"}}));
 
   for (int i = 0; i < 20; ++i) cpu->SunComboTime();
   lines.clear();
