@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -395,12 +396,24 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
   if (auto error = conn.Open(name, openFlags)) return a.Fail(Result::Unavailable, *error);
   sqlite3* db = conn.handle;
 
-  std::string check;
-  RunResult r = Run(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
-    if (check.empty()) check = Text(s, 0);
+  // The full check: the quick one misses a row that no longer matches its index (a key whose bytes changed
+  // would read as missing and be written anew over the player's value). The stores are small.
+  std::vector<std::string> problems;
+  RunResult r = Run(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
+    // A row may hold several findings on lines of their own, under a heading that names the database.
+    std::istringstream lines(Text(s, 0));
+    for (std::string line; std::getline(lines, line);) {
+      if (line != "ok" && !line.starts_with("*** in database")) problems.push_back(line);
+    }
   });
+  // What the check found says more than the error it may stop on.
+  if (!problems.empty()) {
+    const std::size_t shown = std::min<std::size_t>(problems.size(), 2);
+    std::string report = fmt::format("{}", fmt::join(problems.begin(), problems.begin() + shown, "; "));
+    if (problems.size() > shown) report += fmt::format("; {} more", problems.size() - shown);
+    return a.Fail(Result::Bad, fmt::format("it fails the integrity check ({})", report));
+  }
   if (!r.ok()) return a.Fail(r);
-  if (check != "ok") return a.Fail(Result::Bad, fmt::format("it fails the integrity check ({})", check));
 
   std::vector<std::string> tables;
   r = Run(db,

@@ -278,6 +278,20 @@ TEST_F(StoreTest, KeysAreStoredVerbatim) {
   EXPECT_EQ(onDisk, std::set<std::string>(keys.begin(), keys.end()));
 }
 
+// A store of 2000 keys whose first two pages after the header are overwritten: SQLite's report on it runs over
+// many lines.
+void MakeDamagedPages(const fs::path& f) {
+  Sql(f,
+      "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL);"
+      "PRAGMA user_version = 1;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+      "INSERT INTO kv SELECT 'key' || i, 1, i, NULL FROM n;");
+  std::string bytes = ReadAll(f);
+  ASSERT_GT(bytes.size(), 4u * 4096u);
+  for (std::size_t i = 4096; i < 3u * 4096u; ++i) bytes[i] = static_cast<char>(0xA5);
+  WriteAll(f, bytes);
+}
+
 struct BadFile {
   const char* name;
   std::function<void(const fs::path&)> make;
@@ -303,17 +317,20 @@ TEST_F(StoreTest, BadFileIsKeptAsideUntouchedAndReplacedByAFreshStore) {
              "UPDATE sqlite_schema SET sql = '" +
                  ours.substr(0, ours.size() - 1) + "' WHERE name = 'kv';");
        }},
-      {"damaged page",
+      {"a row that no longer matches its index",
        [&](const fs::path& f) {
-         Sql(f, ours +
-                    "PRAGMA user_version = 1;"
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                    "INSERT INTO kv SELECT 'key' || i, 1, i, NULL FROM n;");
+         KeyValueStore::Open(f, "save")->SetInt("Gold", 4321);
+         // One byte of the table's copy of the key (the table's page comes before its index's): "Gold" reads
+         // as "Gole", which SQLite's quick check does not notice.
          std::string bytes = ReadAll(f);
-         ASSERT_GT(bytes.size(), 4u * 4096u);
-         for (std::size_t i = 4096; i < 3u * 4096u; ++i) bytes[i] = static_cast<char>(0xA5);
+         const auto at = bytes.find("Gold");
+         ASSERT_NE(at, std::string::npos);
+         bytes[at + 3] = 'e';
          WriteAll(f, bytes);
+         ASSERT_EQ(SqlText(f, "PRAGMA quick_check"), "ok");
+         ASSERT_EQ(SqlText(f, "SELECT key FROM kv NOT INDEXED"), "Gole");
        }},
+      {"damaged page", MakeDamagedPages},
   };
   const std::regex keptName(R"(save\.db\.corrupt-\d{8}-\d{6}(-\d+)?)");
   for (const BadFile& c : cases) {
@@ -340,6 +357,7 @@ TEST_F(StoreTest, BadFileIsKeptAsideUntouchedAndReplacedByAFreshStore) {
 
       EXPECT_TRUE(store->persistent());
       EXPECT_FALSE(store->HasKey("key1"));
+      EXPECT_FALSE(store->HasKey("Gole"));
       store->SetInt("fresh", 5);
     }
     auto reopened = Open();
