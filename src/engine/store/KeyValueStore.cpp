@@ -20,12 +20,19 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
 
 namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A store's messages carry paths and SQLite's reports, neither of our making: each stays one line.
+template <typename... Args>
+void Say(LogLevel level, fmt::format_string<Args...> f, Args&&... args) {
+  Log::Write(level, OneLine(fmt::format(f, std::forward<Args>(args)...)));
+}
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -329,8 +336,8 @@ void KeyValueStore::OpenOrRecover() {
                                      file_.string(), first.why, keptAside_->string(), fresh.why));
   }
   Adopt(fresh);
-  Log::Error("{} store: {} is unusable, {}; kept it as {} and started a fresh, empty store", label_, file_.string(),
-             first.why, keptAside_->string());
+  Say(LogLevel::Error, "{} store: {} is unusable, {}; kept it as {} and started a fresh, empty store", label_,
+      file_.string(), first.why, keptAside_->string());
 }
 
 void KeyValueStore::TryOpen(Attempt& a) {
@@ -364,7 +371,7 @@ void KeyValueStore::TryOpen(Attempt& a) {
   RunResult r = Run(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = Text(s, 0); });
   if (!r.ok()) return a.Fail(r);
   if (mode != "wal") {
-    Log::Warn("{} store: {} runs in {} journal mode, WAL is not available", label_, file_.string(), mode);
+    Say(LogLevel::Warn, "{} store: {} runs in {} journal mode, WAL is not available", label_, file_.string(), mode);
   }
   r = Exec(db, "PRAGMA synchronous = FULL");
   if (!r.ok()) return a.Fail(r);
@@ -454,7 +461,8 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
   }
   a.loaded = true;
   if (unreadable > 0) {
-    Log::Warn("{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(), unreadable);
+    Say(LogLevel::Warn, "{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(),
+        unreadable);
   }
 }
 
@@ -492,7 +500,7 @@ void KeyValueStore::Adopt(Attempt& attempt) {
 void KeyValueStore::RunFromMemory(std::string_view why, bool sayMemory) {
   db_.reset();
   pending_.clear();
-  Log::Error("{} store: {}{}", label_, why, sayMemory ? "; running from memory, changes are not saved" : "");
+  Say(LogLevel::Error, "{} store: {}{}", label_, why, sayMemory ? "; running from memory, changes are not saved" : "");
 }
 
 namespace {
@@ -590,7 +598,7 @@ bool KeyValueStore::Change(const ChangeFn& change) {
   bool saved = false;
   std::string error;
   if (Commit(saved, error)) {
-    if (waiting > 1) Log::Info("{} store: saved {} changes that were kept in memory", label_, waiting - 1);
+    if (waiting > 1) Say(LogLevel::Info, "{} store: saved {} changes that were kept in memory", label_, waiting - 1);
     return saved;
   }
   // Kept in memory on top of the freshest values we know, and tried again with the next change.
@@ -613,7 +621,7 @@ bool KeyValueStore::Change(const ChangeFn& change) {
   if (gone_) {
     RunFromMemory(fmt::format("{} was removed or replaced while the game was running", file_.string()));
   } else if (waiting == 1) {  // said once, when saving starts to fail
-    Log::Error(
+    Say(LogLevel::Error,
         "{} store: could not save to {} ({}); changes are kept in memory and saved with the next one that "
         "goes through",
         label_, file_.string(), error);
@@ -640,8 +648,8 @@ void KeyValueStore::Refresh() {
   if (!db_) return;
   std::string error;
   if (!ReloadIfChanged(error)) {
-    Log::Warn("{} store: could not read {} again ({}); going on with the values we have", label_, file_.string(),
-              error);
+    Say(LogLevel::Warn, "{} store: could not read {} again ({}); going on with the values we have", label_,
+        file_.string(), error);
     return;
   }
   Values shown = disk_;

@@ -354,6 +354,7 @@ TEST_F(StoreTest, BadFileIsKeptAsideUntouchedAndReplacedByAFreshStore) {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
       EXPECT_NE(errors[0].find(kept.string()), std::string::npos) << errors[0];
+      EXPECT_EQ(errors[0].find_first_of("\n\r"), std::string::npos) << "one line, whatever SQLite reports";
 
       EXPECT_TRUE(store->persistent());
       EXPECT_FALSE(store->HasKey("key1"));
@@ -366,6 +367,20 @@ TEST_F(StoreTest, BadFileIsKeptAsideUntouchedAndReplacedByAFreshStore) {
     reopened.reset();
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
   }
+}
+
+TEST_F(StoreTest, AReportIsOneLineWhateverItHolds) {
+  // SQLite's report on the damage runs over several lines, and the folder's name holds a line break and an
+  // escape sequence of its own.
+  const fs::path folder = dir / "data\n\x1b[31mred";
+  fs::create_directory(folder);
+  MakeDamagedPages(folder / "save.db");
+  auto store = KeyValueStore::Open(folder / "save.db", "save");
+  ASSERT_TRUE(store->keptAside());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].find_first_of("\n\r\x1b"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("data\\n\\x1B[31mred/save.db is unusable"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("integrity check (Page 2: "), std::string::npos) << errors[0];
 }
 
 TEST_F(StoreTest, CorruptionsInTheSameSecondKeepEveryFile) {
