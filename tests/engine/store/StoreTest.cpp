@@ -212,6 +212,37 @@ TEST_F(StoreTest, ChangeOfSeveralKeysReachesTheFileWhollyOrNotAtAll) {
   EXPECT_EQ(Row(file, "Gold"), "10");
 }
 
+TEST_F(StoreTest, WhatAnotherConnectionWroteIsSeenKeyByKey) {
+  auto mine = Open();
+  mine->SetInt("Gold", 10);
+  mine->SetInt("gone", 1);
+  mine->SetFloat("kept", 0.5f);
+  auto other = Open();
+  other->SetInt("Gold", 40);
+  other->DeleteKey("gone");
+  other->SetInt("new", 3);
+
+  // A change decides on the file's values, whatever this connection read before.
+  EXPECT_TRUE(mine->Change([](KeyValueStore::Batch& b) {
+    b.SetInt("Gold", b.GetInt("Gold", 0) + 2);
+    return !b.HasKey("gone") && b.GetInt("new", 0) == 3;
+  }));
+  EXPECT_EQ(Row(dir / "save.db", "Gold"), "42");
+  other->Refresh();
+  EXPECT_EQ(other->GetInt("Gold", 0), 42);
+
+  // Reads after the change see the other's writes too, set, added and deleted.
+  other->SetInt("later", 8);
+  other->DeleteKey("kept");
+  mine->Refresh();
+  EXPECT_EQ(mine->GetInt("later", 0), 8);
+  EXPECT_FALSE(mine->HasKey("kept"));
+  EXPECT_FALSE(mine->HasKey("gone"));
+  EXPECT_EQ(mine->GetInt("new", 0), 3);
+  EXPECT_EQ(mine->GetInt("Gold", 0), 42);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(StoreTest, ALongRunOfFailedWritesIsSaidOnceStaysBoundedAndIsSavedAfter) {
   const fs::path file = dir / "save.db";
   auto store = Open();
