@@ -23,6 +23,7 @@
 #include "app/TapAim.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/store/Stores.hpp"
@@ -39,8 +40,9 @@ constexpr std::uint64_t kHeadlessDefaultFrames = 750;  // 10 s of play when neit
 
 // A failure that decides the exit status: one line on standard error whatever the log level, and in the trace.
 void ReportFailure(const std::string& reason) {
-  std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
-  eng::Trace::Emit("log", eng::JsonFields().Add("text", reason));
+  const std::string line = eng::OneLine(reason);
+  std::fprintf(stderr, "mergeduel: %s\n", line.c_str());
+  eng::Trace::Emit("log", eng::JsonFields().Add("text", line));
 }
 
 // Applies the script's events of one frame, before that frame runs.
@@ -161,7 +163,7 @@ float FrameLength(Recorder* recorder, std::uint64_t frame, float dt) {
 }
 
 int Fail(const std::string& reason, int status) {
-  std::fprintf(stderr, "mergeduel: %s\n", reason.c_str());
+  std::fprintf(stderr, "mergeduel: %s\n", eng::OneLine(reason).c_str());
   return status;
 }
 

@@ -61,14 +61,21 @@ void DesktopKeys::Frame(eng::Engine&) {
 void DesktopKeys::SaveWindow() {
   const eng::Renderer* renderer = eng::Renderer::TryGet();
   if (!renderer || renderer->headless()) return;
-  eng::KeyValueStore& settings = eng::Stores::Settings();
-  if (const auto r = renderer->windowedPlacement()) {
-    settings.SetInt(kWindowX, r->x);
-    settings.SetInt(kWindowY, r->y);
-    settings.SetInt(kWindowWidth, r->w);
-    settings.SetInt(kWindowHeight, r->h);
-  }
-  settings.SetInt(kFullscreen, renderer->fullscreen() ? 1 : 0);
+  SaveWindowPlacement(eng::Stores::Settings(), renderer->windowedPlacement(), renderer->fullscreen());
+}
+
+void SaveWindowPlacement(eng::KeyValueStore& settings, std::optional<SDL_Rect> windowed, bool fullscreen) {
+  // One change: a kill half-way through would leave a place the window never had.
+  settings.Change([windowed, fullscreen](eng::KeyValueStore::Batch& b) {
+    if (windowed) {
+      b.SetInt(kWindowX, windowed->x);
+      b.SetInt(kWindowY, windowed->y);
+      b.SetInt(kWindowWidth, windowed->w);
+      b.SetInt(kWindowHeight, windowed->h);
+    }
+    b.SetInt(kFullscreen, fullscreen ? 1 : 0);
+    return true;
+  });
 }
 
 void PlaceStoredWindow(const eng::KeyValueStore& settings, bool fullscreenFlag, eng::Renderer& renderer) {

@@ -3,6 +3,10 @@
 // unmutes, the sound goes quiet while the window is minimised, and the window opens where it was left. The
 // choices live in the settings store.
 
+#include <SDL_rect.h>
+
+#include <optional>
+
 #include "engine/core/Engine.hpp"
 #include "engine/render/Renderer.hpp"
 
@@ -25,6 +29,9 @@ class DesktopKeys : public eng::System {
   bool muted_ = false;      // the player's choice
   bool minimised_ = false;  // the window's state
 };
+
+// Writes the windowed rectangle (when there is one) and the fullscreen choice in one change.
+void SaveWindowPlacement(eng::KeyValueStore& settings, std::optional<SDL_Rect> windowed, bool fullscreen);
 
 // Windowed: puts the window where the settings store says it was and shows it (the renderer moves the
 // rectangle onto a display that exists). `fullscreenFlag` asks for fullscreen whatever was stored.

@@ -9,6 +9,8 @@
 #include <SDL_keyboard.h>
 #include <fmt/format.h>
 
+#include "engine/core/Escape.hpp"
+
 namespace mergeduel {
 
 namespace {
@@ -82,7 +84,7 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
         return fail(fmt::format("frame {} is past the last one there is, {}", frameWord,
                                 std::numeric_limits<std::uint64_t>::max()));
       }
-      if (ec != std::errc() || p != last) return fail(fmt::format("\"{}\" is not a frame number", frameWord));
+      if (ec != std::errc() || p != last) return fail(fmt::format("{} is not a frame number", eng::Quoted(frameWord)));
     }
     if (ev.frame == 0) return fail("frame 0 never comes: the first frame is 1");
     if (ev.frame < previous) return fail(fmt::format("frame {} comes after frame {}", ev.frame, previous));
@@ -110,7 +112,7 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
       ev.kind = InputEvent::Kind::Key;
       if (rest.empty()) return fail("key needs a key name");
       const SDL_Keycode code = SDL_GetKeyFromName(rest.c_str());
-      if (code == SDLK_UNKNOWN) return fail(fmt::format("unknown key \"{}\"", rest));
+      if (code == SDLK_UNKNOWN) return fail(fmt::format("unknown key {}", eng::Quoted(rest)));
       ev.name = rest;
       ev.key = code;
     } else if (std::string why; ParseRecordedLine(verb, argv, rest, ev, why)) {
@@ -119,9 +121,9 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
       return fail("missing event after the frame number");
     } else {
       return fail(
-          fmt::format("unknown event \"{}\" (use down, move, up, tap, key, keydown, keyup, pad, paddown, padup, "
+          fmt::format("unknown event {} (use down, move, up, tap, key, keydown, keyup, pad, paddown, padup, "
                       "padaxis, focus, window, dt or end)",
-                      verb));
+                      eng::Quoted(verb)));
     }
     out.events.push_back(std::move(ev));
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/InputScript.hpp"
+#include "engine/core/Escape.hpp"
 
 namespace mergeduel {
 
@@ -34,7 +35,7 @@ bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& 
     ev.kind = verb == "keydown" ? Kind::KeyDown : Kind::KeyUp;
     const SDL_Keycode code = rest.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(rest.c_str());
     if (code == SDLK_UNKNOWN) {
-      why = rest.empty() ? verb + " needs a key name" : fmt::format("unknown key \"{}\"", rest);
+      why = rest.empty() ? verb + " needs a key name" : fmt::format("unknown key {}", eng::Quoted(rest));
     }
     ev.name = rest;
     ev.key = code;
@@ -44,7 +45,7 @@ bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& 
         argv.size() == 1 ? SDL_GameControllerGetButtonFromString(argv[0].c_str()) : SDL_CONTROLLER_BUTTON_INVALID;
     if (b == SDL_CONTROLLER_BUTTON_INVALID) {
       why = argv.size() == 1
-                ? fmt::format("unknown gamepad button \"{}\" (a, b, x, y, start, back, dpleft, ...)", argv[0])
+                ? fmt::format("unknown gamepad button {} (a, b, x, y, start, back, dpleft, ...)", eng::Quoted(argv[0]))
                 : verb + " needs one gamepad button";
     }
     ev.name = rest;
@@ -56,8 +57,8 @@ bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& 
     if (argv.size() != 2) {
       why = "padaxis needs an axis and a value";
     } else if (a == SDL_CONTROLLER_AXIS_INVALID) {
-      why =
-          fmt::format("unknown gamepad axis \"{}\" (leftx, lefty, rightx, righty, lefttrigger, righttrigger)", argv[0]);
+      why = fmt::format("unknown gamepad axis {} (leftx, lefty, rightx, righty, lefttrigger, righttrigger)",
+                        eng::Quoted(argv[0]));
     } else if (!ParseNumber(argv[1], ev.value) || ev.value < -32768 || ev.value > 32767) {
       why = "the axis value must be a whole number from -32768 to 32767";
     }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Escape.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
@@ -26,7 +27,7 @@ TapAim AimTap(eng::Scene& scene, std::string_view name) {
   eng::GameObject* target = eng::ui::FindActiveByName(scene, name);
   auto* rect = target ? target->GetComponent<eng::RectTransform>() : nullptr;
   if (!rect) {
-    aim.error = fmt::format("no active interface object named \"{}\" to tap", name);
+    aim.error = fmt::format("no active interface object named {} to tap", eng::Quoted(name));
     return aim;
   }
   const eng::Vec2 at = rect->ScreenCenter();

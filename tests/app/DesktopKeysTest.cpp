@@ -3,7 +3,12 @@
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
+#include "app/Desktop.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/store/Stores.hpp"
@@ -62,6 +67,40 @@ TEST_F(DesktopKeysTest, AltEnterPressesNothingButEnterPressesTheFocusedButton) {
   Tap(SDLK_RETURN);
   Step(10);
   EXPECT_TRUE(SoloPanelOpen()) << "Enter alone presses the button in the ring";
+}
+
+// The placement as the settings file holds it: X, Y, width, height, fullscreen (-1 for a missing key).
+std::vector<int> PlacementOnFile(sqlite3* db) {
+  std::vector<int> out;
+  for (const char* key : {"WindowX", "WindowY", "WindowWidth", "WindowHeight", "WindowFullscreen"}) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT ival FROM kv WHERE key = '") + key + "'").c_str(), -1, &s, nullptr);
+    out.push_back(sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1);
+    sqlite3_finalize(s);
+  }
+  return out;
+}
+
+TEST_F(DesktopKeysTest, AWindowPlacementReachesTheFileWholeOrNotAtAll) {
+  eng::KeyValueStore& settings = eng::Stores::Settings();
+  mergeduel::SaveWindowPlacement(settings, SDL_Rect{100, 60, 500, 1000}, false);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(settings.file().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(PlacementOnFile(db), (std::vector<int>{100, 60, 500, 1000, 0}));
+
+  // The save is cut short at the height, as a kill between two writes would cut it.
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER cut BEFORE UPDATE ON kv WHEN NEW.key = 'WindowHeight' "
+                         "BEGIN SELECT RAISE(ABORT, 'cut short'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  mergeduel::SaveWindowPlacement(settings, SDL_Rect{380, 200, 600, 1200}, true);
+  EXPECT_EQ(PlacementOnFile(db), (std::vector<int>{100, 60, 500, 1000, 0})) << "the old placement, all of it";
+
+  ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER cut", nullptr, nullptr, nullptr), SQLITE_OK);
+  settings.SetInt("Muted", 0);  // the next change takes the kept one along
+  EXPECT_EQ(PlacementOnFile(db), (std::vector<int>{380, 200, 600, 1200, 1})) << "the new placement, all of it";
+  sqlite3_close(db);
 }
 
 }  // namespace

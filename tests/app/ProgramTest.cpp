@@ -104,6 +104,28 @@ TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
 }
 
+TEST_F(ProgramTest, BytesOfABadInputFileArePrintedEscapedOnOneLine) {
+  struct Case {
+    std::string line;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"1 \x1b[31mjump\n", 2, "mergeduel: --input: in.txt: line 1: unknown event \"\\x1B[31mjump\" (use down,"},
+      {"1 pad \xff\"\x01X\n", 2, "mergeduel: --input: in.txt: line 1: unknown gamepad button \"\\xFF\\\"\\x01X\" (a,"},
+      {"2 tap Lobby\x1b]0;mine\x07\n", 1,
+       "mergeduel: input line 1: no active interface object named \"Lobby\\x1B]0;mine\\x07\" to tap\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(P("in.txt"), std::ios::binary) << c.line;
+    const Result r = Run("--headless --frames 5 --data-dir data --log-level off --input in.txt");
+    EXPECT_EQ(r.status, c.status) << c.says;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.find_first_of("\x1b\x01\x07\xff"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
   std::filesystem::create_symlink("/dev/full", P("full.png"));
   std::ofstream(P("tap.txt")) << "2 tap NoSuchButton\n";

@@ -15,16 +15,25 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
 
 namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A store's messages carry paths and SQLite's reports, neither of our making: each stays one line.
+template <typename... Args>
+void Say(LogLevel level, fmt::format_string<Args...> f, Args&&... args) {
+  Log::Write(level, OneLine(fmt::format(f, std::forward<Args>(args)...)));
+}
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -37,6 +46,7 @@ constexpr const char* kUpsert =
     "INSERT INTO kv(key, type, ival, fval) VALUES(?1, ?2, ?3, ?4) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ival = excluded.ival, fval = excluded.fval";
 constexpr const char* kDelete = "DELETE FROM kv WHERE key = ?1";
+constexpr const char* kSelect = "SELECT type, ival, fval FROM kv WHERE key = ?1";
 // A journal left next to a bad file belongs to it, and would be replayed into the fresh one.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
@@ -204,6 +214,7 @@ struct KeyValueStore::Db {
   sqlite3* handle = nullptr;
   Stmt upsert;
   Stmt erase;
+  Stmt select;
 
   Db() = default;
   Db(const Db&) = delete;
@@ -211,7 +222,45 @@ struct KeyValueStore::Db {
   ~Db() {
     upsert.reset();
     erase.reset();
+    select.reset();
     sqlite3_close(handle);
+  }
+
+  // The value in columns type, ival, fval from `first` on; none for a row of no known type.
+  static std::optional<Value> Decode(sqlite3_stmt* s, int first) {
+    const int type = sqlite3_column_int(s, first);
+    const bool hasInt = sqlite3_column_type(s, first + 1) != SQLITE_NULL;
+    const bool hasReal = sqlite3_column_type(s, first + 2) != SQLITE_NULL;
+    Value v{Type::Int};
+    if (type == static_cast<int>(Type::Int) && hasInt) {
+      v.i = static_cast<int>(std::clamp<sqlite3_int64>(
+          sqlite3_column_int64(s, first + 1), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    } else if (type == static_cast<int>(Type::Float) && (hasInt || hasReal)) {
+      v.type = Type::Float;
+      const double d = hasReal ? sqlite3_column_double(s, first + 2) : 0.0;
+      v.f = static_cast<float>(d);
+      if (hasInt && d == 0.0) {
+        v.f = std::bit_cast<float>(static_cast<std::uint32_t>(sqlite3_column_int64(s, first + 1)));
+      }
+    } else {
+      return std::nullopt;
+    }
+    return v;
+  }
+
+  // The value of one key as the file holds it (none when it has no such row, or one of no known type); false
+  // with `error` when it could not be read.
+  bool Read(std::string_view key, std::optional<Value>& out, std::string& error) {
+    sqlite3_stmt* s = select.get();
+    sqlite3_bind_text(s, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    out.reset();
+    if (rc == SQLITE_ROW) out = Decode(s, 0);
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (!ok) error = sqlite3_errmsg(handle);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return ok;
   }
 
   // Unavailable (with the reason) when the file cannot be opened this way.
@@ -288,6 +337,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const fs::path& file, std::st
     store->OpenOrRecover();
   } catch (const std::exception& e) {
     store->values_.clear();
+    store->unsaved_.clear();
     store->RunFromMemory(fmt::format("cannot open {} ({})", file.string(), e.what()));
   }
   return store;
@@ -328,8 +378,8 @@ void KeyValueStore::OpenOrRecover() {
                                      file_.string(), first.why, keptAside_->string(), fresh.why));
   }
   Adopt(fresh);
-  Log::Error("{} store: {} is unusable, {}; kept it as {} and started a fresh, empty store", label_, file_.string(),
-             first.why, keptAside_->string());
+  Say(LogLevel::Error, "{} store: {} is unusable, {}; kept it as {} and started a fresh, empty store", label_,
+      file_.string(), first.why, keptAside_->string());
 }
 
 void KeyValueStore::TryOpen(Attempt& a) {
@@ -363,7 +413,7 @@ void KeyValueStore::TryOpen(Attempt& a) {
   RunResult r = Run(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = Text(s, 0); });
   if (!r.ok()) return a.Fail(r);
   if (mode != "wal") {
-    Log::Warn("{} store: {} runs in {} journal mode, WAL is not available", label_, file_.string(), mode);
+    Say(LogLevel::Warn, "{} store: {} runs in {} journal mode, WAL is not available", label_, file_.string(), mode);
   }
   r = Exec(db, "PRAGMA synchronous = FULL");
   if (!r.ok()) return a.Fail(r);
@@ -371,7 +421,8 @@ void KeyValueStore::TryOpen(Attempt& a) {
     r = Exec(db, kCreateSchema);
     if (!r.ok()) return a.Fail(r);
   }
-  if (!a.db->Prepare(kUpsert, a.db->upsert) || !a.db->Prepare(kDelete, a.db->erase)) {
+  if (!a.db->Prepare(kUpsert, a.db->upsert) || !a.db->Prepare(kDelete, a.db->erase) ||
+      !a.db->Prepare(kSelect, a.db->select)) {
     return a.Fail(Result::Unavailable, sqlite3_errmsg(db));
   }
 }
@@ -395,12 +446,24 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
   if (auto error = conn.Open(name, openFlags)) return a.Fail(Result::Unavailable, *error);
   sqlite3* db = conn.handle;
 
-  std::string check;
-  RunResult r = Run(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
-    if (check.empty()) check = Text(s, 0);
+  // The full check: the quick one misses a row that no longer matches its index (a key whose bytes changed
+  // would read as missing and be written anew over the player's value). The stores are small.
+  std::vector<std::string> problems;
+  RunResult r = Run(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
+    // A row may hold several findings on lines of their own, under a heading that names the database.
+    std::istringstream lines(Text(s, 0));
+    for (std::string line; std::getline(lines, line);) {
+      if (line != "ok" && !line.starts_with("*** in database")) problems.push_back(line);
+    }
   });
+  // What the check found says more than the error it may stop on.
+  if (!problems.empty()) {
+    const std::size_t shown = std::min<std::size_t>(problems.size(), 2);
+    std::string report = fmt::format("{}", fmt::join(problems.begin(), problems.begin() + shown, "; "));
+    if (problems.size() > shown) report += fmt::format("; {} more", problems.size() - shown);
+    return a.Fail(Result::Bad, fmt::format("it fails the integrity check ({})", report));
+  }
   if (!r.ok()) return a.Fail(r);
-  if (check != "ok") return a.Fail(Result::Bad, fmt::format("it fails the integrity check ({})", check));
 
   std::vector<std::string> tables;
   r = Run(db,
@@ -441,45 +504,27 @@ void KeyValueStore::Inspect(Attempt& a, const std::string& name, int openFlags) 
   }
   a.loaded = true;
   if (unreadable > 0) {
-    Log::Warn("{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(), unreadable);
+    Say(LogLevel::Warn, "{} store: {} has {} entries of no known type; they read as missing", label_, file_.string(),
+        unreadable);
   }
 }
 
 int KeyValueStore::ReadRows(Db& conn, Values& out, int& unreadable) {
   out.clear();
   const RunResult r = Run(conn.handle, "SELECT key, type, ival, fval FROM kv", [&](sqlite3_stmt* s) {
-    const int type = sqlite3_column_int(s, 1);
-    const bool hasInt = sqlite3_column_type(s, 2) != SQLITE_NULL;
-    const bool hasReal = sqlite3_column_type(s, 3) != SQLITE_NULL;
-    Value v{Type::Int};
-    if (type == static_cast<int>(Type::Int) && hasInt) {
-      v.i = static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_column_int64(s, 2), std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max()));
-    } else if (type == static_cast<int>(Type::Float) && (hasInt || hasReal)) {
-      v.type = Type::Float;
-      const double d = hasReal ? sqlite3_column_double(s, 3) : 0.0;
-      v.f = static_cast<float>(d);
-      if (hasInt && d == 0.0) v.f = std::bit_cast<float>(static_cast<std::uint32_t>(sqlite3_column_int64(s, 2)));
+    if (const std::optional<Value> v = Db::Decode(s, 1)) {
+      out.insert_or_assign(Text(s, 0), *v);
     } else {
       ++unreadable;
-      return;
     }
-    out.insert_or_assign(Text(s, 0), v);
   });
   return r.rc;
 }
 
 void KeyValueStore::Adopt(Attempt& attempt) {
   db_ = std::move(attempt.db);
-  disk_ = std::move(attempt.values);
-  values_ = disk_;
+  values_ = std::move(attempt.values);
   dataVersion_ = DataVersion(db_->handle);
-}
-
-void KeyValueStore::RunFromMemory(std::string_view why, bool sayMemory) {
-  db_.reset();
-  pending_.clear();
-  Log::Error("{} store: {}{}", label_, why, sayMemory ? "; running from memory, changes are not saved" : "");
 }
 
 namespace {
@@ -488,19 +533,62 @@ const V* FindIn(const std::map<std::string, V, std::less<>>& values, std::string
   const auto it = values.find(key);
   return it == values.end() ? nullptr : &it->second;
 }
+
+// Sets one key of `values` to `value`, or takes it out for none.
+template <typename Values, typename V>
+void SetOne(Values& values, std::string_view key, const std::optional<V>& value) {
+  const auto it = values.find(key);
+  if (!value) {
+    if (it != values.end()) values.erase(it);
+  } else if (it != values.end()) {
+    it->second = *value;
+  } else {
+    values.emplace(std::string(key), *value);
+  }
+}
+
+template <typename Values, typename Sets>
+void SetAll(Values& values, const Sets& sets) {
+  for (const auto& [key, value] : sets) SetOne(values, key, value);
+}
 }  // namespace
 
+void KeyValueStore::RunFromMemory(std::string_view why, bool sayMemory) {
+  db_.reset();
+  // What waited to be saved is now simply the values.
+  SetAll(values_, unsaved_);
+  unsaved_.clear();
+  pending_.clear();
+  Say(LogLevel::Error, "{} store: {}{}", label_, why, sayMemory ? "; running from memory, changes are not saved" : "");
+}
+
+const KeyValueStore::Value* KeyValueStore::Find(std::string_view key) const {
+  if (const auto* set = FindIn(unsaved_, key)) return set->has_value() ? &**set : nullptr;
+  return Known(key);
+}
+
+const KeyValueStore::Value* KeyValueStore::Known(std::string_view key) const {
+  if (mayBeStale_ && db_ && !checked_.contains(key)) {
+    std::optional<Value> onFile;
+    // On a failed read the value we had stands; inside a change the error keeps it from being written.
+    if (!db_->Read(key, onFile, readError_)) return FindIn(values_, key);
+    checked_.emplace(key);
+    SetOne(values_, key, onFile);
+  }
+  return FindIn(values_, key);
+}
+
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
-  const Value* v = FindIn(values_, key);
+  const Value* v = Find(key);
   return v && v->type == Type::Int ? v->i : defaultValue;
 }
 
 float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
-  const Value* v = FindIn(values_, key);
+  const Value* v = Find(key);
   return v && v->type == Type::Float ? v->f : defaultValue;
 }
 
-bool KeyValueStore::HasKey(std::string_view key) const { return FindIn(values_, key) != nullptr; }
+bool KeyValueStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 
 void KeyValueStore::SetInt(std::string_view key, int value) {
   Change([k = std::string(key), value](Batch& b) {
@@ -521,55 +609,63 @@ void KeyValueStore::DeleteKey(std::string_view key) {
   });
 }
 
+const KeyValueStore::Value* KeyValueStore::Batch::Find(std::string_view key) const {
+  if (const auto* set = FindIn(sets_, key)) return set->has_value() ? &**set : nullptr;
+  if (const auto* set = FindIn(under_, key)) return set->has_value() ? &**set : nullptr;
+  return store_.Known(key);
+}
 int KeyValueStore::Batch::GetInt(std::string_view key, int defaultValue) const {
-  const Value* v = FindIn(values_, key);
+  const Value* v = Find(key);
   return v && v->type == Type::Int ? v->i : defaultValue;
 }
 float KeyValueStore::Batch::GetFloat(std::string_view key, float defaultValue) const {
-  const Value* v = FindIn(values_, key);
+  const Value* v = Find(key);
   return v && v->type == Type::Float ? v->f : defaultValue;
 }
-bool KeyValueStore::Batch::HasKey(std::string_view key) const { return FindIn(values_, key) != nullptr; }
+bool KeyValueStore::Batch::HasKey(std::string_view key) const { return Find(key) != nullptr; }
 void KeyValueStore::Batch::SetInt(std::string_view key, int value) { Put(key, Value{Type::Int, value}); }
 void KeyValueStore::Batch::SetFloat(std::string_view key, float value) { Put(key, Value{Type::Float, 0, value}); }
 void KeyValueStore::Batch::DeleteKey(std::string_view key) { Put(key, std::nullopt); }
-
 void KeyValueStore::Batch::Put(std::string_view key, std::optional<Value> value) {
-  touched_.emplace(key);
-  const auto it = values_.find(key);
-  if (!value) {
-    if (it != values_.end()) values_.erase(it);
-  } else if (it != values_.end()) {
-    it->second = *value;
+  const auto it = sets_.find(key);
+  if (it != sets_.end()) {
+    it->second = value;
   } else {
-    values_.emplace(std::string(key), *value);
+    sets_.emplace(std::string(key), value);
   }
 }
 
-bool KeyValueStore::Apply(const std::vector<ChangeFn>& changes, Values& values, Keys& touched) {
+bool KeyValueStore::Apply(const std::vector<ChangeFn>& changes, Sets& sets) {
   bool answer = false;
   for (const ChangeFn& change : changes) {
-    Values trial = values;
-    Keys keys;
-    Batch batch(trial, keys);
+    Sets own;
+    Batch batch(*this, sets, own);
     answer = change(batch);
     if (!answer) continue;
-    values = std::move(trial);
-    touched.merge(keys);
+    for (auto& [key, value] : own) sets.insert_or_assign(key, value);  // a deletion stays one
   }
   return answer;
 }
 
 bool KeyValueStore::Change(const ChangeFn& change) {
   // Worked out on memory first: a slider dragged across frames sets the same value again and again, and each
-  // write costs an fsync.
-  Values next = values_;
-  Keys touched;
-  const bool answer = Apply({change}, next, touched);
+  // write costs an fsync. What another connection wrote is read for the keys the change reads, so that a
+  // change declined or found to change nothing is so on the file's values too.
+  if (db_) NoteOtherWriters();
+  Sets sets;
+  bool answer = false;
+  {
+    Batch batch(*this, unsaved_, sets);
+    answer = change(batch);
+  }
   if (!answer) return false;
-  if (next == values_ && pending_.empty()) return answer;
+  const bool same = std::all_of(sets.begin(), sets.end(), [&](const auto& set) {
+    const Value* now = Find(set.first);
+    return set.second ? now && *now == *set.second : now == nullptr;
+  });
+  if (same && pending_.empty()) return answer;
   if (!db_) {
-    values_ = std::move(next);
+    SetAll(values_, sets);
     return answer;
   }
   pending_.push_back(change);
@@ -577,22 +673,16 @@ bool KeyValueStore::Change(const ChangeFn& change) {
   bool saved = false;
   std::string error;
   if (Commit(saved, error)) {
-    if (waiting > 1) Log::Info("{} store: saved {} changes that were kept in memory", label_, waiting - 1);
+    if (waiting > 1) Say(LogLevel::Info, "{} store: saved {} changes that were kept in memory", label_, waiting - 1);
     return saved;
   }
   // Kept in memory on top of the freshest values we know, and tried again with the next change.
-  Values shown = disk_;
-  Keys waitingKeys;
-  const bool shownAnswer = Apply(pending_, shown, waitingKeys);
-  values_ = shown;
+  Sets shown;
+  const bool shownAnswer = Apply(pending_, shown);
+  unsaved_ = shown;
   if (pending_.size() > kMaxPending) {
     // A long outage must not grow the list without end: what is waiting is settled as the values it gives now.
-    std::vector<std::pair<std::string, std::optional<Value>>> sets;
-    for (const std::string& key : waitingKeys) {
-      const Value* v = FindIn(shown, key);
-      sets.emplace_back(key, v ? std::optional<Value>(*v) : std::nullopt);
-    }
-    pending_.assign(1, [sets = std::move(sets)](Batch& b) {
+    pending_.assign(1, [sets = std::move(shown)](Batch& b) {
       for (const auto& [key, value] : sets) b.Put(key, value);
       return true;
     });
@@ -600,7 +690,7 @@ bool KeyValueStore::Change(const ChangeFn& change) {
   if (gone_) {
     RunFromMemory(fmt::format("{} was removed or replaced while the game was running", file_.string()));
   } else if (waiting == 1) {  // said once, when saving starts to fail
-    Log::Error(
+    Say(LogLevel::Error,
         "{} store: could not save to {} ({}); changes are kept in memory and saved with the next one that "
         "goes through",
         label_, file_.string(), error);
@@ -608,33 +698,21 @@ bool KeyValueStore::Change(const ChangeFn& change) {
   return shownAnswer;
 }
 
-bool KeyValueStore::ReloadIfChanged(std::string& error) {
+void KeyValueStore::NoteOtherWriters() {
   const std::int64_t version = DataVersion(db_->handle);
-  if (version == dataVersion_ && version != -1) return true;
-  Values fresh;
-  int unreadable = 0;
-  const int rc = ReadRows(*db_, fresh, unreadable);
-  if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-    error = sqlite3_errmsg(db_->handle);
-    return false;
-  }
-  disk_ = std::move(fresh);
+  if (version == dataVersion_ && version != -1) return;
+  // Which keys the other connection wrote the file does not say: each is read again when next used.
+  mayBeStale_ = true;
+  checked_.clear();
   dataVersion_ = version;
-  return true;
 }
 
 void KeyValueStore::Refresh() {
   if (!db_) return;
-  std::string error;
-  if (!ReloadIfChanged(error)) {
-    Log::Warn("{} store: could not read {} again ({}); going on with the values we have", label_, file_.string(),
-              error);
-    return;
-  }
-  Values shown = disk_;
-  Keys ignored;
-  Apply(pending_, shown, ignored);
-  values_ = std::move(shown);
+  NoteOtherWriters();
+  Sets shown;
+  Apply(pending_, shown);
+  unsaved_ = std::move(shown);
 }
 
 bool KeyValueStore::Commit(bool& answer, std::string& error) {
@@ -656,18 +734,18 @@ bool KeyValueStore::Commit(bool& answer, std::string& error) {
     Exec(db, "ROLLBACK");
     return false;
   };
-  if (!ReloadIfChanged(error)) return rollback(error);
-  Values next = disk_;
-  Keys touched;
-  answer = Apply(pending_, next, touched);
-  for (const std::string& key : touched) {
-    const Value* v = FindIn(next, key);
-    if (!db_->Write(key, v ? std::optional<Value>(*v) : std::nullopt, error)) return rollback(error);
+  NoteOtherWriters();
+  readError_.clear();
+  Sets sets;
+  answer = Apply(pending_, sets);
+  if (!readError_.empty()) return rollback(std::exchange(readError_, {}));
+  for (const auto& [key, value] : sets) {
+    if (!db_->Write(key, value, error)) return rollback(error);
   }
   r = Exec(db, "COMMIT");
   if (!r.ok()) return rollback(r.message);
-  disk_ = std::move(next);
-  values_ = disk_;
+  SetAll(values_, sets);
+  unsaved_.clear();
   pending_.clear();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
 
 namespace eng {
@@ -42,7 +43,7 @@ Stores::Stores(fs::path dataDir)
     : dataDir_(std::move(dataDir)),
       settings_(KeyValueStore::Open(dataDir_ / "settings.db", "settings")),
       save_(KeyValueStore::Open(dataDir_ / "save.db", "save")) {
-  Log::Info("data in {}", dataDir_.string());
+  Log::Info("data in {}", OneLine(dataDir_.string()));
 }
 
 Stores& Stores::Get() {
@@ -54,7 +55,8 @@ Stores& Stores::Get() {
 void InstallStores(Engine& engine, fs::path dataDir) {
   if (auto* existing = engine.GetSystem<Stores>()) {
     if (existing->dataDir() != dataDir) {
-      Log::Warn("stores already open in {}; not opening {}", existing->dataDir().string(), dataDir.string());
+      Log::Warn("stores already open in {}; not opening {}", OneLine(existing->dataDir().string()),
+                OneLine(dataDir.string()));
     }
     return;
   }

@@ -107,16 +107,24 @@ void DataManager::SetProfileImage(int i, int nb) {
 
 std::string DataManager::OwnedKey(int i, int nb) { return fmt::format("P_{}_{}", i, nb); }
 
-bool DataManager::BuyProfileImage(int i, int nb, int price) {
+DataManager::Purchase DataManager::BuyProfileImage(int i, int nb, int price) {
+  const std::string key = OwnedKey(i, nb);
   // The gold and the picture change in one transaction: a crash between them would take the gold and give
-  // nothing.
-  const bool bought = Save().Change([key = OwnedKey(i, nb), price](eng::KeyValueStore::Batch& b) {
+  // nothing. Ownership is read there too, with the balance: the shop on screen may be older than the file.
+  const bool bought = Save().Change([key, price](eng::KeyValueStore::Batch& b) {
+    if (b.GetInt(key, 0) == 1) return false;
     const int gold = GoldIn(b);
     if (gold < price) return false;
     b.SetInt("Gold", gold - price);
     b.SetInt(key, 1);
     return true;
   });
-  if (bought) eng::Trace::Emit("gold", eng::JsonFields().Add("add", -price).Add("balance", Gold()));
-  return bought;
+  if (bought) {
+    eng::Trace::Emit("gold", eng::JsonFields().Add("add", -price).Add("balance", Gold()));
+    return Purchase::Bought;
+  }
+  // A declined change leaves the store showing what the file held inside it.
+  if (Save().GetInt(key, 0) != 1) return Purchase::TooDear;
+  SetProfileImage(i, nb);
+  return Purchase::AlreadyOwned;
 }

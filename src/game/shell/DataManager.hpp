@@ -32,9 +32,12 @@ class DataManager : public SingletonManager<DataManager> {
   bool SubGold(int gold);
   void AddGold(int gold);
   void SetProfileImage(int i, int nb);
+  enum class Purchase { Bought, AlreadyOwned, TooDear };
   // The lobby shop's purchase: takes `price` gold and marks picture `i`, variant `nb` as owned, both in one
-  // save, or neither when the balance is short (false).
-  bool BuyProfileImage(int i, int nb, int price);
+  // save, or neither when the balance is short (TooDear). A picture the save already marks as owned (another
+  // copy of the game bought it meanwhile) costs nothing: it becomes the profile picture instead
+  // (AlreadyOwned).
+  Purchase BuyProfileImage(int i, int nb, int price);
   // The save key that marks picture `i`, variant `nb` as owned ("P_{0}_{1}").
   static std::string OwnedKey(int i, int nb);
 

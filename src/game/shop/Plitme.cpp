@@ -96,13 +96,18 @@ void Plitme::Select() {
 void Plitme::Buy() {
   DataManager* data = DataManager::Instance();
   auto& audio = eng::AudioManager::Get();
-  if (!data || !data->BuyProfileImage(F, NB, kPrice)) {
-    audio.Play("Pop sound 1");
-    audio.Play("UI_Error_Double_Note_Down_Deep_stereo");
-    return;
-  }
+  const auto outcome = data ? data->BuyProfileImage(F, NB, kPrice) : DataManager::Purchase::TooDear;
   audio.Play("Pop sound 1");
-  audio.Play("Cash register 2");
+  switch (outcome) {
+    case DataManager::Purchase::TooDear:
+      audio.Play("UI_Error_Double_Note_Down_Deep_stereo");
+      return;
+    case DataManager::Purchase::Bought:
+      audio.Play("Cash register 2");
+      break;
+    case DataManager::Purchase::AlreadyOwned:  // selected, as a click on "Select" does
+      break;
+  }
   Refresh();
 }
 

@@ -212,6 +212,37 @@ TEST_F(StoreTest, ChangeOfSeveralKeysReachesTheFileWhollyOrNotAtAll) {
   EXPECT_EQ(Row(file, "Gold"), "10");
 }
 
+TEST_F(StoreTest, WhatAnotherConnectionWroteIsSeenKeyByKey) {
+  auto mine = Open();
+  mine->SetInt("Gold", 10);
+  mine->SetInt("gone", 1);
+  mine->SetFloat("kept", 0.5f);
+  auto other = Open();
+  other->SetInt("Gold", 40);
+  other->DeleteKey("gone");
+  other->SetInt("new", 3);
+
+  // A change decides on the file's values, whatever this connection read before.
+  EXPECT_TRUE(mine->Change([](KeyValueStore::Batch& b) {
+    b.SetInt("Gold", b.GetInt("Gold", 0) + 2);
+    return !b.HasKey("gone") && b.GetInt("new", 0) == 3;
+  }));
+  EXPECT_EQ(Row(dir / "save.db", "Gold"), "42");
+  other->Refresh();
+  EXPECT_EQ(other->GetInt("Gold", 0), 42);
+
+  // Reads after the change see the other's writes too, set, added and deleted.
+  other->SetInt("later", 8);
+  other->DeleteKey("kept");
+  mine->Refresh();
+  EXPECT_EQ(mine->GetInt("later", 0), 8);
+  EXPECT_FALSE(mine->HasKey("kept"));
+  EXPECT_FALSE(mine->HasKey("gone"));
+  EXPECT_EQ(mine->GetInt("new", 0), 3);
+  EXPECT_EQ(mine->GetInt("Gold", 0), 42);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(StoreTest, ALongRunOfFailedWritesIsSaidOnceStaysBoundedAndIsSavedAfter) {
   const fs::path file = dir / "save.db";
   auto store = Open();
@@ -278,6 +309,20 @@ TEST_F(StoreTest, KeysAreStoredVerbatim) {
   EXPECT_EQ(onDisk, std::set<std::string>(keys.begin(), keys.end()));
 }
 
+// A store of 2000 keys whose first two pages after the header are overwritten: SQLite's report on it runs over
+// many lines.
+void MakeDamagedPages(const fs::path& f) {
+  Sql(f,
+      "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL);"
+      "PRAGMA user_version = 1;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+      "INSERT INTO kv SELECT 'key' || i, 1, i, NULL FROM n;");
+  std::string bytes = ReadAll(f);
+  ASSERT_GT(bytes.size(), 4u * 4096u);
+  for (std::size_t i = 4096; i < 3u * 4096u; ++i) bytes[i] = static_cast<char>(0xA5);
+  WriteAll(f, bytes);
+}
+
 struct BadFile {
   const char* name;
   std::function<void(const fs::path&)> make;
@@ -303,17 +348,20 @@ TEST_F(StoreTest, BadFileIsKeptAsideUntouchedAndReplacedByAFreshStore) {
              "UPDATE sqlite_schema SET sql = '" +
                  ours.substr(0, ours.size() - 1) + "' WHERE name = 'kv';");
        }},
-      {"damaged page",
+      {"a row that no longer matches its index",
        [&](const fs::path& f) {
-         Sql(f, ours +
-                    "PRAGMA user_version = 1;"
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                    "INSERT INTO kv SELECT 'key' || i, 1, i, NULL FROM n;");
+         KeyValueStore::Open(f, "save")->SetInt("Gold", 4321);
+         // One byte of the table's copy of the key (the table's page comes before its index's): "Gold" reads
+         // as "Gole", which SQLite's quick check does not notice.
          std::string bytes = ReadAll(f);
-         ASSERT_GT(bytes.size(), 4u * 4096u);
-         for (std::size_t i = 4096; i < 3u * 4096u; ++i) bytes[i] = static_cast<char>(0xA5);
+         const auto at = bytes.find("Gold");
+         ASSERT_NE(at, std::string::npos);
+         bytes[at + 3] = 'e';
          WriteAll(f, bytes);
+         ASSERT_EQ(SqlText(f, "PRAGMA quick_check"), "ok");
+         ASSERT_EQ(SqlText(f, "SELECT key FROM kv NOT INDEXED"), "Gole");
        }},
+      {"damaged page", MakeDamagedPages},
   };
   const std::regex keptName(R"(save\.db\.corrupt-\d{8}-\d{6}(-\d+)?)");
   for (const BadFile& c : cases) {
@@ -337,9 +385,11 @@ TEST_F(StoreTest, BadFileIsKeptAsideUntouchedAndReplacedByAFreshStore) {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
       EXPECT_NE(errors[0].find(kept.string()), std::string::npos) << errors[0];
+      EXPECT_EQ(errors[0].find_first_of("\n\r"), std::string::npos) << "one line, whatever SQLite reports";
 
       EXPECT_TRUE(store->persistent());
       EXPECT_FALSE(store->HasKey("key1"));
+      EXPECT_FALSE(store->HasKey("Gole"));
       store->SetInt("fresh", 5);
     }
     auto reopened = Open();
@@ -348,6 +398,20 @@ TEST_F(StoreTest, BadFileIsKeptAsideUntouchedAndReplacedByAFreshStore) {
     reopened.reset();
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
   }
+}
+
+TEST_F(StoreTest, AReportIsOneLineWhateverItHolds) {
+  // SQLite's report on the damage runs over several lines, and the folder's name holds a line break and an
+  // escape sequence of its own.
+  const fs::path folder = dir / "data\n\x1b[31mred";
+  fs::create_directory(folder);
+  MakeDamagedPages(folder / "save.db");
+  auto store = KeyValueStore::Open(folder / "save.db", "save");
+  ASSERT_TRUE(store->keptAside());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].find_first_of("\n\r\x1b"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("data\\n\\x1B[31mred/save.db is unusable"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("integrity check (Page 2: "), std::string::npos) << errors[0];
 }
 
 TEST_F(StoreTest, CorruptionsInTheSameSecondKeepEveryFile) {

@@ -192,6 +192,31 @@ TEST_F(LobbyShopTest, APurchaseIsSavedWhole) {
   sqlite3_close(db);
 }
 
+TEST_F(LobbyShopTest, APictureAnotherCopyBoughtMeanwhileIsSelectedNotPaidAgain) {
+  save().SetInt("Gold", 100);
+  Main_Lo_Shop& shop = Open();
+  ASSERT_EQ(States(shop), kFresh);
+  // A second copy of the game on the same folder buys entry 1 while this shop still offers it.
+  auto other = eng::KeyValueStore::Open(save().file(), "save");
+  ASSERT_TRUE(other->Change([](eng::KeyValueStore::Batch& b) {
+    b.SetInt("Gold", b.GetInt("Gold", 0) - Plitme::kPrice);
+    b.SetInt("P_0_1", 1);
+    return true;
+  }));
+
+  Click(shop, 1);
+  EXPECT_EQ(save().GetInt("Gold", -1), 75) << "paid once, by the other copy";
+  EXPECT_EQ(Played(), Strings{"Pop sound 1"}) << "selected, as a click on Select";
+  EXPECT_EQ(States(shop), (Strings{"Select", "Used locked", "25 $", "25 $"}));
+  EXPECT_EQ(DataManager::Instance()->ProfileImageNb, 1);
+  EXPECT_EQ(save().GetInt("ProfileImageNb", -1), 1);
+
+  Click(shop, 2);
+  EXPECT_EQ(save().GetInt("Gold", -1), 50) << "a picture nobody owns is still paid for";
+  other->Refresh();
+  EXPECT_EQ(other->GetInt("Gold", -1), 50);
+}
+
 TEST_F(LobbyShopTest, SelectingMovesUsedAndSurvivesARestart) {
   save().SetInt("Gold", 60);
   Main_Lo_Shop& shop = Open();
