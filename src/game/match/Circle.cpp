@@ -248,7 +248,9 @@ void Circle::SizeCheck() {
 
 bool Circle::OnBoard() const { return inPlay_ && rb && rb->simulated() && gameObject().activeInHierarchy(); }
 
-void Circle::Desponse(bool isEffect) {
+void Circle::Desponse(bool isEffect) { Remove(isEffect, false); }
+
+void Circle::Remove(bool isEffect, bool gotOut) {
   const bool wasInPlay = inPlay_;
   const int level = GetLv();
   IsDrag = false;
@@ -266,9 +268,10 @@ void Circle::Desponse(bool isEffect) {
   }
   if (wasInPlay) {
     if (eng::Trace::enabled()) {
-      eng::Trace::Emit(
-          "remove",
-          eng::JsonFields().Add("id", traceId).Add("player", Isplayer).Add("level", level).Add("effect", isEffect));
+      eng::JsonFields note;
+      note.Add("id", traceId).Add("player", Isplayer).Add("level", level).Add("effect", isEffect);
+      if (gotOut) note.Add("out", true);
+      eng::Trace::Emit("remove", note);
     }
   }
   if (lm && lm->circlePool) lm->circlePool->Despawn(&gameObject());
@@ -302,7 +305,7 @@ void Circle::Update() {
   // longer belongs to the board: it leaves it, with the burst, rather than count where nobody can see it.
   // A paused or ended match leaves the board as it is (an open shop is pricing these pieces).
   if (lm && !lm->IsEndGame && !lm->IsPause && OnBoard() && !lm->Board(Isplayer).Holds(transform().position())) {
-    Desponse(true);
+    Remove(true, true);
     return;
   }
   ApplyTint();

@@ -64,6 +64,8 @@ class Circle : public eng::Component {
   int traceId = 0;  // the trace's name for this piece, new at every NewCircle
 
  private:
+  // Desponse, telling the trace whether the piece is taken off for having got out of its container.
+  void Remove(bool isEffect, bool gotOut);
   void StartGrowth();
   eng::Routine Growth();
   void ApplyTint();

@@ -311,6 +311,8 @@ eng::Vec2 LogicManager_CPU::GetPos(float Size, const eng::Transform& TrPos) cons
 }
 
 Circle* MakeComputerPiece(int lv, bool side, eng::Vec2 at, bool noScore) {
+  // Attack pieces and the computer's drops come from above the screen, but under the container's lid.
+  assert(Match().Board(side).Holds(at) && "a computer piece enters inside its container");
   eng::GameObject* g = Match().circlePool->Spawn("Circle");
   Circle* c = g ? g->GetComponent<Circle>() : nullptr;
   assert(c && "the pool's pieces carry a Circle");
