@@ -55,13 +55,19 @@ void Circle::OnDisable() {
   }
 }
 
-void Circle::NewCircle(int newLv, bool newIsplayer) {
+void Circle::NewCircle(int newLv, bool newIsplayer) { Make(newLv, newIsplayer, nullptr); }
+
+void Circle::NewCircle(int newLv, bool newIsplayer, eng::Vec2 at) { Make(newLv, newIsplayer, &at); }
+
+void Circle::Make(int newLv, bool newIsplayer, const eng::Vec2* at) {
   LogicManager* lm = LogicManager::Instance();
   Isplayer = newIsplayer;
   const float s = lm ? lm->GetCircleSize(newLv, Isplayer) : 1.0f;
   SetMat();
   SetAddon();
-  if (Isplayer && lm) {
+  if (at) {
+    transform().SetPosition(*at);
+  } else if (Isplayer && lm) {
     const BoardGeometry& board = lm->Board(true);
     transform().SetPosition(board.HangPosition(board.originX, s));
   }

@@ -317,12 +317,9 @@ Circle* MakeComputerPiece(int lv, bool side, eng::Vec2 at, bool noScore) {
   Circle* c = g ? g->GetComponent<Circle>() : nullptr;
   assert(c && "the pool's pieces carry a Circle");
   if (!c) return nullptr;
-  // Placed and marked before NewCircle too, so that the piece's spawn note says where and what it is.
-  c->transform().SetPosition(at);
+  // Marked before it is made, so that its spawn note says what it is.
   c->NoScore = noScore;
-  c->NewCircle(lv, side);
-  c->NoScore = noScore;
-  c->transform().SetPosition(at);
+  c->NewCircle(lv, side, at);
   return c;
 }
 

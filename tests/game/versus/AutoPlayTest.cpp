@@ -135,6 +135,22 @@ TEST_F(AutoPlayTest, BothBoardsPlayAtEasyFromTheirDropLinesWithNoPlayerPieceAndS
   EXPECT_GT(spawns, 4);
 }
 
+// The spawn events of both computers' drops say where the pieces enter.
+TEST_F(AutoPlayTest, SpawnsOfBothBoardsSayWhereThePiecesEnter) {
+  LoadAutoPlay();
+  std::size_t seen = lines.size();  // the first frame's pieces have moved already
+  std::set<bool> sides;
+  for (int f = 0; f < 600; ++f) {
+    Step();
+    const std::size_t from = seen;
+    ExpectSpawnsWhereThePiecesEnter(seen);
+    for (std::size_t i = from; i < seen; ++i) {
+      if (lines[i].event() == "spawn") sides.insert(lines[i].Bool("player"));
+    }
+  }
+  EXPECT_EQ(sides.size(), 2u) << "both boards dropped pieces";
+}
+
 TEST_F(AutoPlayTest, BothCeilingsSinkAWholeUnitPerPoint) {
   LoadAutoPlay();
   cpu->ChangePenalty(true, 2, 0);
