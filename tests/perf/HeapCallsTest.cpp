@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/HeapCalls.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
@@ -57,6 +60,42 @@ TEST_P(HeapCallsTest, SteadyPlayMakesNoHeapCall) {
   if (lm) {
     EXPECT_GT(lm->LastPieceId(), piecesBefore);
   }
+}
+
+// Objects made before play and first switched on during it (a pool's spare pieces, say) join the start and
+// per-frame lists without a heap call, however many there are.
+class Ticker : public eng::Component {
+ public:
+  void Update() override { ++ticks; }
+  int ticks = 0;
+};
+
+using SpareObjectsTest = test::GameFixture;
+
+TEST_F(SpareObjectsTest, FirstSwitchedOnInPlayTheyJoinTheFrameWithoutAHeapCall) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer allocates on its own";
+#endif
+  constexpr int kSpares = 700;
+  std::vector<eng::GameObject*> spares;
+  LoadScene([&](eng::Scene& s) {
+    for (int i = 0; i < kSpares; ++i) {
+      eng::GameObject* g = s.CreateObject("Spare");
+      g->AddComponent<Ticker>();
+      g->SetActive(false);
+      spares.push_back(g);
+    }
+  });
+  spares[0]->SetActive(true);
+  Step(2);
+  const std::uint64_t before = bench::HeapCalls();
+  for (int i = 1; i < kSpares; ++i) {
+    spares[static_cast<std::size_t>(i)]->SetActive(true);
+    Step();
+  }
+  const std::uint64_t calls = bench::HeapCalls() - before;
+  EXPECT_EQ(calls, 0u);
+  EXPECT_EQ(spares.back()->GetComponent<Ticker>()->ticks, 1) << "the last one started and ran its frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, HeapCallsTest,

@@ -150,6 +150,7 @@ void GameObject::SetParent(GameObject* parent) {
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
   c->go_ = this;
   c->order_ = scene_->nextComponentOrder_++;
+  scene_->KeepListRoom();
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (components_.size() <= kContactMasksKept) contactMasks_[components_.size() - 1] = 0;

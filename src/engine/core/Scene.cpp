@@ -134,6 +134,13 @@ std::size_t Scene::Enlist(std::vector<Component*>& list, Component& c) {
   return index;
 }
 
+void Scene::KeepListRoom() {
+  const auto made = static_cast<std::size_t>(nextComponentOrder_ - 1);
+  for (std::vector<Component*>* list : {&waitingForStart_, &updating_}) {
+    if (list->capacity() < made) list->reserve(std::max(made, 2 * list->capacity()));
+  }
+}
+
 void Scene::RunStarts() {
   // One pass in order; a component that becomes due during it is started in it if it comes later in the
   // order, else in the next pass.

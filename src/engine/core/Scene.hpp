@@ -91,6 +91,9 @@ class Scene {
   void DestroyAllNow();
   // Puts `c` in `list` at its place by (object creation, attachment) order; returns the index.
   static std::size_t Enlist(std::vector<Component*>& list, Component& c);
+  // Keeps room in both lists for every component made so far, so that an object made before play and first
+  // switched on in it (a pool's spare) joins them without a heap call. Called as a component is attached.
+  void KeepListRoom();
   // Takes the components that match out of both lists (before they are freed).
   template <typename Pred>
   void Unlist(Pred pred) {

@@ -18,5 +18,5 @@ bool BoardGeometry::InPlayArea(eng::Vec2 world) const {
 }
 
 bool BoardGeometry::Holds(eng::Vec2 world) const {
-  return world.x > left() && world.x < right() && world.y < floorY && world.y > wallTopY;
+  return world.x > left() && world.x < right() && world.y < floorY && world.y > lidY;
 }

@@ -14,9 +14,11 @@ struct BoardGeometry {
   float wallThickness = 0.3f;   // as drawn
   float rimHeight = 0.4f;       // how far the drawn walls rise above the drop line
   float hangRoom = 0.95f;       // room above the drop line that counts as the play area: the piece waits there
-  // The walls' colliders go on far above the screen (drawn only up to the rim), so that no bounce carries
-  // a piece over them.
-  float wallTopY = -60.0f;
+  // The container is closed far above the screen by a lid nobody sees: the walls' colliders go on up to it
+  // (drawn only up to the rim), so that no bounce or push, whatever the physics settings, carries a piece
+  // out. Pieces that enter from above the screen (a duel's attack pieces, the computer's drops) are made
+  // below it.
+  float lidY = -60.0f;          // the lid's inner face
   float overZoneDepth = 0.8f;   // the overflow zone: from the drop line this far down
   // Seconds a piece may stay in the zone: after the first the countdown shows and beeps once a second,
   // the last ends the match.
@@ -37,7 +39,7 @@ struct BoardGeometry {
   // The part of the screen where a press picks up the waiting piece: the container and the room above its
   // drop line where the piece hangs.
   bool InPlayArea(eng::Vec2 world) const;
-  // A piece centred at `world` is inside the container, between the walls and above the floor (up to the
-  // walls' tops). A piece that is not has got out and is taken off the board.
+  // A piece centred at `world` is inside the container: between the walls, above the floor and under the
+  // lid. A piece that is not has got out and is taken off the board.
   bool Holds(eng::Vec2 world) const;
 };

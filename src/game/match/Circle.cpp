@@ -55,7 +55,11 @@ void Circle::OnDisable() {
   }
 }
 
-void Circle::NewCircle(int newLv, bool newIsplayer) {
+void Circle::NewCircle(int newLv, bool newIsplayer) { Make(newLv, newIsplayer, nullptr); }
+
+void Circle::NewCircle(int newLv, bool newIsplayer, eng::Vec2 at) { Make(newLv, newIsplayer, &at); }
+
+void Circle::Make(int newLv, bool newIsplayer, const eng::Vec2* at) {
   LogicManager* lm = LogicManager::Instance();
   Isplayer = newIsplayer;
   const float s = lm ? lm->GetCircleSize(newLv, Isplayer) : 1.0f;
@@ -69,7 +73,9 @@ void Circle::NewCircle(int newLv, bool newIsplayer) {
   }
   SetMat();
   SetAddon();
-  if (Isplayer && lm) {
+  if (at) {
+    transform().SetPosition(*at);
+  } else if (Isplayer && lm) {
     const BoardGeometry& board = lm->Board(true);
     transform().SetPosition(board.HangPosition(board.originX, s));
   }
@@ -256,7 +262,9 @@ void Circle::SizeCheck() {
 
 bool Circle::OnBoard() const { return inPlay_ && rb && rb->simulated() && gameObject().activeInHierarchy(); }
 
-void Circle::Desponse(bool isEffect) {
+void Circle::Desponse(bool isEffect) { Remove(isEffect, false); }
+
+void Circle::Remove(bool isEffect, bool gotOut) {
   const bool wasInPlay = inPlay_;
   const int level = GetLv();
   IsDrag = false;
@@ -277,9 +285,10 @@ void Circle::Desponse(bool isEffect) {
   }
   if (wasInPlay) {
     if (eng::Trace::enabled()) {
-      eng::Trace::Emit(
-          "remove",
-          eng::JsonFields().Add("id", traceId).Add("player", Isplayer).Add("level", level).Add("effect", isEffect));
+      eng::JsonFields note;
+      note.Add("id", traceId).Add("player", Isplayer).Add("level", level).Add("effect", isEffect);
+      if (gotOut) note.Add("out", true);
+      eng::Trace::Emit("remove", note);
     }
   }
   if (lm && lm->circlePool) lm->circlePool->Despawn(&gameObject());
@@ -313,7 +322,7 @@ void Circle::Update() {
   // longer belongs to the board: it leaves it, with the burst, rather than count where nobody can see it.
   // A paused or ended match leaves the board as it is (an open shop is pricing these pieces).
   if (lm && !lm->IsEndGame && !lm->IsPause && OnBoard() && !lm->Board(Isplayer).Holds(transform().position())) {
-    Desponse(true);
+    Remove(true, true);
     return;
   }
   ApplyTint();

@@ -2,6 +2,7 @@
 // A piece: a round body with a level and a side. Pieces are pooled, never destroyed; every path out of play
 // goes back to the pool through Desponse.
 
+#include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/routine/Scheduler.hpp"
 
@@ -21,6 +22,9 @@ class Circle : public eng::Component {
   void OnTriggerExit2D(eng::Collider2D& other) override;
 
   void NewCircle(int Lv, bool Isplayer);
+  // NewCircle for a piece its controller places (the computer's drops, attack pieces), on either side: made
+  // at `at`, where its spawn note says it enters.
+  void NewCircle(int Lv, bool Isplayer, eng::Vec2 at);
   // Gives a piece's body the material of its own that SetMat tunes (a pool builds pieces with one).
   static void GiveOwnMaterial(eng::Rigidbody2D& body);
   // Keeps coroutine frames for `count` growths running at once, so that starting them costs no heap call.
@@ -65,6 +69,9 @@ class Circle : public eng::Component {
   int traceId = 0;  // the trace's name for this piece, new at every NewCircle
 
  private:
+  // Desponse, telling the trace whether the piece is taken off for having got out of its container.
+  void Remove(bool isEffect, bool gotOut);
+  void Make(int Lv, bool Isplayer, const eng::Vec2* at);
   void StartGrowth();
   eng::Routine Growth();
   void ApplyTint();

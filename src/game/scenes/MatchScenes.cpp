@@ -134,11 +134,12 @@ void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char
   Bar(scene, "WallLeft", {geometry.left() - t / 2.0f, wallCentreY}, {t, wallHeight});
   Bar(scene, "WallRight", {geometry.right() + t / 2.0f, wallCentreY}, {t, wallHeight});
   Bar(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
-  const float guardHeight = geometry.floorY + t - geometry.wallTopY;
-  const float guardCentreY = geometry.wallTopY + guardHeight / 2.0f;
+  const float guardHeight = geometry.floorY + t - geometry.lidY;
+  const float guardCentreY = geometry.lidY + guardHeight / 2.0f;
   Solid(scene, "WallLeftBody", {geometry.left() - t / 2.0f, guardCentreY}, {t, guardHeight});
   Solid(scene, "WallRightBody", {geometry.right() + t / 2.0f, guardCentreY}, {t, guardHeight});
   Solid(scene, "FloorBody", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
+  Solid(scene, "LidBody", {x, geometry.lidY - t / 2.0f}, {width + 2.0f * t, t});
 
   // The overflow zone: a piece resting here for six seconds ends the match.
   eng::GameObject* zone = scene.CreateObject(zoneName);

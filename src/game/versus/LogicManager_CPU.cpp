@@ -311,16 +311,15 @@ eng::Vec2 LogicManager_CPU::GetPos(float Size, const eng::Transform& TrPos) cons
 }
 
 Circle* MakeComputerPiece(int lv, bool side, eng::Vec2 at, bool noScore) {
+  // Attack pieces and the computer's drops come from above the screen, but under the container's lid.
+  assert(Match().Board(side).Holds(at) && "a computer piece enters inside its container");
   eng::GameObject* g = Match().circlePool->Spawn("Circle");
   Circle* c = g ? g->GetComponent<Circle>() : nullptr;
   assert(c && "the pool's pieces carry a Circle");
   if (!c) return nullptr;
-  // Placed and marked before NewCircle too, so that the piece's spawn note says where and what it is.
-  c->transform().SetPosition(at);
+  // Marked before it is made, so that its spawn note says what it is.
   c->NoScore = noScore;
-  c->NewCircle(lv, side);
-  c->NoScore = noScore;
-  c->transform().SetPosition(at);
+  c->NewCircle(lv, side, at);
   return c;
 }
 

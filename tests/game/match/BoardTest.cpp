@@ -4,11 +4,14 @@
 #include <SDL_keycode.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "MatchFixture.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -135,23 +138,63 @@ TEST_F(BoardTest, APieceThatGotOutLeavesTheBoard) {
   };
   const Case cases[] = {
       {"inside", {0.0f, 2.0f}, true},
-      {"high above the screen, between the walls", {0.0f, board.wallTopY + 1.0f}, true},
+      {"high above the screen, between the walls", {0.0f, board.lidY + 1.0f}, true},
       {"beyond the left wall", {board.left() - 0.5f, 2.0f}, false},
       {"beyond the right wall", {board.right() + 0.5f, 2.0f}, false},
       {"under the floor", {1.0f, board.floorY + 0.5f}, false},
-      {"over the walls' tops", {0.0f, board.wallTopY - 1.0f}, false},
+      {"over the lid", {0.0f, board.lidY - 1.0f}, false},
   };
+  std::vector<std::string> removals;
+  eng::Trace::SetSink([&](std::string_view l) {
+    if (l.find("\"event\":\"remove\"") != std::string_view::npos) removals.emplace_back(l);
+  });
+  struct SinkOff {
+    ~SinkOff() { eng::Trace::SetSink({}); }
+  } sinkOff;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     Circle* p = Piece(1, c.at);
     const int bursts = ActiveBursts();
+    removals.clear();
     Step();
     EXPECT_EQ(Active(p), c.stays);
     EXPECT_EQ(ActiveBursts() - bursts, c.stays ? 0 : 1);
+    // The trace tells this removal from the others.
+    ASSERT_EQ(removals.size(), c.stays ? 0u : 1u);
+    if (!c.stays) {
+      EXPECT_NE(removals[0].find("\"out\":true"), std::string::npos) << removals[0];
+    }
     int census = 0;
     for (const auto& [level, n] : lm->HaveCircleCheck(true)) census += n;
     EXPECT_EQ(census, c.stays ? 1 : 0);
     if (Active(p)) p->Desponse(false);
+    Step();
+  }
+}
+
+// A piece launched straight up as fast as the physics lets it, at full bounce and with no friction, climbs
+// far above the screen, meets the lid and falls back in: it stays on the board all the way.
+TEST_F(BoardTest, APieceLaunchedStraightUpFallsBackIntoItsContainer) {
+  eng::Stores::Settings().SetFloat("Bounce", 1.0f);
+  eng::Stores::Settings().SetFloat("Friction", 0.0f);
+  LoadSolo();
+  const BoardGeometry& board = lm->Board(true);
+  for (const float x : {board.originX, board.left() + 0.3f, board.right() - 0.3f}) {
+    SCOPED_TRACE(x);
+    Circle* p = Piece(0, {x, 4.0f});
+    p->rb->SetGravityScale(1.0f);
+    p->rb->SetVelocity({0.0f, -95.0f});
+    float highest = 4.0f;
+    bool back = false;
+    for (int f = 0; f < 1500 && !back; ++f) {
+      Step();
+      ASSERT_TRUE(p->OnBoard()) << "frame " << f;
+      highest = std::min(highest, p->transform().position().y);
+      back = highest < board.dropLineY && p->transform().position().y > board.dropLineY;
+    }
+    EXPECT_LT(highest - 0.5f * p->size, board.lidY + 0.5f) << "it went up to the lid";
+    EXPECT_TRUE(back) << "and fell back in";
+    p->Desponse(false);
     Step();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -134,6 +135,22 @@ TEST_F(AutoPlayTest, BothBoardsPlayAtEasyFromTheirDropLinesWithNoPlayerPieceAndS
   EXPECT_GT(spawns, 4);
 }
 
+// The spawn events of both computers' drops say where the pieces enter.
+TEST_F(AutoPlayTest, SpawnsOfBothBoardsSayWhereThePiecesEnter) {
+  LoadAutoPlay();
+  std::size_t seen = lines.size();  // the first frame's pieces have moved already
+  std::set<bool> sides;
+  for (int f = 0; f < 600; ++f) {
+    Step();
+    const std::size_t from = seen;
+    ExpectSpawnsWhereThePiecesEnter(seen);
+    for (std::size_t i = from; i < seen; ++i) {
+      if (lines[i].event() == "spawn") sides.insert(lines[i].Bool("player"));
+    }
+  }
+  EXPECT_EQ(sides.size(), 2u) << "both boards dropped pieces";
+}
+
 TEST_F(AutoPlayTest, BothCeilingsSinkAWholeUnitPerPoint) {
   LoadAutoPlay();
   cpu->ChangePenalty(true, 2, 0);
@@ -141,6 +158,30 @@ TEST_F(AutoPlayTest, BothCeilingsSinkAWholeUnitPerPoint) {
   Step(80);  // more than the one-second glide
   EXPECT_NEAR(cpu->PlayerCeiling->transform().position().y, lm->Board(true).dropLineY + 2.0f, 1e-3f);
   EXPECT_NEAR(cpu->CpuCeiling->transform().position().y, lm->Board(false).dropLineY + 1.0f, 1e-3f);
+}
+
+// Every physics slider at its end, under the rule whose pieces stay and weaken: pieces fly far above the
+// screen, up to their container's lid, and fall back in. None leaves the board for having got out.
+TEST_F(AutoPlayTest, AtTheSlidersEndsPiecesFlyUpToTheLidButNoneGetsOut) {
+  eng::Stores::Settings().SetFloat("Bounce", 1.0f);
+  eng::Stores::Settings().SetFloat("Speed", 1.0f);
+  eng::Stores::Settings().SetFloat("Weight", 1.0f);
+  eng::Stores::Settings().SetFloat("Friction", 0.0f);
+  eng::Stores::Settings().SetInt("Merge", 3);
+  LoadAutoPlay();
+  const float lid = lm->Board(true).lidY;
+  float highestTop = 0.0f;
+  for (int f = 0; f < 4000; ++f) {
+    Step();
+    for (eng::GameObject* g : LogicManager::Instance()->circlePool->ActiveInstances("Circle")) {
+      const Circle* c = g->GetComponent<Circle>();
+      if (c->OnBoard()) highestTop = std::min(highestTop, c->transform().position().y - 0.5f * c->size);
+    }
+  }
+  EXPECT_LT(highestTop, lid + 1.0f) << "pieces reached the lid";
+  const auto removals = Events("remove");
+  EXPECT_GT(removals.size(), 50u);
+  for (const auto& r : removals) EXPECT_FALSE(r.Has("out")) << r.text;
 }
 
 TEST_F(AutoPlayTest, TheLevelTextsAndPicturesFollowEachSidesExpansion) {

@@ -132,6 +132,25 @@ TEST_F(DuelTest, ExtraAttackPiecesStopAtThirty) {
   EXPECT_EQ(AttackPiecesOn(true), 34);
 }
 
+// A spawn event says where the piece enters: the computer's drops, and attack pieces on either board.
+TEST_F(DuelTest, SpawnsOfTheComputersAndAttackPiecesSayWhereTheyEnter) {
+  LoadVersus();
+  std::size_t seen = lines.size();
+  for (const bool victimIsPlayer : {true, false}) {
+    SCOPED_TRACE(victimIsPlayer);
+    SetDefence(victimIsPlayer, 0.0f);
+    cpu->ProcessAttack(-60.0f, !victimIsPlayer);
+    EXPECT_EQ(ExpectSpawnsWhereThePiecesEnter(seen), AttackPiecesOn(victimIsPlayer));
+    EXPECT_GT(AttackPiecesOn(victimIsPlayer), 4);
+  }
+  int drops = 0;
+  for (int f = 0; f < 600; ++f) {
+    Step();
+    drops += ExpectSpawnsWhereThePiecesEnter(seen);
+  }
+  EXPECT_GT(drops, 3) << "the computer dropped pieces";
+}
+
 TEST_F(DuelTest, ExchangesComeEveryFiveHundredTicksAndExpansionChecksEveryFiftyOne) {
   LoadVersus();
   // The first frame ran the routine's first step; every later frame is a tick.

@@ -70,6 +70,29 @@ class VersusFixture : public test::GameFixture {
     return out;
   }
 
+  // Every piece made since the last call (`seen`: lines already looked at), but for the player's waiting
+  // piece, enters the board where its spawn event says: it is simulated, not yet stepped, and there. Returns
+  // how many such spawns there were. Call right after the pieces are made.
+  int ExpectSpawnsWhereThePiecesEnter(std::size_t& seen) {
+    int n = 0;
+    for (; seen < lines.size(); ++seen) {
+      const Line& l = lines[seen];
+      if (l.event() != "spawn") continue;
+      const Circle* piece = nullptr;
+      for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle")) {
+        const auto* c = g->GetComponent<Circle>();
+        if (c->traceId == static_cast<int>(l.Num("id"))) piece = c;
+      }
+      if (!piece || piece == lm->LastCircle.get()) continue;
+      ++n;
+      EXPECT_TRUE(piece->rb->simulated()) << l.text;
+      const eng::Vec2 p = piece->transform().position();
+      EXPECT_EQ(p.x, static_cast<float>(l.Num("x"))) << l.text;
+      EXPECT_EQ(p.y, static_cast<float>(l.Num("y"))) << l.text;
+    }
+    return n;
+  }
+
   // Takes every piece off both boards.
   void ClearBoards() {
     for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle")) g->GetComponent<Circle>()->Desponse(false);
