@@ -172,11 +172,24 @@ TEST_F(EndOfMatchTest, AutoPlayBetweenMatchesAlwaysLeavesTheWayBack) {
   const std::string none;
   Check("--seed 3 --scene StreamingScene", none, 8100,
         {
+            {"Escape", "8100 key Escape\n"},
+            {"pad B", "8100 pad b\n"},
             {"focus lost", "8100 focus out\n8110 focus in\n8150 tap LobbyButton\n"},
             {"the Lobby button under the results", "8150 tap LobbyButton\n"},
             {"the scene's own Lobby button", "8150 tap AutoPlayLobbyButton\n"},
             {"the focus ring", "8100 key Tab\n8110 key Tab\n8120 key Return\n"},
         });
+}
+
+// While auto-play runs, too: the back key used to pause it behind a backdrop with no dialog on it.
+TEST_F(EndOfMatchTest, TheBackKeyLeavesARunningAutoPlayForTheLobby) {
+  for (const char* back : {"key Escape", "pad b", "pad start"}) {
+    SCOPED_TRACE(back);
+    const Run run = Play("--seed 3 --scene StreamingScene", fmt::format("100 {}\n200 end\n", back));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.LastScene(), "LobbyScene");
+    EXPECT_EQ(run.trace.find("\"event\":\"popup\""), std::string::npos);
+  }
 }
 
 }  // namespace
