@@ -146,6 +146,7 @@ TEST_F(EndOfMatchTest, AFinishedDuelAlwaysLeavesTheWayBackToTheLobby) {
             {"pad Start", "6300 pad start\n" + back},
             {"focus lost", "6300 focus out\n6310 focus in\n" + back},
             {"the pause button", "6300 tap ExitButton\n" + back},
+            {"a piece held as the duel ends", "6122 down 130 940\n6300 up\n" + back, 6122},
             {"the focus ring after Escape", "6300 key Escape\n6320 key Tab\n6330 key Tab\n6340 key Return\n"},
         });
 }
@@ -162,6 +163,7 @@ TEST_F(EndOfMatchTest, AFinishedSoloMatchAlwaysLeavesTheScoreBoardsWayBack) {
             {"pad B", "8000 pad b\n" + back},
             {"focus lost", "8000 focus out\n8010 focus in\n" + back},
             {"every control of play", presses + back},
+            {"a piece held as the match ends", "7864 down 540 300\n8000 up\n" + back, 7864},
             {"the focus ring after Escape", "8000 key Escape\n8020 key Tab\n8030 key Return\n"},
         });
 }
