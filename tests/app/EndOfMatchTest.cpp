@@ -135,7 +135,7 @@ TEST_F(EndOfMatchTest, AFinishedDuelAlwaysLeavesTheWayBackToTheLobby) {
   // Easy, chosen in the lobby; the player's towers by the left wall overflow the computer first, at frame
   // 6129, while items are offered.
   const std::string duel = "5 tap VersusButton\n20 tap EasyButton\n" + Drops({120, 140}, 940, 6120);
-  PressesOnControls("CpuBattleGameScene", 6300);
+  const std::string presses = PressesOnControls("CpuBattleGameScene", 6300);
   ASSERT_EQ(controls, (std::vector<std::string>{"ExitButton", "CeilingATKButton", "SizeATKButton", "CeilingDEFButton",
                                                 "SizeDEFButton", "ShopButton"}));
   const std::string back = "6500 tap LobbyButton\n";
@@ -146,6 +146,8 @@ TEST_F(EndOfMatchTest, AFinishedDuelAlwaysLeavesTheWayBackToTheLobby) {
             {"pad Start", "6300 pad start\n" + back},
             {"focus lost", "6300 focus out\n6310 focus in\n" + back},
             {"the pause button", "6300 tap ExitButton\n" + back},
+            {"every control of play", presses + back},
+            {"the shop button's end beside the result", "6300 down 880 1840\n6302 up\n" + back},
             {"a piece held as the duel ends", "6122 down 130 940\n6300 up\n" + back, 6122},
             {"the focus ring after Escape", "6300 key Escape\n6320 key Tab\n6330 key Tab\n6340 key Return\n"},
         });
