@@ -23,8 +23,8 @@ void PlayAreaInput::Update() {
   LogicManager* lm = LogicManager::Instance();
   auto* input = eng::InputSystem::TryGet();
   if (!lm || !input) return;
-  // A match that is over takes no more presses, as the keys below: a piece held as it ended is let go of
-  // where it hangs, and the release that follows drops nothing.
+  // A match that is over takes nothing more from the pointer or the keys: a piece held as it ended is let
+  // go of where it hangs, and the release that follows drops nothing.
   if (lm->IsEndGame) {
     pointerDrag_ = false;
     if (Circle* held = lm->LastCircle.get()) held->IsDrag = false;
