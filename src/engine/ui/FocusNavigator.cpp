@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/core/Scene.hpp"
@@ -21,7 +22,8 @@ namespace eng {
 
 namespace {
 
-constexpr int kRingLayer = 1000;      // over every panel
+// Over every panel, whatever layer a scene gives its own (a duel's overlay panels lie above its effects).
+constexpr int kRingLayer = std::numeric_limits<int>::max();
 constexpr float kRingMargin = 14.0f;  // reference units round the control
 constexpr float kSliderStep = 0.1f;   // of a slider's range, per press
 

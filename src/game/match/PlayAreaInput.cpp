@@ -23,6 +23,13 @@ void PlayAreaInput::Update() {
   LogicManager* lm = LogicManager::Instance();
   auto* input = eng::InputSystem::TryGet();
   if (!lm || !input) return;
+  // A match that is over takes nothing more from the pointer or the keys: a piece held as it ended is let
+  // go of where it hangs, and the release that follows drops nothing.
+  if (lm->IsEndGame) {
+    pointerDrag_ = false;
+    if (Circle* held = lm->LastCircle.get()) held->IsDrag = false;
+    return;
+  }
 
   // Pointer: presses that land on an interface control belong to that control; only presses on the play
   // area (not on the score, the level chain or the bars beside the picture) pick up the piece.
@@ -39,8 +46,8 @@ void PlayAreaInput::Update() {
   }
 
   // Keys move the pointer itself, so the held piece follows it the same way. While a panel covers the
-  // board (or the match is over) the keys belong to the panel.
-  if (lm->IsPause || lm->IsEndGame) return;
+  // board the keys belong to the panel.
+  if (lm->IsPause) return;
   const bool left = controls::AimLeft();
   const bool right = controls::AimRight();
   const bool dropKeyDown = controls::DropPressed();

@@ -392,20 +392,25 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
   cpu.CPUComboText = kit::Rect(scene, canvas, "CPUComboText", kTop, {BoardX(false), -1250}, {10, 10});
 
   if (!autoPlay) {
-    BuildItems(scene, canvas, cpu);
+    // Everything under the boards that belongs to play: it gives way to the results at the end.
+    eng::GameObject* play = &kit::Fill(scene, canvas, "PlayControls")->gameObject();
+    cpu.PlayControls = play;
+    BuildItems(scene, play, cpu);
     // Under the computer's board: what the duel is about, in two lines, under the shop's control.
-    kit::Label(scene, canvas, "VersusHint", kTop, {BoardX(false), -1930}, {500, 200},
+    kit::Label(scene, play, "VersusHint", kTop, {BoardX(false), -1930}, {500, 200},
                "Merge to attack.\nChains hit harder.", 40, kit::kCream.WithAlpha(0.6f), false);
   }
 
   BuildEffects(scene, canvas, cpu);
 
-  // The result banners, with the way back to the lobby.
+  // The result banners, with the way back to the lobby. In a duel it takes the middle of the controls of
+  // play, which leave with the end; in auto-play it sits over the level cards, which take no presses.
   eng::GameObject* results = kit::Canvas(scene, "ResultCanvas", 5);
   cpu.GameResultsPanel = BuildBanner(scene, results, "GameResultsPanel", true);
   cpu.GameResultsPanel_CPU = BuildBanner(scene, results, "GameResultsPanel_CPU", false);
+  const eng::Vec2 lobbyAt = autoPlay ? eng::Vec2{0, -1700} : eng::Vec2{0, -1915};
   eng::Button* lobby = kit::TextButton(
-      scene, results, "LobbyButton", kTop, {0, -1700}, {560, 170}, "Lobby", kit::kAccent,
+      scene, results, "LobbyButton", kTop, lobbyAt, {560, 170}, "Lobby", kit::kAccent,
       [] {
         if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
       },
@@ -451,7 +456,7 @@ void BuildCpuBattleGameScene(eng::Scene& scene) {
   UIManager& ui = *scene.FindObjectOfType<UIManager>(true);
   BuildLeaveDialog(scene, parts.popupRoot, ui);
   BuildShopPanel(scene, parts.popupRoot, ui);
-  BuildShopControl(scene, parts.canvas, kTop, {BoardX(false), -1790});  // under the computer's board
+  BuildShopControl(scene, parts.cpu->PlayControls, kTop, {BoardX(false), -1790});  // under the computer's board
 }
 
 }  // namespace mergeduel

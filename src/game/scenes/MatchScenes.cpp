@@ -260,8 +260,9 @@ void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::Text* best = kit::Number(scene, &card->gameObject(), "ExitBest", {0.5f, 1.0f}, {0, -470}, {800, 70}, 50,
                                 kit::kInk.WithAlpha(0.75f));
   MasterImage* portrait = Portrait(scene, &card->gameObject(), "ExitPortrait", {0.5f, 1.0f}, {0, -50}, 320, ui, best);
-  kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -425}, {800, 50}, "BEST", 38,
-             kit::kInk.WithAlpha(0.55f));
+  portrait->ShopMasterImage->gameObject().GetComponent<HighScore>()->Caption =
+      kit::Label(scene, &card->gameObject(), "ExitBestCaption", {0.5f, 1.0f}, {0, -425}, {800, 50}, "BEST", 38,
+                 kit::kInk.WithAlpha(0.55f));
   eng::Text* title =
       kit::Label(scene, dialog, "ExitTitle", {0.5f, 0.5f}, {0, -110}, {860, 130}, "Leave the match?", 74, kit::kInk);
   kit::Label(scene, dialog, "ExitHint", {0.5f, 0.5f}, {0, -220}, {800, 70}, "This board will be lost.", 42,

@@ -50,10 +50,10 @@ void DataManager::SetCpuSound() {
   Settings().SetInt("CpuSound", was == GameSettings::kSoundOn ? GameSettings::kSoundOff : GameSettings::kSoundOn);
 }
 
+int DataManager::HighScoreOpponent(std::string_view mode) { return mode == "N" ? 0 : GameSettings::VsCPU(1); }
+
 std::string DataManager::HighScoreKey(std::string_view mode) {
-  const int m = GameSettings::Merge();
-  const int c = mode == "N" ? 0 : GameSettings::VsCPU(1);
-  return fmt::format("HighScore_{}_{}_{}", mode, c, m);
+  return fmt::format("HighScore_{}_{}_{}", mode, HighScoreOpponent(mode), GameSettings::Merge());
 }
 
 float DataManager::GetHighScore(std::string_view mode) const { return Save().GetFloat(HighScoreKey(mode), 0.0f); }

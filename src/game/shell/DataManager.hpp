@@ -26,6 +26,8 @@ class DataManager : public SingletonManager<DataManager> {
   void SetHighScore(float score, std::string_view mode);
   // The key the high scores of `mode` live under with the settings as they are now.
   static std::string HighScoreKey(std::string_view mode);
+  // The opponent level in that key: 0 for the solo match ("N"), else the stored "VsCPU" (default 1).
+  static int HighScoreOpponent(std::string_view mode);
 
   // The stored balance as the game uses it: from 0 up to kGoldLimit, whatever the file holds.
   static int Gold();

@@ -1,11 +1,16 @@
 #include "game/ui/HighScore.hpp"
 
+#include <fmt/format.h>
+
 #include "engine/core/Time.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/shell/GameSettings.hpp"
+#include "game/ui/Main_Option.hpp"
+#include "game/versus/AutoLevel.hpp"
 
 void HighScore::Awake() {
   if (Image && !Image->sprite) Image->SetEnabled(false);
@@ -24,5 +29,17 @@ void HighScore::Update() {
   const LogicManager* lm = LogicManager::Instance();
   const DataManager* data = DataManager::Instance();
   if (!lm || !data || !HighScoreText) return;
-  HighScoreText->text = FormatN0(data->GetHighScore(lm->IsCPU ? "C" : "N"));
+  if (!lm->IsCPU) {
+    HighScoreText->text = FormatN0(data->GetHighScore("N"));
+    return;
+  }
+  // "0" would read as a best of nothing against nobody in particular.
+  const float best = data->GetHighScore("C");
+  const bool any = best > 0.0f;
+  HighScoreText->text = any ? FormatN0(best) : "";
+  if (Caption) {
+    Caption->text = any ? fmt::format("BEST vs {} · {}", AutoLevel::GetLabal(DataManager::HighScoreOpponent("C")),
+                                      Main_Option::RuleName(GameSettings::Merge()))
+                        : "";
+  }
 }

@@ -16,6 +16,9 @@ class HighScore : public eng::Component {
 
   eng::Image* Image = nullptr;
   eng::Text* HighScoreText = nullptr;
+  // Optional: the caption over the number. A duel's best is kept per opponent level and merge rule, so in a
+  // duel it names them, and caption and number stay empty until there is a best.
+  eng::Text* Caption = nullptr;
 
  private:
   float time = 0.1f;

@@ -3,6 +3,7 @@
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/Controls.hpp"
+#include "game/shell/GameManager.hpp"
 #include "game/shop/Shop.hpp"
 #include "game/ui/Main_Exit.hpp"
 #include "game/ui/Popup.hpp"
@@ -21,6 +22,11 @@ void PanelKeys::Update() {
     return;
   }
   if (!controls::BackPressed()) return;
+  if (lm && lm->StreamingMode) {
+    // Auto-play has no leave dialog and nothing to pause: back leaves it, as its Lobby button does.
+    if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
+    return;
+  }
   if (lm) {
     eng::GameObject* dialog = popup->FindObject("Main_Exit");
     eng::GameObject* shop = popup->FindObject("Main_Shop");

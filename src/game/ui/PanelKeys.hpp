@@ -1,7 +1,8 @@
 #pragma once
 // Escape (and Android's back key, and the pad's B or Start) for the overlay panels: in a match it closes the
 // shop or the leave dialog when one is open, and otherwise opens the leave dialog; in the lobby it closes the
-// panel on top. A running match whose window loses focus opens the leave dialog too.
+// panel on top; in auto-play it goes back to the lobby. A running match whose window loses focus opens the
+// leave dialog too.
 
 #include "engine/core/Object.hpp"
 

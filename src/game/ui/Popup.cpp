@@ -1,5 +1,6 @@
 #include "game/ui/Popup.hpp"
 
+#include <cassert>
 #include <stdexcept>
 
 #include "engine/audio/AudioManager.hpp"
@@ -65,6 +66,14 @@ void Popup::nb() {
 void Popup::OpenPopup(std::string_view popupName) {
   eng::Trace::Emit("popup", eng::JsonFields().Add("name", popupName));
   auto& audio = eng::AudioManager::Get();
+  // A match that has ended takes neither the leave dialog nor the shop. The refusal changes nothing on
+  // screen: a backdrop raised for a panel that never comes would cover the result's way back for good.
+  if (popupName == "Main_Exit" || popupName == "Main_Shop") {
+    if (const LogicManager* lm = LogicManager::Instance(); lm && lm->IsEndGame) {
+      audio.Play("UI_Error_Double_Note_Down_Deep_stereo", 1.0f);
+      return;
+    }
+  }
   try {
     ShowBackdrop();
     if (popupName == "Main_N_mode") {
@@ -78,10 +87,7 @@ void Popup::OpenPopup(std::string_view popupName) {
       Show("Main_Lo_Exit");
     } else if (popupName == "Main_Exit" || popupName == "Main_Shop") {
       LogicManager& lm = RequireMatch();
-      if (lm.IsEndGame) {
-        audio.Play("UI_Error_Double_Note_Down_Deep_stereo", 1.0f);
-        return;
-      }
+      assert(!lm.IsEndGame && "refused above");
       lm.Prices.clear();
       lm.IsPause = true;
       Show(popupName);

@@ -359,6 +359,9 @@ void LogicManager_CPU::GameStart() {
 
 void LogicManager_CPU::GameOver() {
   const bool playerWins = Match().playerWins;
+  // The tick that offers items has stopped: withdraw them now, so none stays lit under the results.
+  for (UseItem* item : UseItems) item->Setup();
+  if (PlayControls) PlayControls->SetActive(false);
   if (GameResultsPanel) GameResultsPanel->Show(playerWins);
   if (eng::Trace::enabled()) {
     eng::Trace::Emit("result", eng::JsonFields().Add("player", true).Add("win", playerWins));

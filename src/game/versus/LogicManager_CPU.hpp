@@ -160,6 +160,9 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
   struct AutoLevel AutoLevel;
   class GameResultsPanel* GameResultsPanel = nullptr;
   class GameResultsPanel* GameResultsPanel_CPU = nullptr;
+  // The controls of play under the boards (items, shop), hidden when the results show: the way back to the
+  // lobby takes their place. None in auto-play.
+  eng::GameObject* PlayControls = nullptr;
 
  private:
   float up = 0.5f;

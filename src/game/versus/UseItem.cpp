@@ -5,6 +5,7 @@
 
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/match/LogicManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 
@@ -23,6 +24,13 @@ int ItemPicture(skillType type) {
   }
   return 2;
 }
+
+namespace {
+bool MatchEnded() {
+  const LogicManager* lm = LogicManager::Instance();
+  return lm && lm->IsEndGame;
+}
+}  // namespace
 
 bool PaidFromATK(skillType type) { return type == skillType::CeilingATK || type == skillType::SizeATK; }
 
@@ -53,7 +61,7 @@ void UseItem::Awake() {
 
 bool UseItem::Offered() const {
   const LogicManager_CPU* cpu = LogicManager_CPU::Instance();
-  if (!cpu) return false;
+  if (!cpu || MatchEnded()) return false;
   switch (SkillType) {
     case skillType::CeilingATK:
       return cpu->PlayerATK >= 5;
@@ -76,7 +84,8 @@ void UseItem::Setup() {
 void UseItem::Use() {
   LogicManager_CPU* cpu = LogicManager_CPU::Instance();
   assert(cpu && "item buttons live in a versus scene");
-  if (!cpu) return;
+  // Refused after the end, as the keys are; the price is not tested here: only an offered item is pressable.
+  if (!cpu || MatchEnded()) return;
   const int price = ItemPrice(SkillType);
   (PaidFromATK(SkillType) ? cpu->PlayerATK : cpu->PlayerDEF) -= price;
   switch (SkillType) {

@@ -114,24 +114,30 @@ TEST_F(PopupTest, OpenShowsExactlyTheNamedSet) {
   }
 }
 
+// The refusal leaves the screen as it was: no backdrop comes up over a finished duel, and the solo score
+// board stays open over its own.
 TEST_F(PopupTest, MatchDialogsAreRefusedOnceTheMatchHasEnded) {
   for (const char* name : {"Main_Exit", "Main_Shop"}) {
-    SCOPED_TRACE(name);
-    Build();
-    Audio().PlayPlaylist("ST");
-    lm->IsEndGame = true;
-    lm->Prices[3] = 1;
-    Audio().ClearPlayed();
-    test::LogCapture log;
-    popup->OpenPopup(name);
-    EXPECT_EQ(Shown(), (Names{"Main_Popup", "Main_Panel"}));
-    ASSERT_EQ(Audio().played().size(), 1u);
-    EXPECT_EQ(Audio().played()[0].name, "UI_Error_Double_Note_Down_Deep_stereo");
-    EXPECT_FLOAT_EQ(Audio().played()[0].volume, 1.0f);
-    EXPECT_FALSE(lm->IsPause);
-    EXPECT_EQ(lm->Prices.size(), 1u);
-    EXPECT_EQ(Audio().currentPlaylist(), "ST");
-    EXPECT_EQ(log.Count(kNotFound), 0);
+    for (const bool scoreBoard : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (scoreBoard ? " over the score board" : ""));
+      Build();
+      Audio().PlayPlaylist("ST");
+      lm->IsEndGame = true;
+      if (scoreBoard) popup->OpenPopup("Main_ScoreBoard");
+      const Names before = Shown();
+      lm->Prices[3] = 1;
+      Audio().ClearPlayed();
+      test::LogCapture log;
+      popup->OpenPopup(name);
+      EXPECT_EQ(Shown(), before);
+      ASSERT_EQ(Audio().played().size(), 1u);
+      EXPECT_EQ(Audio().played()[0].name, "UI_Error_Double_Note_Down_Deep_stereo");
+      EXPECT_FLOAT_EQ(Audio().played()[0].volume, 1.0f);
+      EXPECT_FALSE(lm->IsPause);
+      EXPECT_EQ(lm->Prices.size(), 1u);
+      EXPECT_EQ(Audio().currentPlaylist(), scoreBoard ? "" : "ST");
+      EXPECT_EQ(log.Count(kNotFound), 0);
+    }
   }
 }
 

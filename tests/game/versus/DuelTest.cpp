@@ -370,6 +370,49 @@ TEST_F(DuelTest, TheLeaveDialogIsRefusedOnceTheMatchIsOver) {
   EXPECT_EQ(scene().Find("Main_Exit"), nullptr) << "not shown";
 }
 
+// The results leave only their own controls: the items (offered as the duel ends) and the shop give way to
+// the Lobby button, nothing still shown lies under it, and an item's handler refuses whatever reaches it.
+TEST_F(DuelTest, ItemsAndTheShopGiveWayToTheResultsWhenTheDuelIsOver) {
+  LoadVersus();
+  cpu->PlayerATK = 5;
+  cpu->PlayerDEF = 5;
+  cpu->PlayerPenalty = {1, 1};
+  Step();
+  const char* controls[] = {"CeilingATKButton", "SizeATKButton", "CeilingDEFButton",
+                            "SizeDEFButton",    "ShopButton",    "ExitButton"};
+  std::vector<eng::GameObject*> shown;
+  for (const char* name : controls) {
+    shown.push_back(scene().Find(name));
+    ASSERT_NE(shown.back(), nullptr) << name << " is offered while the duel runs";
+  }
+  const Penalty theirs = cpu->CpuPenalty, mine = cpu->PlayerPenalty;
+  lm->GameOver(true);
+
+  const eng::Rect lobby = scene().Find("LobbyButton")->GetComponent<eng::RectTransform>()->ReferenceRect();
+  for (eng::GameObject* g : shown) {
+    if (!g->activeInHierarchy()) continue;
+    const eng::Rect r = g->GetComponent<eng::RectTransform>()->ReferenceRect();
+    EXPECT_TRUE(r.x + r.width <= lobby.x || lobby.x + lobby.width <= r.x || r.y + r.height <= lobby.y ||
+                lobby.y + lobby.height <= r.y)
+        << g->name() << " lies under the Lobby button";
+  }
+  EXPECT_TRUE(scene().Find("ExitButton")->activeInHierarchy()) << "the pause button stays, refused";
+  EXPECT_EQ(scene().Find("ShopButton"), nullptr);
+  for (const skillType t : {skillType::CeilingATK, skillType::SizeATK, skillType::CeilingDEF, skillType::SizeDEF}) {
+    UseItem* item = Item(t);
+    EXPECT_FALSE(item->gameObject().activeInHierarchy());
+    EXPECT_FALSE(item->button->interactable);
+    item->button->onClick.Invoke();
+  }
+  EXPECT_EQ(cpu->PlayerATK, 5);
+  EXPECT_EQ(cpu->PlayerDEF, 5);
+  EXPECT_EQ(cpu->CpuPenalty.Ceiling, theirs.Ceiling);
+  EXPECT_EQ(cpu->CpuPenalty.Size, theirs.Size);
+  EXPECT_EQ(cpu->PlayerPenalty.Ceiling, mine.Ceiling);
+  EXPECT_EQ(cpu->PlayerPenalty.Size, mine.Size);
+  EXPECT_TRUE(Events("item").empty());
+}
+
 }  // namespace
 
 namespace {

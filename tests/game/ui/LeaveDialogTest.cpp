@@ -1,0 +1,88 @@
+// The leave dialog of the solo match and of the duel, as drawn: the focus ring over its buttons, and the
+// best score it shows.
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input/Input.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/store/Stores.hpp"
+#include "engine/ui/FocusNavigator.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+#include "support/GameFixture.hpp"
+
+namespace {
+
+class LeaveDialogTest : public test::GameFixture {
+ protected:
+  void Key(SDL_Keycode key) {
+    eng::InputSystem::Get().InjectKey(key, true);
+    Step();
+    eng::InputSystem::Get().InjectKey(key, false);
+    Step();
+  }
+  // Opens the dialog with Escape once the match has started, and lets it slide in.
+  void OpenDialog(const std::string& sceneName) {
+    LoadScene(sceneName);
+    Step(150);
+    Key(SDLK_ESCAPE);
+    Step(60);
+  }
+};
+
+TEST_F(LeaveDialogTest, TabDrawsTheFocusRingOverTheDialogInEveryMatch) {
+  for (const char* sceneName : {"NormalGameScene", "CpuBattleGameScene"}) {
+    SCOPED_TRACE(sceneName);
+    OpenDialog(sceneName);
+    eng::Renderer& r = eng::Renderer::Get();
+    // Just left of the stay button, in the middle of its height, where the ring's outline comes.
+    const eng::Rect stay = scene().Find("StayButton")->GetComponent<eng::RectTransform>()->ReferenceRect();
+    const float scale = static_cast<float>(r.width()) / 1080.0f;
+    const int x = static_cast<int>((stay.x - 8.0f) * scale);
+    const int y = static_cast<int>((2280.0f - (stay.y + stay.height / 2.0f)) * scale);
+    r.RenderNow();
+    const eng::Color before = r.ReadPixel(x, y);
+
+    Key(SDLK_TAB);
+    auto* nav = scene().FindObjectOfType<eng::FocusNavigator>();
+    ASSERT_TRUE(nav && nav->focused());
+    ASSERT_EQ(nav->focused()->gameObject().name(), "StayButton") << "the first of the dialog's buttons";
+    r.RenderNow();
+    const eng::Color ring = r.ReadPixel(x, y);
+    // The card is cream; the ring's blue shows through as less red and more blue than green.
+    EXPECT_LT(ring.r, before.r - 0.2f) << "the ring is drawn over the dialog";
+    EXPECT_GT(ring.b, ring.g);
+  }
+}
+
+// A duel's best is kept per opponent level and merge rule: the dialog says which, and shows no "0" for a
+// duel never finished at those settings.
+TEST_F(LeaveDialogTest, TheDuelsDialogShowsTheBestForItsOpponentAndRuleOrNothing) {
+  const struct {
+    const char* stored;  // the one high score in the save data
+    const char* number;
+    const char* caption;
+  } cases[] = {
+      {"", "", ""},
+      {"HighScore_C_3_2", "1,234", "BEST vs Hard · 3 Merge"},
+      {"HighScore_C_1_2", "", ""},  // another opponent
+      {"HighScore_N_0_2", "", ""},  // the solo match's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    StartEngine();
+    eng::Stores::Settings().SetInt("VsCPU", 3);
+    eng::Stores::Settings().SetInt("Merge", 2);
+    for (const char* key : {"HighScore_C_3_2", "HighScore_C_1_2", "HighScore_N_0_2"}) {
+      eng::Stores::Save().SetFloat(key, std::string(key) == c.stored ? 1234.0f : 0.0f);
+    }
+    OpenDialog("CpuBattleGameScene");
+    EXPECT_EQ(scene().Find("ExitBest")->GetComponent<eng::Text>()->text, c.number);
+    EXPECT_EQ(scene().Find("ExitBestCaption")->GetComponent<eng::Text>()->text, c.caption);
+  }
+}
+
+}  // namespace
