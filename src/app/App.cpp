@@ -27,6 +27,7 @@
 #include "engine/core/Trace.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/Platform.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/Ui.hpp"
 
@@ -209,7 +210,7 @@ class TraceFile {
 int RunApp(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "lab") {
     // The lab starts its workers from this same program file.
-    return RunLab("/proc/self/exe", std::vector<std::string>(argv + 2, argv + argc));
+    return RunLab(eng::platform::ProgramFile(), std::vector<std::string>(argv + 2, argv + argc));
   }
   AppOptions options;
   std::string out, error;

@@ -121,14 +121,12 @@ void Renderer::Construct() {
   }
   // The program paces its own frames.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // SDL would fall back to an invisible offscreen window; a window nobody can see is no window.
+  // SDL finds the display itself, on any system; only an invisible offscreen window, which a window nobody
+  // can see would be, is refused below.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const bool askedForDriver = asked && *asked;
-  if (!askedForDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-    throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER picks another)");
-  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("no video device: ") + SDL_GetError());
+    throw std::runtime_error(std::string("no display: ") + SDL_GetError());
   }
   videoInitialised_ = true;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
