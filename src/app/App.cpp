@@ -30,6 +30,7 @@
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/Ui.hpp"
+#include "game/versus/PlhakKey.hpp"
 
 namespace mergeduel {
 
@@ -224,6 +225,7 @@ int RunApp(int argc, char** argv) {
       break;
   }
   eng::Log::SetLevel(options.logLevel);
+  if (options.debugKeys) PlhakKey::Enable(true);
 
   // Everything that can be refused is checked before anything starts.
   InputScript script;

@@ -104,6 +104,38 @@ TEST_F(ProgramTest, BadFlagsExitWithStatusTwoAndOneLine) {
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
 }
 
+TEST_F(ProgramTest, VersionIsOneLineAndAMistakePointsToHelp) {
+  const Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("mergeduel ", 0), 0u) << version.out;
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+  EXPECT_EQ(version.err, "");
+
+  const Result help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("mergeduel lab"), std::string::npos) << help.out;
+  const Result wrong = Run("--no-such-flag");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("run with --help"), std::string::npos) << wrong.err;
+}
+
+// F9 rains attack pieces on the player's board: a debug key, which a release build leaves dead unless asked.
+TEST_F(ProgramTest, TheDebugKeyWorksInAReleaseBuildOnlyWhenAskedFor) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "a debug build has its debug keys on";
+#endif
+  std::ofstream(P("none.txt")) << "";
+  std::ofstream(P("f9.txt")) << "100 key F9\n200 key F9\n";
+  const std::string args = "--headless --seed 3 --scene CpuBattleGameScene --frames 300 ";
+  ASSERT_EQ(Run(args + "--input none.txt --data-dir d1 --trace none.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--input f9.txt --data-dir d2 --trace f9.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--input f9.txt --data-dir d3 --trace asked.jsonl --debug-keys").status, 0);
+  EXPECT_EQ(Slurp(P("none.jsonl")), Slurp(P("f9.jsonl"))) << "F9 changed the game without --debug-keys";
+  EXPECT_NE(Slurp(P("asked.jsonl")).find(R"("player":true,"level":0,"size":0.30225,"x":0,"y":-3.151125,"attack":true)"),
+            std::string::npos)
+      << "with --debug-keys F9 drops attack pieces on the player's side";
+}
+
 TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
   std::filesystem::create_symlink("/dev/full", P("full.png"));
   std::ofstream(P("tap.txt")) << "2 tap NoSuchButton\n";
