@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/Desktop.hpp"
+#include "app/Icon.hpp"
 #include "app/InputScript.hpp"
 #include "app/Lab.hpp"
 #include "app/Options.hpp"
@@ -212,6 +213,9 @@ int RunApp(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "lab") {
     // The lab starts its workers from this same program file.
     return RunLab(eng::platform::ProgramFile(), std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "icon") {
+    return RunIcon(std::vector<std::string>(argv + 2, argv + argc));
   }
   AppOptions options;
   std::string out, error;

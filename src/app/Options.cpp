@@ -61,11 +61,14 @@ namespace {
 ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, std::string& out, std::string& error) {
   CLI::App app{"mergeduel: drop round pieces, merge equal ones, keep the container from overflowing.", "mergeduel"};
   app.get_formatter()->column_width(28);
-  // The lab is read before this parser sees the words (it has flags of its own), so it is named here.
+  // The lab and the icon are read before this parser sees the words (they have flags of their own), so they
+  // are named here.
   app.footer(
       "Also:\n"
       "  mergeduel lab [FLAGS]     Play many headless matches and report how they went\n"
-      "                            (mergeduel lab --help shows its flags)");
+      "                            (mergeduel lab --help shows its flags)\n"
+      "  mergeduel icon --size N --output FILE\n"
+      "                            Write the game's icon, FILE.png or FILE.svg");
 
   const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
   std::string scene = options.scene;

@@ -136,6 +136,29 @@ TEST_F(ProgramTest, TheDebugKeyWorksInAReleaseBuildOnlyWhenAskedFor) {
       << "with --debug-keys F9 drops attack pieces on the player's side";
 }
 
+// The icon the build installs: a PNG of each size asked for, or an SVG drawn as shapes.
+TEST_F(ProgramTest, TheIconCommandWritesThePngOrSvgAskedFor) {
+  for (int size : {16, 48, 512}) {
+    const std::string file = "icon" + std::to_string(size) + ".png";
+    const Result r = Run("icon --size " + std::to_string(size) + " --output " + file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PngSize(P(file)), std::make_pair(size, size));
+  }
+  ASSERT_EQ(Run("icon --size 256 --output icon.svg").status, 0);
+  const std::string svg = Slurp(P("icon.svg"));
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(R"(viewBox="0 0 256 256")"), std::string::npos) << svg.substr(0, 300);
+  EXPECT_EQ(svg.find("<image"), std::string::npos) << "shapes, not pixels";
+
+  for (const std::string& args : {std::string("--size 7 --output a.png"), std::string("--output a.jpg"),
+                                  std::string("--size 5000 --output a.png"), std::string("--size 64")}) {
+    const Result r = Run("icon " + args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("run with --help"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Run("icon --output no/such/dir/a.png").status, 1);
+}
+
 TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
   std::filesystem::create_symlink("/dev/full", P("full.png"));
   std::ofstream(P("tap.txt")) << "2 tap NoSuchButton\n";
