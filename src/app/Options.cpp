@@ -79,9 +79,10 @@ ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, 
       ->option_text("NAME");
   auto* dataDirOpt = app.add_option("--data-dir", dataDir,
                                     "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)")
-                        ->option_text("DIR");
-  auto* seedOpt =
-      app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")->check(WholeNumber(0))->option_text("N");
+                         ->option_text("DIR");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")
+                      ->check(WholeNumber(0))
+                      ->option_text("N");
   app.add_flag("--headless", options.headless,
                "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(1))->option_text("N");
@@ -89,13 +90,15 @@ ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, 
   app.add_option("--input", input, "Replay timed pointer and key events from FILE (see docs/input-and-trace.md)")
       ->check(CLI::ExistingFile)
       ->option_text("FILE");
-  auto* traceOpt = app.add_option("--trace", trace, "Write what happens to FILE, one JSON object a line")->option_text("FILE");
+  auto* traceOpt =
+      app.add_option("--trace", trace, "Write what happens to FILE, one JSON object a line")->option_text("FILE");
   app.add_option("--log-level", logLevel, "Console log level: trace, debug, info (default), warn, error or off")
       ->option_text("LEVEL");
   app.add_flag("--mute", options.mute, "No sound");
   app.add_flag("--fullscreen", options.fullscreen, "Start covering the screen (F11 or Alt+Enter switches)");
-  auto* recordOpt = app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input")
-                        ->option_text("FILE");
+  auto* recordOpt =
+      app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input")
+          ->option_text("FILE");
   app.add_flag("--debug-keys", options.debugKeys, "Let F9 rain attack pieces on the player's board in a duel");
   bool version = false;
   app.add_flag("-v,--version", version, "Show the version and stop");

@@ -202,8 +202,8 @@ TEST_F(ProgramTest, InputFromAPipeOrADeviceIsRefused) {
 TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {
   // SDL looks for every kind of display itself; a runtime folder keeps the Wayland library from printing
   // its own complaint about a missing one, so only the game's line is left to check.
-  const Result r =
-      Run("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" + dir.path().string() + "'");
+  const Result r = Run("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
+                                         dir.path().string() + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -38,9 +38,9 @@ bool WriteIcon(const std::filesystem::path& file, int sizePx, std::string& error
     return Finish(surface, drawn, error);
   }
   ArtPicture picture = IconPicture(sizePx);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.argb.data()),
-                                                                 CAIRO_FORMAT_ARGB32, picture.width, picture.height,
-                                                                 picture.width * 4);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.argb.data()), CAIRO_FORMAT_ARGB32,
+                                          picture.width, picture.height, picture.width * 4);
   const cairo_status_t written = cairo_surface_write_to_png(surface, file.c_str());
   return Finish(surface, written, error);
 }
