@@ -41,7 +41,12 @@ Recorder::~Recorder() {
 
 template <typename... Args>
 void Recorder::Line(const char* format, Args... args) {
-  if (std::fprintf(file_, format, args...) < 0) failed_ = true;
+  // A line without numbers is written as it is: a format that is not a literal is not handed to printf.
+  if constexpr (sizeof...(Args) == 0) {
+    if (std::fputs(format, file_) < 0) failed_ = true;
+  } else {
+    if (std::fprintf(file_, format, args...) < 0) failed_ = true;
+  }
 }
 
 void Recorder::Start(eng::InputSystem& input, const RecordingHeader& header, int width, int height) {
