@@ -3,6 +3,8 @@
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@
 #define MERGEDUEL_XDG 1
 #include <pwd.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <fcntl.h>  // AT_FDCWD; renameat2 is in <cstdio>
 #endif
 
 namespace eng::platform {
@@ -76,6 +81,35 @@ fs::path ProgramFile() {
   return dir / "mergeduel";
 #endif
 #endif
+}
+
+bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+#ifdef __linux__
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const int err = errno;
+  if (err != EINVAL && err != ENOSYS) {
+    ec.assign(err, std::generic_category());
+    return false;
+  }
+#endif
+  // No atomic way here (or the filesystem has no RENAME_NOREPLACE): check, then move.
+  std::error_code statError;
+  if (fs::exists(fs::symlink_status(to, statError))) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &t);
+#else
+  localtime_r(&t, &local);
+#endif
+  return local;
 }
 
 }  // namespace eng::platform

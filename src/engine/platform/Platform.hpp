@@ -1,9 +1,12 @@
 #pragma once
-// What differs from one operating system to another, in one place: where the data lives and where the
-// program's own file is. Everything else goes through SDL or the standard library.
+// What differs from one operating system to another, in one place: where the data lives, where the
+// program's own file is, a move that never replaces, the local time. Everything else goes through SDL or the
+// standard library.
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace eng::platform {
 
@@ -17,5 +20,12 @@ std::filesystem::path DataDir();
 
 // The running program's file, for starting more of itself.
 std::filesystem::path ProgramFile();
+
+// Moves a file without ever replacing what is at `to`: false with file_exists (or the system's reason) in
+// `ec` when it did not move. Atomic where the system can do it.
+bool MoveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
+
+// The calendar date and time of day of `t` where the player is.
+std::tm LocalTime(std::time_t t);
 
 }  // namespace eng::platform
