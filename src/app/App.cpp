@@ -174,7 +174,7 @@ class TraceFile {
  public:
   bool Open(const std::filesystem::path& path) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = eng::platform::OpenFile(path, "w");
     return file_ != nullptr;
   }
   ~TraceFile() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/input/Input.hpp"
+#include "engine/platform/Platform.hpp"
 #include "engine/ui/UiSpace.hpp"
 
 namespace mergeduel {
@@ -24,7 +25,7 @@ float RoundTrip(float v, char (&text)[32]) {
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::Open(const std::filesystem::path& file, std::string& error) {
-  std::FILE* f = std::fopen(file.c_str(), "w");
+  std::FILE* f = eng::platform::OpenFile(file, "w");
   if (!f) {
     error = fmt::format("--record: cannot write {}: {}", file.string(), std::strerror(errno));
     return nullptr;

@@ -102,6 +102,15 @@ bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec
   return !ec;
 }
 
+std::FILE* OpenFile(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+  const std::string narrow(mode);
+  return ::_wfopen(path.c_str(), std::wstring(narrow.begin(), narrow.end()).c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
 std::tm LocalTime(std::time_t t) {
   std::tm local{};
 #ifdef _WIN32

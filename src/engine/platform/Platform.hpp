@@ -1,8 +1,9 @@
 #pragma once
 // What differs from one operating system to another, in one place: where the data lives, where the
-// program's own file is, a move that never replaces, the local time. Everything else goes through SDL or the
-// standard library.
+// program's own file is, opening a file by its path, a move that never replaces, the local time. Everything
+// else goes through SDL or the standard library.
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,9 @@ std::filesystem::path ProgramFile();
 // Moves a file without ever replacing what is at `to`: false with file_exists (or the system's reason) in
 // `ec` when it did not move. Atomic where the system can do it.
 bool MoveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
+
+// std::fopen for a path, whatever characters it holds (Windows opens wide names only with its own call).
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
 // The calendar date and time of day of `t` where the player is.
 std::tm LocalTime(std::time_t t);

@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Parallel.hpp"
+#include "engine/platform/Platform.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/KeyHasher.hpp"
@@ -287,7 +288,7 @@ namespace {
 // IMG_SavePNG closes its own file and drops what the close says, so a full disk went unnoticed: the file is
 // ours here, and every write, the flush and the close are checked.
 bool WritePng(SDL_Surface* surface, const std::filesystem::path& png, std::string& error) {
-  std::FILE* file = std::fopen(png.c_str(), "wb");
+  std::FILE* file = platform::OpenFile(png, "wb");
   if (!file) {
     error = std::strerror(errno);
     return false;

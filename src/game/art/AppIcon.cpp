@@ -28,7 +28,7 @@ bool WriteIcon(const std::filesystem::path& file, int sizePx, std::string& error
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == ".svg") {
-    cairo_surface_t* surface = cairo_svg_surface_create(file.c_str(), sizePx, sizePx);
+    cairo_surface_t* surface = cairo_svg_surface_create(file.string().c_str(), sizePx, sizePx);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, sizePx / 2.0, sizePx / 2.0);
     cairo_scale(cr, sizePx / 2.0, sizePx / 2.0);
@@ -41,7 +41,7 @@ bool WriteIcon(const std::filesystem::path& file, int sizePx, std::string& error
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.argb.data()), CAIRO_FORMAT_ARGB32,
                                           picture.width, picture.height, picture.width * 4);
-  const cairo_status_t written = cairo_surface_write_to_png(surface, file.c_str());
+  const cairo_status_t written = cairo_surface_write_to_png(surface, file.string().c_str());
   return Finish(surface, written, error);
 }
 
