@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/Desktop.hpp"
+#include "app/Icon.hpp"
 #include "app/InputScript.hpp"
 #include "app/Lab.hpp"
 #include "app/Options.hpp"
@@ -28,8 +29,10 @@
 #include "engine/core/Trace.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/Platform.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/Ui.hpp"
+#include "game/versus/PlhakKey.hpp"
 
 namespace mergeduel {
 
@@ -173,7 +176,7 @@ class TraceFile {
  public:
   bool Open(const std::filesystem::path& path) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = eng::platform::OpenFile(path, "w");
     return file_ != nullptr;
   }
   ~TraceFile() {
@@ -211,7 +214,10 @@ class TraceFile {
 int RunApp(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "lab") {
     // The lab starts its workers from this same program file.
-    return RunLab("/proc/self/exe", std::vector<std::string>(argv + 2, argv + argc));
+    return RunLab(eng::platform::ProgramFile(), std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "icon") {
+    return RunIcon(std::vector<std::string>(argv + 2, argv + argc));
   }
   AppOptions options;
   std::string out, error;
@@ -225,6 +231,7 @@ int RunApp(int argc, char** argv) {
       break;
   }
   eng::Log::SetLevel(options.logLevel);
+  if (options.debugKeys) PlhakKey::Enable(true);
 
   // Everything that can be refused is checked before anything starts.
   InputScript script;

@@ -33,11 +33,15 @@ struct AppOptions {
   bool mute = false;
   bool fullscreen = false;
   std::optional<std::filesystem::path> record;
+  bool debugKeys = false;  // F9 in a duel, whatever the build
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
 
-// Parses argv. Help prints to `out`; a bad flag leaves a one-line reason in `error`.
+// "mergeduel 0.1.0", with " (git 1a2b3c4)" when built from a checkout.
+std::string VersionLine();
+
+// Parses argv. Help and the version line print to `out`; a bad flag leaves a one-line reason in `error`.
 ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out, std::string& error);
 
 }  // namespace mergeduel

@@ -1,6 +1,7 @@
 #include "app/Systems.hpp"
 
 #include "app/Desktop.hpp"
+#include "app/Icon.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -22,6 +23,7 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   render.height = options.height;
   render.placeLater = true;  // where the settings say, once they are open
   if (!eng::InstallRenderer(engine, render, error)) return false;
+  SetWindowIcon(eng::Renderer::Get().window());
   eng::InstallInput(engine, !options.headless);
   eng::InstallPhysics(engine);
   eng::InstallStores(engine, options.dataDir);

@@ -126,6 +126,66 @@ TEST_F(ProgramTest, BytesOfABadInputFileArePrintedEscapedOnOneLine) {
   }
 }
 
+TEST_F(ProgramTest, VersionIsOneLineAndAMistakePointsToHelp) {
+  const Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("mergeduel ", 0), 0u) << version.out;
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+  EXPECT_EQ(version.err, "");
+
+  const Result help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("mergeduel lab"), std::string::npos) << help.out;
+  const Result wrong = Run("--no-such-flag");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("run with --help"), std::string::npos) << wrong.err;
+}
+
+// F9 rains attack pieces on the player's board: a debug key, which a release build leaves dead unless asked.
+TEST_F(ProgramTest, TheDebugKeyWorksInAReleaseBuildOnlyWhenAskedFor) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "a debug build has its debug keys on";
+#endif
+  std::ofstream(P("none.txt")) << "";
+  std::ofstream(P("f9.txt")) << "100 key F9\n200 key F9\n";
+  const std::string args = "--headless --seed 3 --scene CpuBattleGameScene --frames 300 ";
+  ASSERT_EQ(Run(args + "--input none.txt --data-dir d1 --trace none.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--input f9.txt --data-dir d2 --trace f9.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--input f9.txt --data-dir d3 --trace asked.jsonl --debug-keys").status, 0);
+  EXPECT_EQ(Slurp(P("none.jsonl")), Slurp(P("f9.jsonl"))) << "F9 changed the game without --debug-keys";
+  std::istringstream asked(Slurp(P("asked.jsonl")));
+  bool rained = false;
+  for (std::string line; std::getline(asked, line);) {
+    rained = rained || (line.find(R"("event":"spawn")") != std::string::npos &&
+                        line.find(R"("player":true)") != std::string::npos &&
+                        line.find(R"("attack":true)") != std::string::npos);
+  }
+  EXPECT_TRUE(rained) << "with --debug-keys F9 drops attack pieces on the player's side";
+}
+
+// The icon the build installs: a PNG of each size asked for, or an SVG drawn as shapes.
+TEST_F(ProgramTest, TheIconCommandWritesThePngOrSvgAskedFor) {
+  for (int size : {16, 48, 512}) {
+    const std::string file = "icon" + std::to_string(size) + ".png";
+    const Result r = Run("icon --size " + std::to_string(size) + " --output " + file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PngSize(P(file)), std::make_pair(size, size));
+  }
+  ASSERT_EQ(Run("icon --size 256 --output icon.svg").status, 0);
+  const std::string svg = Slurp(P("icon.svg"));
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(R"(viewBox="0 0 256 256")"), std::string::npos) << svg.substr(0, 300);
+  EXPECT_EQ(svg.find("<image"), std::string::npos) << "shapes, not pixels";
+
+  for (const std::string& args : {std::string("--size 7 --output a.png"), std::string("--output a.jpg"),
+                                  std::string("--size 5000 --output a.png"), std::string("--size 64")}) {
+    const Result r = Run("icon " + args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("run with --help"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Run("icon --output no/such/dir/a.png").status, 1);
+}
+
 TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
   std::filesystem::create_symlink("/dev/full", P("full.png"));
   std::ofstream(P("tap.txt")) << "2 tap NoSuchButton\n";
@@ -167,7 +227,10 @@ TEST_F(ProgramTest, InputFromAPipeOrADeviceIsRefused) {
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {
-  const Result r = Run("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  // SDL looks for every kind of display itself; a runtime folder keeps the Wayland library from printing
+  // its own complaint about a missing one, so only the game's line is left to check.
+  const Result r = Run("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
+                                         dir.path().string() + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
