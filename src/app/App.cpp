@@ -286,6 +286,8 @@ int RunApp(int argc, char** argv) {
   systems.mute = options.mute;
   systems.dataDir = dataDir;
   systems.fullscreen = options.fullscreen;
+  // A first start in a window shows the how-to-play pages; headless runs (tests, scripts) only when asked.
+  systems.howToPlay = !options.headless || options.howToPlay;
   if (const auto size = script.startSize(); size && options.headless) {
     systems.width = size->first;  // a recording starts at the size of the window it was made in
     systems.height = size->second;

@@ -76,6 +76,8 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
       ->default_str("info");
   app.add_flag("--mute", options.mute, "No sound");
   app.add_flag("--fullscreen", options.fullscreen, "Start covering the screen (F11 or Alt+Enter switches)");
+  app.add_flag("--how-to-play", options.howToPlay,
+               "Headless too, open the how-to-play pages on the lobby while they were never seen");
   auto* recordOpt = app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input");
 
   try {

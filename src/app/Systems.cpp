@@ -12,6 +12,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/sound/GameSounds.hpp"
+#include "game/ui/HowToPlay.hpp"
 
 namespace mergeduel {
 
@@ -32,6 +33,7 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   eng::InstallAudio(engine, silent, GameSoundBank(/*withSamples=*/!silent));
   eng::InstallEventSystem(engine);
   InstallDesktopKeys(engine);
+  HowToPlay::SetOpensOnFirstStart(options.howToPlay);
   RegisterScenes(engine);
   return true;
 }

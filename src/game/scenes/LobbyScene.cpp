@@ -4,12 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "game/art/ArtSprites.hpp"
 #include "game/art/BoardArt.hpp"
 #include "game/art/MasterImage.hpp"
 #include "game/art/UIManager.hpp"
+#include "game/scenes/HowToPanel.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -19,6 +21,7 @@
 #include "game/shop/Plitme.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/HighScore.hpp"
+#include "game/ui/HowToPlay.hpp"
 #include "game/ui/Main_Lo_Resource.hpp"
 #include "game/ui/Main_Option.hpp"
 #include "game/ui/Main_VS_mode.hpp"
@@ -340,6 +343,10 @@ void BuildLobbyScene(eng::Scene& scene) {
   managers->AddComponent<DataManager>();
   FillArt(*managers->AddComponent<UIManager>());
   managers->AddComponent<ScenePlaylist>();
+  managers->AddComponent<HowToPlayOpener>();
+  // The pages take the arrows and Enter for themselves.
+  auto* navigator = managers->GetComponent<eng::FocusNavigator>();
+  navigator->suspended = [others = navigator->suspended] { return HowToPlay::IsOpen() || (others && others()); };
 
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
   BuildMainScreen(scene, canvas);
@@ -350,6 +357,7 @@ void BuildLobbyScene(eng::Scene& scene) {
   BuildVersusPanel(scene, root);
   BuildShopPanel(scene, root);
   BuildResourcesAndBack(scene, root);
+  BuildHowToPanel(scene, root);
 }
 
 }  // namespace mergeduel
