@@ -318,7 +318,8 @@ int RunApp(int argc, char** argv) {
   auto& input = *engine.GetSystem<eng::InputSystem>();
   input.SetReferenceMapper(eng::ui::ReferenceToScreen);
   if (recorder) {
-    recorder->Start(input, {options.scene, engine.seed()}, eng::Screen::width(), eng::Screen::height());
+    recorder->Start(input, {options.scene, engine.seed(), systems.howToPlay}, eng::Screen::width(),
+                    eng::Screen::height());
   }
   ScriptPlayer player(script);
   bool allTapsFound = true;

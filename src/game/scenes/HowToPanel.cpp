@@ -153,17 +153,19 @@ void DrawPage(Drawing& d, int page) {
       break;
     }
     case 3: {
-      d.Container({-220, -60}, {300, 440}, 70);
-      d.Container({220, -60}, {300, 440}, 70);
-      d.Piece(3, {-260, -220}, 100);
-      d.Piece(3, {-170, -220}, 100);
-      d.Arrow({-215, -120}, 60, 270);
-      d.Sprite(versusart::CurrencyIcon(0), {-220, 250}, {90, 90});
-      d.Caption("ATTACK", {-220, 180}, {300, 60}, 44, kit::kAccent);
-      d.Sprite(versusart::CurrencyIcon(1), {220, 250}, {90, 90});
-      d.Caption("DEFENCE", {220, 180}, {300, 60}, 44, kit::kCalm);
-      d.Caption("YOU", {-220, 80}, {200, 60}, 44, cream);
-      d.Caption("CPU", {220, 80}, {200, 60}, 44, cream);
+      // Your board's merges feed your score card: attack, and the defence that follows it.
+      d.Caption("YOU", {-220, 300}, {200, 60}, 44, cream);
+      d.Container({-220, -30}, {320, 500}, 70);
+      d.Piece(3, {-265, -220}, 100);
+      d.Piece(3, {-175, -220}, 100);
+      d.Sprite(versusart::EffectPicture(0), {-220, -80}, {130, 130});
+      d.Arrow({-10, 20}, 80, 0);
+      d.Sprite(versusart::CurrencyIcon(0), {130, 150}, {100, 100});
+      d.Caption("ATTACK", {300, 175}, {240, 56}, 42, kit::kAccent);
+      d.Caption("24", {300, 115}, {240, 70}, 64, cream);
+      d.Sprite(versusart::CurrencyIcon(1), {130, -90}, {100, 100});
+      d.Caption("DEFENCE", {300, -65}, {240, 56}, 42, kit::kCalm);
+      d.Caption("13", {300, -125}, {240, 70}, 64, cream);
       break;
     }
     case 4: {
