@@ -141,8 +141,9 @@ void DrawPage(Drawing& d, int page) {
       d.Container({-160, -30}, {380, 560}, 120);
       const int pile[] = {5, 4, 6, 3, 5, 2, 4};
       for (int i = 0; i < 7; ++i) {
-        d.Piece(pile[i], {-290.0f + 90.0f * static_cast<float>(i % 4) + 40.0f * static_cast<float>(i / 4),
-                          -230.0f + 125.0f * static_cast<float>(i / 4) + 10.0f * static_cast<float>(i % 2)},
+        d.Piece(pile[i],
+                {-290.0f + 90.0f * static_cast<float>(i % 4) + 40.0f * static_cast<float>(i / 4),
+                 -230.0f + 125.0f * static_cast<float>(i / 4) + 10.0f * static_cast<float>(i % 2)},
                 120);
       }
       d.Piece(7, {-150, 150}, 150);  // resting above the line
@@ -173,8 +174,7 @@ void DrawPage(Drawing& d, int page) {
       d.Caption("00:00", {0, 230}, {360, 110}, 96, cream);
       d.Container({180, -120}, {380, 400}, 60);
       for (int i = 0; i < 5; ++i) {
-        d.Piece(i % 3, {60.0f + 60.0f * static_cast<float>(i), 40.0f - 45.0f * static_cast<float>(i % 2)}, 70,
-                0.5f);
+        d.Piece(i % 3, {60.0f + 60.0f * static_cast<float>(i), 40.0f - 45.0f * static_cast<float>(i % 2)}, 70, 0.5f);
         d.Arrow({60.0f + 60.0f * static_cast<float>(i), 100.0f - 45.0f * static_cast<float>(i % 2)}, 34, 90);
       }
       d.Piece(4, {110, -260}, 110);
@@ -189,8 +189,10 @@ void DrawPage(Drawing& d, int page) {
         int item;
         const char* caption;
         const char* price;
-      } items[] = {{0, "Drop ceiling", "5 ATK"}, {2, "Grow theirs", "3 ATK"},
-                   {1, "Lift ceiling", "5 DEF"}, {3, "Shrink mine", "3 DEF"}};
+      } items[] = {{0, "Drop ceiling", "5 ATK"},
+                   {2, "Grow theirs", "3 ATK"},
+                   {1, "Lift ceiling", "5 DEF"},
+                   {3, "Shrink mine", "3 DEF"}};
       for (int i = 0; i < 4; ++i) {
         const float x = i % 2 == 0 ? -210.0f : 210.0f;
         const float y = i < 2 ? 190.0f : -170.0f;
@@ -231,22 +233,22 @@ void BuildHowToPanel(eng::Scene& scene, eng::GameObject* root) {
         ->ShrinkToFitOneLine();
     Drawing drawing(scene, page, fmt::format("HowToPicture{}", index));
     DrawPage(drawing, index);
-    eng::Text* body = kit::Label(scene, page, fmt::format("HowToText{}", index), kTop, {0, -940}, {880, 640},
-                                 text.body, 44, kit::kInk.WithAlpha(0.85f), false);
+    eng::Text* body = kit::Label(scene, page, fmt::format("HowToText{}", index), kTop, {0, -940}, {880, 640}, text.body,
+                                 44, kit::kInk.WithAlpha(0.85f), false);
     body->alignment = eng::TextAnchor::UpperLeft;
     body->lineSpacing = 1.15f;
     howTo->Pages.push_back(page);
     ++index;
   }
 
-  howTo->PageNumber = kit::Label(scene, p, "HowToPageNumber", kBottom, {0, 200}, {300, 60}, "1 / 1", 40,
-                                 kit::kInk.WithAlpha(0.6f));
-  howTo->BackButton = kit::TextButton(scene, p, "HowToBackButton", kBottom, {-310, 40}, {280, 140}, "Back",
-                                      kit::kCalm, nullptr, 60);
+  howTo->PageNumber =
+      kit::Label(scene, p, "HowToPageNumber", kBottom, {0, 200}, {300, 60}, "1 / 1", 40, kit::kInk.WithAlpha(0.6f));
+  howTo->BackButton =
+      kit::TextButton(scene, p, "HowToBackButton", kBottom, {-310, 40}, {280, 140}, "Back", kit::kCalm, nullptr, 60);
   howTo->CloseButton = kit::TextButton(scene, p, "HowToCloseButton", kBottom, {0, 40}, {260, 140}, "Close",
                                        kit::kInk.WithAlpha(0.75f), nullptr, 56);
-  howTo->NextButton = kit::TextButton(scene, p, "HowToNextButton", kBottom, {310, 40}, {280, 140}, "Next",
-                                      kit::kAccent, nullptr, 60);
+  howTo->NextButton =
+      kit::TextButton(scene, p, "HowToNextButton", kBottom, {310, 40}, {280, 140}, "Next", kit::kAccent, nullptr, 60);
   howTo->NextCaption = howTo->NextButton->gameObject().GetComponentInChildren<eng::Text>();
   p->SetActive(false);
 }

@@ -139,8 +139,9 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
       },
       60);
   // Help and the mute control share the last row, as wide as the buttons above.
-  kit::TextButton(scene, canvas, "HowToButton", kTop, {-100, -1925}, {560, 130}, "How to play",
-                  eng::Color::Hex(0xF2B33D), [] { OpenPanel("Main_HowTo"); }, 56);
+  kit::TextButton(
+      scene, canvas, "HowToButton", kTop, {-100, -1925}, {560, 130}, "How to play", eng::Color::Hex(0xF2B33D),
+      [] { OpenPanel("Main_HowTo"); }, 56);
   kit::MuteControl(scene, canvas, kTop, {290, -1925}, {180, 130});
   kit::Label(scene, canvas, "Hint", kBottom, {0, 90}, {1000, 70}, "Tip: equal pieces merge when they touch", 40,
              kit::kInk.WithAlpha(0.6f), false);

@@ -89,8 +89,8 @@ CharacterImage* KindMarker(eng::Scene& scene, eng::GameObject* entry, const std:
   title->bestFit = true;
   CharacterImage* picture = Badge(scene, marker, name + "Badge", kTop, {0, -58}, 96);
   Mark(scene, &picture->gameObject(), name + "Mark", sign, signFill);
-  eng::Text* line = kit::Label(scene, marker, name + "Does", kTop, {0, 0}, {0, 0}, does, 26,
-                               kit::kInk.WithAlpha(0.8f), false);
+  eng::Text* line =
+      kit::Label(scene, marker, name + "Does", kTop, {0, 0}, {0, 0}, does, 26, kit::kInk.WithAlpha(0.8f), false);
   AcrossTop(*line->rectTransform(), 0.0f, 156.0f, 40.0f);
   line->bestFit = true;
   eng::Text* numbers = kit::Label(scene, marker, name + "Numbers", kTop, {0, 0}, {0, 0}, "have / cost", 26,
@@ -134,8 +134,8 @@ ShopItem* BuildEntry(eng::GameObject& parent, int index) {
   item->CharacterImages.resize(3);
   item->CharacterImages[0] = KindMarker(scene, entry, "Expansion", "Level up", "+", kit::kAccent,
                                         "Levels move up 3; all pieces shrink", item->ItemType[0]);
-  item->CharacterImages[1] =
-      KindMarker(scene, entry, "SizeDown", "Shrink", "-", kit::kCalm, "Every piece you have shrinks", item->ItemType[1]);
+  item->CharacterImages[1] = KindMarker(scene, entry, "SizeDown", "Shrink", "-", kit::kCalm,
+                                        "Every piece you have shrinks", item->ItemType[1]);
   item->CharacterImages[2] =
       KindMarker(scene, entry, "Delete", "Remove", "x", kit::kDanger, "One more goes", item->ItemType[2]);
   // Shrinking has no level of its own: the smallest character stands for it.

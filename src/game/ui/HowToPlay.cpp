@@ -2,10 +2,9 @@
 
 #include <SDL_gamecontroller.h>
 #include <SDL_keycode.h>
+#include <fmt/format.h>
 
 #include <algorithm>
-
-#include <fmt/format.h>
 
 #include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"

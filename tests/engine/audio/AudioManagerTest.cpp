@@ -306,7 +306,8 @@ TEST_F(DeviceAudio, PlaylistFadesInLoopsSwitchesAndStops) {
   auto out = Mix(kFade + 3 * kLoop);
   EXPECT_LT(L(out, 10), 0.01f);  // fading in
   for (std::size_t i = kFade; i < kFade + 3 * kLoop; ++i) {
-    ASSERT_NEAR(L(out, i), Mixer::kDefaultMusicVolume * 0.8f * static_cast<float>(i % kLoop) / kLoop, 1e-6f) << "frame " << i;
+    ASSERT_NEAR(L(out, i), Mixer::kDefaultMusicVolume * 0.8f * static_cast<float>(i % kLoop) / kLoop, 1e-6f)
+        << "frame " << i;
   }
 
   audio->PlayPlaylist("flat");
