@@ -295,6 +295,8 @@ int RunApp(int argc, char** argv) {
   systems.mute = options.mute;
   systems.dataDir = dataDir;
   systems.fullscreen = options.fullscreen;
+  // A first start in a window shows the how-to-play pages; headless runs (tests, scripts) only when asked.
+  systems.howToPlay = !options.headless || options.howToPlay;
   if (const auto size = script.startSize(); size && options.headless) {
     systems.width = size->first;  // a recording starts at the size of the window it was made in
     systems.height = size->second;
@@ -325,7 +327,8 @@ int RunApp(int argc, char** argv) {
   auto& input = *engine.GetSystem<eng::InputSystem>();
   input.SetReferenceMapper(eng::ui::ReferenceToScreen);
   if (recorder) {
-    recorder->Start(input, {options.scene, engine.seed()}, eng::Screen::width(), eng::Screen::height());
+    recorder->Start(input, {options.scene, engine.seed(), systems.howToPlay}, eng::Screen::width(),
+                    eng::Screen::height());
   }
   ScriptPlayer player(script);
   bool allTapsFound = true;

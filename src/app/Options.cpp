@@ -102,6 +102,8 @@ ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, 
   app.add_flag("--debug-keys", options.debugKeys, "Let F9 rain attack pieces on the player's board in a duel");
   bool version = false;
   app.add_flag("-v,--version", version, "Show the version and stop");
+  app.add_flag("--how-to-play", options.howToPlay,
+               "Headless too, open the how-to-play pages on the lobby while they were never seen");
 
   try {
     app.parse(argc, argv);

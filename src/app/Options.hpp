@@ -32,6 +32,7 @@ struct AppOptions {
   eng::LogLevel logLevel = eng::LogLevel::Info;
   bool mute = false;
   bool fullscreen = false;
+  bool howToPlay = false;
   std::optional<std::filesystem::path> record;
   bool debugKeys = false;  // F9 in a duel, whatever the build
 };

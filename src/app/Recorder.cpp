@@ -52,8 +52,8 @@ void Recorder::Line(const char* format, Args... args) {
 
 void Recorder::Start(eng::InputSystem& input, const RecordingHeader& header, int width, int height) {
   Line("# mergeduel recording. Replay it with the data folder as it was when it began:\n");
-  Line("#   mergeduel --headless --scene %s --seed %llu --input FILE\n", header.scene.c_str(),
-       static_cast<unsigned long long>(header.seed));
+  Line("#   mergeduel --headless --scene %s --seed %llu%s --input FILE\n", header.scene.c_str(),
+       static_cast<unsigned long long>(header.seed), header.howToPlay ? " --how-to-play" : "");
   Line("1 window %d %d\n", width, height);
   input_ = &input;
   input.SetRawListener([this](eng::RawInput& raw) {

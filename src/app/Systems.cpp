@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/sound/GameSounds.hpp"
+#include "game/ui/HowToPlay.hpp"
 
 namespace mergeduel {
 
@@ -34,6 +35,7 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   eng::InstallAudio(engine, silent, GameSoundBank(/*withSamples=*/!silent));
   eng::InstallEventSystem(engine);
   InstallDesktopKeys(engine);
+  HowToPlay::SetOpensOnFirstStart(options.howToPlay);
   RegisterScenes(engine);
   return true;
 }

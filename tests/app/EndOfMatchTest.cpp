@@ -73,14 +73,15 @@ class EndOfMatchTest : public test::GameFixture {
             test::Slurp(dir.path() / "err.txt")};
   }
 
-  // A press and a release at the centre of every control of play in `sceneName` (the overlay panels and the
-  // results left out), where they lie when the scene starts: in input-file units, origin top left.
+  // A press and a release at the centre of every control of play in `sceneName` (the overlay panels, the
+  // results and the mute control left out), where they lie when the scene starts: in input-file units, origin top left.
   std::string PressesOnControls(const std::string& sceneName, int frame) {
     LoadScene(sceneName);
     Step();
     std::string out;
     for (const auto& o : scene().objects()) {
       if (!o->GetComponent<eng::Button>()) continue;
+      if (o->name() == "MuteButton") continue;  // not a control of play: it mutes whatever the match does
       bool overlay = false;
       for (const eng::GameObject* g = o.get(); g; g = g->parent()) {
         overlay = overlay || g->name() == "PopupCanvas" || g->name() == "ResultCanvas";
@@ -173,8 +174,9 @@ TEST_F(EndOfMatchTest, AFinishedDuelAlwaysLeavesTheWayBackToTheLobby) {
             {"every control of play", presses + back},
             {"the shop button's end beside the result", fmt::format("{} down 880 1840\n{} up\n", at, at + 2) + back},
             {"a piece held as the duel ends", fmt::format("{} down 130 940\n{} up\n", end - 5, at) + back, end - 5},
-            {"the focus ring after Escape",
-             fmt::format("{} key Escape\n{} key Tab\n{} key Tab\n{} key Return\n", at, at + 20, at + 30, at + 40)},
+            // The ring goes pause, mute, Lobby.
+            {"the focus ring after Escape", fmt::format("{} key Escape\n{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n",
+                                                        at, at + 20, at + 30, at + 40, at + 50)},
         });
 }
 
@@ -212,7 +214,7 @@ TEST_F(EndOfMatchTest, AutoPlayBetweenMatchesAlwaysLeavesTheWayBack) {
             {"focus lost", fmt::format("{} focus out\n{} focus in\n{} tap LobbyButton\n", at, at + 10, at + 50)},
             {"the Lobby button under the results", fmt::format("{} tap LobbyButton\n", at + 50)},
             {"the scene's own Lobby button", fmt::format("{} tap AutoPlayLobbyButton\n", at + 50)},
-            {"the focus ring", fmt::format("{} key Tab\n{} key Tab\n{} key Return\n", at, at + 10, at + 20)},
+            {"the focus ring", fmt::format("{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n", at, at + 10, at + 20, at + 30)},
         });
 }
 

@@ -307,3 +307,55 @@ TEST_F(ProgramTest, LabReportIsTheSameWhateverTheNumberOfJobs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trace's how-to-play and panel events, one "frame event detail" string each.
+std::vector<std::string> HowToEvents(const std::string& trace) {
+  std::vector<std::string> out;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const auto frame = line.substr(9, line.find(',') - 9);
+    if (line.find("\"event\":\"howto\"") != std::string::npos) {
+      const auto at = line.find("\"page\":") + 7;
+      out.push_back(frame + " page " + line.substr(at, line.find(',', at) - at));
+    } else if (line.find("\"event\":\"popup\"") != std::string::npos) {
+      const auto at = line.find("\"name\":\"") + 8;
+      out.push_back(frame + " popup " + line.substr(at, line.find('"', at) - at));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, HowToPlayOpensOnTheFirstStartOnlyTurnsByKeyAndTapAndComesBackFromTheButton) {
+  // First start: the pages open by themselves; keys and taps turn them, Escape closes, the lobby is free again.
+  std::ofstream(P("first.txt")) << "5 key Right\n8 key Left\n11 tap HowToNextButton\n14 key Return\n17 pad dpright\n"
+                                   "20 key Escape\n25 tap SoloButton\n";
+  Result r = Run("--headless --how-to-play --data-dir data --input first.txt --trace t1.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(HowToEvents(Slurp(P("t1.jsonl"))),
+            (std::vector<std::string>{"1 popup Main_HowTo", "1 page 1", "5 page 2", "8 page 1", "12 page 2",
+                                      "14 page 3", "17 page 4", "20 page 0", "26 popup Main_N_mode"}));
+
+  // Seen: the next start opens the lobby; the button brings the pages back, and Next after the last closes.
+  std::string input = "5 tap HowToButton\n";
+  for (int i = 0; i < 7; ++i) input += std::to_string(10 + 3 * i) + " tap HowToNextButton\n";
+  input += "40 tap VersusButton\n";
+  std::ofstream(P("again.txt")) << input;
+  r = Run("--headless --how-to-play --data-dir data --input again.txt --trace t2.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> again = HowToEvents(Slurp(P("t2.jsonl")));
+  ASSERT_EQ(again.size(), 10u);
+  EXPECT_EQ(again.front(), "6 popup Main_HowTo");
+  EXPECT_EQ(again[1], "6 page 1");
+  EXPECT_EQ(again[7], "26 page 7");
+  EXPECT_EQ(again[8], "29 page 0") << "Done on the last page closes";
+  EXPECT_EQ(again[9], "41 popup Main_VS_mode");
+
+  // Headless runs leave a fresh folder's first start alone unless asked, so existing input files keep working.
+  r = Run("--headless --data-dir fresh --frames 20 --trace t3.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(HowToEvents(Slurp(P("t3.jsonl"))).empty());
+}
