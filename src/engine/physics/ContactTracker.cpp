@@ -1,4 +1,4 @@
-#include "engine/physics/ContactTracker.hpp"
+#include "engine/physics/internal/ContactTracker.hpp"
 
 #include <algorithm>
 #include <cassert>

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "engine/physics/Collider2D.hpp"
-#include "engine/physics/ContactTracker.hpp"
+#include "engine/physics/internal/ContactTracker.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 
 namespace eng {

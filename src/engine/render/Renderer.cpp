@@ -15,7 +15,7 @@
 #include "engine/core/Parallel.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
-#include "engine/render/KeyHasher.hpp"
+#include "engine/render/internal/KeyHasher.hpp"
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/render/WindowPlacement.hpp"

@@ -4,7 +4,7 @@
 
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/render/KeyHasher.hpp"
+#include "engine/render/internal/KeyHasher.hpp"
 
 namespace eng {
 
