@@ -86,4 +86,13 @@ void PlaceStoredWindow(const eng::KeyValueStore& settings, bool fullscreenFlag, 
 
 void InstallDesktopKeys(eng::Engine& engine) { engine.AddSystem<DesktopKeys>(eng::Phase::Input); }
 
+SystemsHooks DesktopHooks() {
+  SystemsHooks hooks;
+  hooks.storesOpen = [](eng::Engine&, const SystemsOptions& options) {
+    PlaceStoredWindow(eng::Stores::Settings(), options.fullscreen, eng::Renderer::Get());
+  };
+  hooks.interfaceReady = [](eng::Engine& engine, const SystemsOptions&) { InstallDesktopKeys(engine); };
+  return hooks;
+}
+
 }  // namespace mergeduel

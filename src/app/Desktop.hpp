@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/render/Renderer.hpp"
+#include "game/shell/Systems.hpp"
 
 namespace eng {
 class KeyValueStore;
@@ -32,5 +33,9 @@ void PlaceStoredWindow(const eng::KeyValueStore& settings, bool fullscreenFlag, 
 
 // After the input system and the stores.
 void InstallDesktopKeys(eng::Engine& engine);
+
+// The program's part of InstallSystems: the stored window placement once the stores are open, the desktop
+// keys after the interface's events.
+SystemsHooks DesktopHooks();
 
 }  // namespace mergeduel

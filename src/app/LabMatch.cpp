@@ -8,7 +8,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/Systems.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -19,6 +18,7 @@
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/scenes/StreamingScene.hpp"
+#include "game/shell/Systems.hpp"
 #include "game/shell/mScene.hpp"
 #include "game/versus/AimRays.hpp"
 #include "game/versus/AutoLevel.hpp"

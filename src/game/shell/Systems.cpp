@@ -1,6 +1,5 @@
-#include "app/Systems.hpp"
+#include "game/shell/Systems.hpp"
 
-#include "app/Desktop.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -15,7 +14,8 @@
 
 namespace mergeduel {
 
-bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error) {
+bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error,
+                    const SystemsHooks& hooks) {
   eng::RenderOptions render;
   render.headless = options.headless;
   render.width = options.width;
@@ -25,13 +25,13 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   eng::InstallInput(engine, !options.headless);
   eng::InstallPhysics(engine);
   eng::InstallStores(engine, options.dataDir);
-  PlaceStoredWindow(eng::Stores::Settings(), options.fullscreen, eng::Renderer::Get());
+  if (hooks.storesOpen) hooks.storesOpen(engine, options);
   eng::InstallRoutines(engine);
   eng::InstallTweens(engine);
   const bool silent = options.headless || options.mute;
   eng::InstallAudio(engine, silent, GameSoundBank(/*withSamples=*/!silent));
   eng::InstallEventSystem(engine);
-  InstallDesktopKeys(engine);
+  if (hooks.interfaceReady) hooks.interfaceReady(engine, options);
   RegisterScenes(engine);
   return true;
 }
