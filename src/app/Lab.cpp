@@ -15,7 +15,7 @@
 #include "app/LabPlot.hpp"
 #include "app/LabPool.hpp"
 #include "app/LabReport.hpp"
-#include "app/Options.hpp"
+#include "app/CommandWords.hpp"
 #include "engine/core/Log.hpp"
 
 namespace mergeduel {
