@@ -16,7 +16,7 @@
 
 #include "app/Desktop.hpp"
 #include "app/InputScript.hpp"
-#include "app/Lab.hpp"
+#include "lab/Lab.hpp"
 #include "app/Options.hpp"
 #include "app/Recorder.hpp"
 #include "app/TapAim.hpp"

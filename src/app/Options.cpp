@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "app/CommandWords.hpp"
+#include "lab/CommandWords.hpp"
 #include "game/shell/mScene.hpp"
 
 namespace mergeduel {

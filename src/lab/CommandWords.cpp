@@ -1,4 +1,4 @@
-#include "app/CommandWords.hpp"
+#include "lab/CommandWords.hpp"
 
 #include <algorithm>
 #include <charconv>

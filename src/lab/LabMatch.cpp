@@ -1,4 +1,4 @@
-#include "app/LabMatch.hpp"
+#include "lab/LabMatch.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/LabPool.hpp"
+#include "lab/LabPool.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>

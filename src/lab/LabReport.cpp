@@ -1,4 +1,4 @@
-#include "app/LabReport.hpp"
+#include "lab/LabReport.hpp"
 
 #include <fmt/format.h>
 

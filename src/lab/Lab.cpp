@@ -1,4 +1,4 @@
-#include "app/Lab.hpp"
+#include "lab/Lab.hpp"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <mutex>
 #include <thread>
 
-#include "app/LabPlot.hpp"
-#include "app/LabPool.hpp"
-#include "app/LabReport.hpp"
-#include "app/CommandWords.hpp"
+#include "lab/LabPlot.hpp"
+#include "lab/LabPool.hpp"
+#include "lab/LabReport.hpp"
+#include "lab/CommandWords.hpp"
 #include "engine/core/Log.hpp"
 
 namespace mergeduel {
