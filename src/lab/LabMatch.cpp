@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <cassert>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -140,7 +140,7 @@ std::string DifficultyLabel(int level) { return AutoLevel::GetLabal(level); }
 
 std::string_view MergeCaption(int merge) {
   static constexpr std::string_view kCaptions[] = {"2 Merge", "3 Merge", "???"};
-  assert(merge >= 1 && merge <= 3);
+  MD_ASSERT(merge >= 1 && merge <= 3, "the lab plays merge rules 1 to 3 only");
   return kCaptions[merge - 1];
 }
 
@@ -210,7 +210,7 @@ MatchRecord PlayMatch(const LabConfig& config, std::uint64_t seed, std::uint64_t
     systems.headless = true;
     systems.dataDir = dataDir.path();
     [[maybe_unused]] const bool installed = InstallSystems(engine, systems, nullptr);
-    assert(installed);  // headless needs no window
+    MD_ASSERT(installed, "headless needs no window");
 
     eng::Stores::Settings().SetInt("Merge", config.merge);
     std::string scene;

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Parallel.hpp"
 #include "engine/render/Camera.hpp"
@@ -400,9 +400,9 @@ void Renderer::TurnPending() {
     [[maybe_unused]] const SDL_Rect visible = TurnPicture(j.cache->scaled_.data(), j.width, j.height, j.angle, j.flipX,
                                                           j.flipY, j.side, j.cache->turned_.data());
     [[maybe_unused]] const SDL_Rect& part = j.cache->bounds_;
-    assert((visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y && visible.x + visible.w <= part.x + part.w &&
-                               visible.y + visible.h <= part.y + part.h)) &&
-           "a turned picture stays inside the part that is copied");
+    MD_ASSERT(visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y && visible.x + visible.w <= part.x + part.w &&
+                                 visible.y + visible.h <= part.y + part.h),
+              "a turned picture stays inside the part that is copied");
   };
   // A few small pictures are turned sooner here than the other cores can be woken.
   constexpr std::size_t kWorthSharing = 40000;

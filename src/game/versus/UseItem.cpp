@@ -1,8 +1,8 @@
 #include "game/versus/UseItem.hpp"
 
-#include <cassert>
 #include <string>
 
+#include "engine/core/Assert.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
@@ -75,7 +75,7 @@ void UseItem::Setup() {
 
 void UseItem::Use() {
   LogicManager_CPU* cpu = LogicManager_CPU::Instance();
-  assert(cpu && "item buttons live in a versus scene");
+  MD_ASSERT(cpu, "item buttons live in a versus scene");
   if (!cpu) return;
   const int price = ItemPrice(SkillType);
   (PaidFromATK(SkillType) ? cpu->PlayerATK : cpu->PlayerDEF) -= price;
