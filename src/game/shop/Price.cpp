@@ -24,7 +24,6 @@ void Price::SetPrice(int priceLv, int amount) {
 void Price::PriceReset() {
   LogicManager* lm = LogicManager::Instance();
   MD_ASSERT(lm, "the shop only opens in a match scene");
-  if (!lm) return;
   const int free = FreePieces(lm->HaveCircleCheck(true), lm->Prices, GetLv());
   if (!PriceText) return;
   PriceText->text = fmt::format("{}/{}", free, Amount);

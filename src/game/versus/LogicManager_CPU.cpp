@@ -314,7 +314,6 @@ Circle* MakeComputerPiece(int lv, bool side, eng::Vec2 at, bool noScore) {
   eng::GameObject* g = Match().circlePool->Spawn("Circle");
   Circle* c = g ? g->GetComponent<Circle>() : nullptr;
   MD_ASSERT(c, "the pool's pieces carry a Circle");
-  if (!c) return nullptr;
   // Placed and marked before NewCircle too, so that the piece's spawn note says where and what it is.
   c->transform().SetPosition(at);
   c->NoScore = noScore;

@@ -76,7 +76,6 @@ void UseItem::Setup() {
 void UseItem::Use() {
   LogicManager_CPU* cpu = LogicManager_CPU::Instance();
   MD_ASSERT(cpu, "item buttons live in a versus scene");
-  if (!cpu) return;
   const int price = ItemPrice(SkillType);
   (PaidFromATK(SkillType) ? cpu->PlayerATK : cpu->PlayerDEF) -= price;
   switch (SkillType) {
