@@ -252,7 +252,7 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
                              "--max-frames", std::to_string(options.maxFrames)});
     return argv;
   };
-  auto onDone = [&](std::size_t i, ChildOutcome outcome) {
+  auto onDone = [&](std::size_t i, const ChildOutcome& outcome) {
     const std::size_t c = i / perConfig, m = i % perConfig;
     std::optional<MatchRecord> record = outcome.ok ? RecordIn(outcome.output) : std::nullopt;
     std::lock_guard lock(mutex);

@@ -65,7 +65,7 @@ std::string SoftwareGl(SDL_Renderer* renderer) {
   constexpr unsigned int kGlRenderer = 0x1F01;
   const unsigned char* name = getString(kGlRenderer);
   if (!name) return {};
-  const std::string gl(reinterpret_cast<const char*>(name));
+  std::string gl(reinterpret_cast<const char*>(name));
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
     if (gl.find(soft) != std::string::npos) return gl;
   }
@@ -317,9 +317,7 @@ bool Renderer::Save(const std::filesystem::path& png, std::string& error) {
   if (surface_) return WritePng(surface_, png, error);
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
   bool ok = false;
-  if (!shot) {
-    error = SDL_GetError();
-  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+  if (!shot || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
     error = SDL_GetError();
   } else {
     ok = WritePng(shot, png, error);
@@ -334,7 +332,8 @@ Color Renderer::ReadPixel(int x, int y) {
   if (surface_) {
     if (framesRendered_ == 0) RenderNow();
     p = *reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface_->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * surface_->pitch + x * 4);
+                                                static_cast<std::ptrdiff_t>(y) * surface_->pitch +
+                                                static_cast<std::ptrdiff_t>(x) * 4);
   } else {
     RenderNow();
     const SDL_Rect one{x, y, 1, 1};
@@ -1163,7 +1162,7 @@ std::shared_ptr<Texture> Renderer::WhiteTexture() {
 std::shared_ptr<Texture> Renderer::SoftDotTexture() {
   static const std::shared_ptr<Texture> dot = [] {
     constexpr int kSize = 64;
-    std::vector<std::uint32_t> px(kSize * kSize);
+    std::vector<std::uint32_t> px(std::size_t{kSize} * kSize);
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
         const float dx = (static_cast<float>(x) + 0.5f) / (kSize / 2.0f) - 1.0f;

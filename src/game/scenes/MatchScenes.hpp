@@ -7,7 +7,7 @@
 #include "engine/core/Scene.hpp"
 
 namespace eng {
-class Sprite;
+struct Sprite;
 class SpriteRenderer;
 class Text;
 }  // namespace eng
