@@ -46,7 +46,7 @@ void Main_AttackActions::Update() {
     return;
   }
   UIManager* ui = UIManager::Instance();
-  if (!ui) return;
+  MD_ASSERT(ui, "the effect panels live in a duel, which has its art manager");
   const auto refresh = [](class AttackAction* panel, std::shared_ptr<eng::Sprite> sprite) {
     if (panel && panel->masterImage && panel->masterImage->ShopMasterImage) {
       panel->masterImage->ShopMasterImage->sprite = std::move(sprite);
