@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/Systems.hpp"
+#include "app/Desktop.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
@@ -36,7 +36,7 @@ inline std::unique_ptr<eng::Engine> MakeEngine(int width = 540, int height = 114
   options.width = width;
   options.height = height;
   std::string error;
-  if (!mergeduel::InstallSystems(*engine, options, &error)) throw std::runtime_error(error);
+  if (!mergeduel::InstallSystems(*engine, options, &error, mergeduel::DesktopHooks())) throw std::runtime_error(error);
   return engine;
 }
 

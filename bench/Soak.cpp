@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Systems.hpp"
+#include "app/Desktop.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   mergeduel::SystemsOptions options;
   options.dataDir = dir;
   std::string error;
-  if (!mergeduel::InstallSystems(engine, options, &error)) return 2;
+  if (!mergeduel::InstallSystems(engine, options, &error, mergeduel::DesktopHooks())) return 2;
   // The trace is on, as in a traced run, but goes nowhere.
   std::uint64_t traced = 0;
   eng::Trace::SetSink([&traced](std::string_view line) { traced += line.size(); });

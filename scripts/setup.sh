@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build pkg-config
   libfmt-dev libspdlog-dev libcli11-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils sqlite3
-    clang dpkg-dev appstream desktop-file-utils sox)
+    clang clang-tidy dpkg-dev appstream desktop-file-utils sox)
 elif [[ "${1:-}" == "--package" ]]; then
   packages+=(dpkg-dev)
 fi

@@ -17,10 +17,9 @@
 #include "app/Desktop.hpp"
 #include "app/Icon.hpp"
 #include "app/InputScript.hpp"
-#include "app/Lab.hpp"
+#include "lab/Lab.hpp"
 #include "app/Options.hpp"
 #include "app/Recorder.hpp"
-#include "app/Systems.hpp"
 #include "app/TapAim.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
@@ -301,7 +300,7 @@ int RunApp(int argc, char** argv) {
     systems.width = size->first;  // a recording starts at the size of the window it was made in
     systems.height = size->second;
   }
-  if (!InstallSystems(engine, systems, &error)) {
+  if (!InstallSystems(engine, systems, &error, DesktopHooks())) {
     return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
   }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "app/Icon.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/store/Stores.hpp"
@@ -26,8 +27,6 @@ bool ModifierHeld(const eng::InputSystem& in) {
 }
 
 }  // namespace
-
-DesktopKeys::DesktopKeys() { sound::ApplyStored(); }
 
 void DesktopKeys::Frame(eng::Engine&) {
   eng::InputSystem& input = eng::InputSystem::Get();
@@ -86,5 +85,15 @@ void PlaceStoredWindow(const eng::KeyValueStore& settings, bool fullscreenFlag, 
 }
 
 void InstallDesktopKeys(eng::Engine& engine) { engine.AddSystem<DesktopKeys>(eng::Phase::Input); }
+
+SystemsHooks DesktopHooks() {
+  SystemsHooks hooks;
+  hooks.storesOpen = [](eng::Engine&, const SystemsOptions& options) {
+    SetWindowIcon(eng::Renderer::Get().window());
+    PlaceStoredWindow(eng::Stores::Settings(), options.fullscreen, eng::Renderer::Get());
+  };
+  hooks.interfaceReady = [](eng::Engine& engine, const SystemsOptions&) { InstallDesktopKeys(engine); };
+  return hooks;
+}
 
 }  // namespace mergeduel

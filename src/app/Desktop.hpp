@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/render/Renderer.hpp"
+#include "game/shell/Systems.hpp"
 
 namespace eng {
 class KeyValueStore;
@@ -18,8 +19,6 @@ namespace mergeduel {
 
 class DesktopKeys : public eng::System {
  public:
-  // Takes the remembered mute choice and volumes from the settings store.
-  DesktopKeys();
   void Frame(eng::Engine& engine) override;
   // Windowed: writes the window's rectangle and the fullscreen choice to the settings store.
   void SaveWindow();
@@ -37,5 +36,9 @@ void PlaceStoredWindow(const eng::KeyValueStore& settings, bool fullscreenFlag, 
 
 // After the input system and the stores.
 void InstallDesktopKeys(eng::Engine& engine);
+
+// The program's part of InstallSystems: the stored window placement once the stores are open, the desktop
+// keys after the interface's events.
+SystemsHooks DesktopHooks();
 
 }  // namespace mergeduel

@@ -13,6 +13,7 @@
 
 #include "app/Options.hpp"
 #include "game/art/AppIcon.hpp"
+#include "lab/CommandWords.hpp"
 
 namespace mergeduel {
 

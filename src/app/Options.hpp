@@ -8,17 +8,7 @@
 
 #include "engine/core/Log.hpp"
 
-namespace CLI {
-class Validator;
-}  // namespace CLI
-
 namespace mergeduel {
-
-// Checks of the command line's words, shared by the game's flags and the lab's: a whole number from `min`
-// up, digits only and no more than fit.
-CLI::Validator WholeNumber(std::uint64_t min);
-// The first line of a parser's message, for a one-line refusal.
-std::string FirstLine(std::string s);
 
 struct AppOptions {
   std::string scene = "LobbyScene";

@@ -7,12 +7,16 @@
 
 #include <unistd.h>
 
-#include "app/Systems.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiSpace.hpp"
+#include "game/shell/Systems.hpp"
 
 namespace test {
+
+// The services' desktop part: none for the game's tests (GameHooks.cpp), the program's own for the
+// program's tests (ProgramHooks.cpp); the support library a test program links picks one.
+mergeduel::SystemsHooks FixtureHooks();
 
 std::string Slurp(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -55,7 +59,7 @@ void GameFixture::StartEngine(int width, int height, std::uint64_t seed) {
   options.width = width;
   options.height = height;
   std::string error;
-  ASSERT_TRUE(mergeduel::InstallSystems(*engine, options, &error)) << error;
+  ASSERT_TRUE(mergeduel::InstallSystems(*engine, options, &error, FixtureHooks())) << error;
 }
 
 void GameFixture::LoadScene(const std::string& name) { engine->LoadSceneNow(name); }

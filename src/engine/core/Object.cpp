@@ -1,9 +1,9 @@
 #include "engine/core/Object.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Scene.hpp"
 
 namespace eng {
@@ -107,7 +107,7 @@ GameObject::~GameObject() = default;
 bool GameObject::activeInHierarchy() const {
   bool walked = true;
   for (const GameObject* g = this; g; g = g->parent_) walked = walked && g->activeSelf_;
-  assert(walked == activeInHierarchy_ && "activeInHierarchy went stale");
+  MD_ASSERT(walked == activeInHierarchy_, "activeInHierarchy went stale");
   return activeInHierarchy_;
 }
 #endif

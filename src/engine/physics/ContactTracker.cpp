@@ -1,10 +1,10 @@
-#include "engine/physics/ContactTracker.hpp"
+#include "engine/physics/internal/ContactTracker.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <iterator>
 #include <utility>
 
+#include "engine/core/Assert.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 
@@ -125,7 +125,7 @@ Vec2 ContactTracker::PointOf(const void* source) {
   // Delivery hands out pairs it may change: the pair is the tracker's own, passed through the collision.
   Pair& pair = *static_cast<Pair*>(const_cast<void*>(source));
   if (!pair.pointKnown) {
-    assert(pair.contact && "an ended pair had its point worked out at its end");
+    MD_ASSERT(pair.contact, "an ended pair had its point worked out at its end");
     pair.point = ContactPoint(*pair.contact);
     pair.pointKnown = true;
   }
@@ -215,7 +215,8 @@ void ContactTracker::SendPair(std::size_t index, Kind kind) {
     if (pair.contact) {
       receiver = pair.party[s];
       other = pair.party[1 - s];
-      assert(pair.collider[s].get() == receiver.collider && pair.collider[1 - s].get() == other.collider);
+      MD_ASSERT(pair.collider[s].get() == receiver.collider && pair.collider[1 - s].get() == other.collider,
+                "a pair is told to its two colliders, each with the other");
     } else {
       Collider2D* r = pair.collider[s].get();
       Collider2D* o = pair.collider[1 - s].get();

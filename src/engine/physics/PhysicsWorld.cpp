@@ -2,12 +2,12 @@
 
 #include <box2d/box2d.h>
 
-#include <cassert>
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/Assert.hpp"
 #include "engine/physics/Collider2D.hpp"
-#include "engine/physics/ContactTracker.hpp"
+#include "engine/physics/internal/ContactTracker.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 
 namespace eng {
@@ -36,8 +36,9 @@ class FixedStepScope {
 void PhysicsWorld::SyncMaterial(Collider2D& collider) {
   const PhysicsMaterial2D& material = collider.EffectiveMaterial();
   if (collider.syncedFriction_ == material.friction && collider.syncedBounciness_ == material.bounciness) return;
-  assert(collider.fixture_->GetFriction() == collider.syncedFriction_ &&
-         collider.fixture_->GetRestitution() == collider.syncedBounciness_);
+  MD_ASSERT(collider.fixture_->GetFriction() == collider.syncedFriction_ &&
+                collider.fixture_->GetRestitution() == collider.syncedBounciness_,
+            "a fixture holds the material values it was last given");
   collider.syncedFriction_ = material.friction;
   collider.syncedBounciness_ = material.bounciness;
   b2Fixture& fixture = *collider.fixture_;
@@ -130,7 +131,7 @@ void PhysicsWorld::SyncTransforms() {
       if (link->rigidbody) link->rigidbody->ApplyMass();
     }
     // A body out of the world is placed when it comes back.
-    assert(link->enabled == body->IsEnabled());
+    MD_ASSERT(link->enabled == body->IsEnabled(), "a body link mirrors its body's enabled flag");
     if (!link->enabled) continue;
     const Transform& t = link->owner->transform();
     const Vec2 position = t.position();
@@ -154,7 +155,7 @@ void PhysicsWorld::WriteBack() {
   for (detail::BodyLink* link : bodies_) {
     if (!link->rigidbody || !link->enabled || link->isStatic) continue;
     b2Body* body = link->body;
-    assert(body->IsEnabled() && body->GetType() != b2_staticBody);
+    MD_ASSERT(body->IsEnabled() && body->GetType() != b2_staticBody, "only enabled, moving bodies are written back");
     Transform& t = link->owner->transform();
     const b2Vec2& p = body->GetPosition();
     t.SetPosition({p.x, p.y});

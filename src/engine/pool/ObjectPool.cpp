@@ -19,7 +19,7 @@ bool ObjectPool::Matches(const Instance& in, int item) const {
   return g && !g->destroyRequested() && (item < 0 || in.item == static_cast<std::size_t>(item));
 }
 
-void ObjectPool::Register(std::string item, Factory factory, int prewarm) {
+void ObjectPool::Register(const std::string& item, Factory factory, int prewarm) {
   const int i = IndexOf(item);
   if (i >= 0) {
     items_[static_cast<std::size_t>(i)].factory = std::move(factory);

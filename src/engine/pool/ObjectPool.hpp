@@ -19,7 +19,7 @@ class ObjectPool : public Component {
   using Factory = std::function<GameObject*(Scene&)>;
 
   // Registering a name again replaces its factory and keeps its instances.
-  void Register(std::string item, Factory factory, int prewarm = 0);
+  void Register(const std::string& item, Factory factory, int prewarm = 0);
   bool IsRegistered(std::string_view item) const;
   // Builds instances until the item has at least `count`, all of them left in the pool.
   void Prewarm(std::string_view item, int count);

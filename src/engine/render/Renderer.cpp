@@ -4,19 +4,19 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Parallel.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
-#include "engine/render/KeyHasher.hpp"
+#include "engine/render/internal/KeyHasher.hpp"
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/render/WindowPlacement.hpp"
@@ -66,7 +66,7 @@ std::string SoftwareGl(SDL_Renderer* renderer) {
   constexpr unsigned int kGlRenderer = 0x1F01;
   const unsigned char* name = getString(kGlRenderer);
   if (!name) return {};
-  const std::string gl(reinterpret_cast<const char*>(name));
+  std::string gl(reinterpret_cast<const char*>(name));
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
     if (gl.find(soft) != std::string::npos) return gl;
   }
@@ -316,9 +316,7 @@ bool Renderer::Save(const std::filesystem::path& png, std::string& error) {
   if (surface_) return WritePng(surface_, png, error);
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
   bool ok = false;
-  if (!shot) {
-    error = SDL_GetError();
-  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+  if (!shot || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
     error = SDL_GetError();
   } else {
     ok = WritePng(shot, png, error);
@@ -333,7 +331,8 @@ Color Renderer::ReadPixel(int x, int y) {
   if (surface_) {
     if (framesRendered_ == 0) RenderNow();
     p = *reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface_->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * surface_->pitch + x * 4);
+                                                static_cast<std::ptrdiff_t>(y) * surface_->pitch +
+                                                static_cast<std::ptrdiff_t>(x) * 4);
   } else {
     RenderNow();
     const SDL_Rect one{x, y, 1, 1};
@@ -399,9 +398,9 @@ void Renderer::TurnPending() {
     [[maybe_unused]] const SDL_Rect visible = TurnPicture(j.cache->scaled_.data(), j.width, j.height, j.angle, j.flipX,
                                                           j.flipY, j.side, j.cache->turned_.data());
     [[maybe_unused]] const SDL_Rect& part = j.cache->bounds_;
-    assert((visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y && visible.x + visible.w <= part.x + part.w &&
-                               visible.y + visible.h <= part.y + part.h)) &&
-           "a turned picture stays inside the part that is copied");
+    MD_ASSERT(visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y && visible.x + visible.w <= part.x + part.w &&
+                                 visible.y + visible.h <= part.y + part.h),
+              "a turned picture stays inside the part that is copied");
   };
   // A few small pictures are turned sooner here than the other cores can be woken.
   constexpr std::size_t kWorthSharing = 40000;
@@ -1162,7 +1161,7 @@ std::shared_ptr<Texture> Renderer::WhiteTexture() {
 std::shared_ptr<Texture> Renderer::SoftDotTexture() {
   static const std::shared_ptr<Texture> dot = [] {
     constexpr int kSize = 64;
-    std::vector<std::uint32_t> px(kSize * kSize);
+    std::vector<std::uint32_t> px(std::size_t{kSize} * kSize);
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
         const float dx = (static_cast<float>(x) + 0.5f) / (kSize / 2.0f) - 1.0f;

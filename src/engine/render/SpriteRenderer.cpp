@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/render/Camera.hpp"
-#include "engine/render/KeyHasher.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/internal/KeyHasher.hpp"
 
 namespace eng {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <stdexcept>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Parallel.hpp"
 
@@ -179,7 +179,7 @@ std::shared_ptr<Texture> Texture::FromCairo(cairo_surface_t* surface, std::strin
 
 void Texture::Repaint(std::span<const std::uint32_t> argb) {
   CheckPixelCount(argb.size());
-  assert(!paint_ && "a painted texture paints its own pixels");
+  MD_ASSERT(!paint_, "a painted texture paints its own pixels");
   pixels_.assign(argb.begin(), argb.end());  // in the room the old pixels had
   opaque_.reset();
   id_ = NextId();

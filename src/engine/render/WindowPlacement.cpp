@@ -1,8 +1,9 @@
 #include "engine/render/WindowPlacement.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
+
+#include "engine/core/Assert.hpp"
 
 namespace eng {
 
@@ -29,7 +30,7 @@ double CentreDistance(const Box& a, const Box& b) {
 }  // namespace
 
 SDL_Rect ChooseDisplay(const SDL_Rect& wanted, std::span<const SDL_Rect> displays) {
-  assert(!displays.empty());
+  MD_ASSERT(!displays.empty(), "callers place a window only when there is a display");
   const Box w = ToBox(wanted);
   const SDL_Rect* best = &displays.front();
   std::int64_t bestOverlap = -1;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/core/Log.hpp"
-#include "engine/tween/TweenCore.hpp"
+#include "engine/tween/internal/TweenCore.hpp"
 
 namespace eng {
 

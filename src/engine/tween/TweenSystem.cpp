@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
-#include "engine/tween/TweenCore.hpp"
+#include "engine/tween/internal/TweenCore.hpp"
 
 namespace eng {
 

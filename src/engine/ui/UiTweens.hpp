@@ -68,8 +68,8 @@ inline Tween FillAmount(Image& image, float end, float duration) {
 }
 
 // A named float of a material (for example "_FadeAmount"); `owner`, when given, ends it with that object.
-inline Tween MaterialFloat(const std::shared_ptr<Material>& material, std::string name, float end, float duration,
-                           GameObject* owner = nullptr) {
+inline Tween MaterialFloat(const std::shared_ptr<Material>& material, const std::string& name, float end,
+                           float duration, GameObject* owner = nullptr) {
   std::weak_ptr<Material> weak = material;
   Tween t = To(TweenGetter<float>([weak, name]() {
                  auto m = weak.lock();

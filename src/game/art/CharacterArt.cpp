@@ -1054,7 +1054,7 @@ ArtPicture DrawCharacter(int character, int variant, int sizePx) {
 
 const std::vector<ArtPicture>& CharacterPictures() {
   static const std::vector<ArtPicture> pictures = [] {
-    std::vector<ArtPicture> all(kCharacterCount * kVariantCount);
+    std::vector<ArtPicture> all(static_cast<std::size_t>(kCharacterCount) * kVariantCount);
     eng::ParallelFor(all.size(), [&all](std::size_t i) {
       const int n = static_cast<int>(i);
       all[i] = DrawCharacter(n / kVariantCount, n % kVariantCount, kPictureSize);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
@@ -186,7 +187,7 @@ eng::Routine Circle::Growth() {
 
 void Circle::Lvup(bool objNoScore) {
   LogicManager* lm = LogicManager::Instance();
-  if (!lm) return;
+  MD_ASSERT(lm, "a piece levels up only in a match scene");
   const int level = GetLv();
   if (level >= lm->GetCircleMaxLv(Isplayer)) return;
 
@@ -247,7 +248,7 @@ void Circle::Lvup(bool objNoScore) {
 
 void Circle::SizeCheck() {
   LogicManager* lm = LogicManager::Instance();
-  if (!lm) return;
+  MD_ASSERT(lm, "a piece checks its size only in a match scene");
   if (GetLv() < lm->GetCircleMinLv(Isplayer)) {
     Desponse(true);
     return;

@@ -1,7 +1,7 @@
 #include "game/match/Circle_Col_Ea.hpp"
 
-#include <cassert>
 
+#include "engine/core/Assert.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"
 #include "game/shell/GameSettings.hpp"
@@ -60,7 +60,7 @@ void Circle_Col_Ea::MergeCircles() {
   if (!candidate) return;
   // A copy, into a kept list: the partners' contact ends prune collidingCircles while they leave. Nothing
   // in the loop merges for this piece again, so the list is not in use twice.
-  assert(!merging_);
+  MD_ASSERT(!merging_, "a merge does not start again while it runs");
   merging_ = true;
   group_.assign(collidingCircles.begin(), collidingCircles.end());
   for (Circle* c : group_) {

@@ -1,7 +1,7 @@
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
 
-#include <cassert>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"
@@ -91,7 +91,7 @@ void Circle_Col_Ea_Nodestroy::MergeCirclesDestroy() {
   merge::AssertOnBoard(collidingCircles);
   // A copy, into a kept list: the pieces' contact ends prune collidingCircles while they leave. Nothing in
   // the loop takes a group off for this piece again, so the list is not in use twice.
-  assert(!removing_);
+  MD_ASSERT(!removing_, "a removal does not start again while it runs");
   group_.assign(collidingCircles.begin(), collidingCircles.end());
   merge::SortDeepestFirst(group_);
   if (group_.empty()) return;

@@ -1,8 +1,8 @@
 #include "game/match/MergeRules.hpp"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/Assert.hpp"
 #include "engine/pool/ObjectPool.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
@@ -76,7 +76,7 @@ void DropOffBoard(Group& group, const Circle* own) {
 
 void AssertOnBoard([[maybe_unused]] const Group& group) {
 #ifndef NDEBUG
-  for (const Circle* c : group) assert(c->OnBoard() && "a merge handles only pieces on the board");
+  for (const Circle* c : group) MD_ASSERT(c->OnBoard(), "a merge handles only pieces on the board");
 #endif
 }
 

@@ -274,6 +274,7 @@ void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cp
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ItemLook& look = items[i];
     const float x = BoardX(true) + (i % 2 == 0 ? -124.0f : 124.0f);
+    // NOLINTNEXTLINE(bugprone-integer-division): the row of a two-column grid
     const float y = -1760.0f - 255.0f * static_cast<float>(i / 2);
     const eng::Vec2 size{236, 236};
     const bool attack = PaidFromATK(look.type);

@@ -142,8 +142,8 @@ void DrawPage(Drawing& d, int page) {
       const int pile[] = {5, 4, 6, 3, 5, 2, 4};
       for (int i = 0; i < 7; ++i) {
         d.Piece(pile[i],
-                {-290.0f + 90.0f * static_cast<float>(i % 4) + 40.0f * static_cast<float>(i / 4),
-                 -230.0f + 125.0f * static_cast<float>(i / 4) + 10.0f * static_cast<float>(i % 2)},
+                {-290.0f + 90.0f * static_cast<float>(i % 4) + 40.0f * static_cast<float>(i >= 4),
+                 -230.0f + 125.0f * static_cast<float>(i >= 4) + 10.0f * static_cast<float>(i % 2)},
                 120);
       }
       d.Piece(7, {-150, 150}, 150);  // resting above the line

@@ -1,8 +1,8 @@
 #include "game/scenes/Scenes.hpp"
 
-#include <cassert>
 #include <string>
 
+#include "engine/core/Assert.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/FocusNavigator.hpp"
@@ -53,7 +53,7 @@ void RegisterScenes(eng::Engine& engine) {
     } else if (name == SceneName(mScene::LobbyScene)) {
       engine.RegisterScene(title, BuildLobbyScene);
     } else {
-      assert(false && "every scene of the game has its builder");
+      MD_ASSERT(false, "every scene of the game has its builder");
     }
   }
 }

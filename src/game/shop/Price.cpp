@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <cassert>
 
+#include "engine/core/Assert.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/art/CharacterImage.hpp"
 #include "game/match/LogicManager.hpp"
@@ -23,8 +23,7 @@ void Price::SetPrice(int priceLv, int amount) {
 
 void Price::PriceReset() {
   LogicManager* lm = LogicManager::Instance();
-  assert(lm && "the shop only opens in a match scene");
-  if (!lm) return;
+  MD_ASSERT(lm, "the shop only opens in a match scene");
   const int free = FreePieces(lm->HaveCircleCheck(true), lm->Prices, GetLv());
   if (!PriceText) return;
   PriceText->text = fmt::format("{}/{}", free, Amount);

@@ -1,9 +1,9 @@
 #include "game/shop/Shop.hpp"
 
-#include <cassert>
 #include <string>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/tween/Tween.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 LogicManager& Match() {
   LogicManager* lm = LogicManager::Instance();
-  assert(lm && "the shop only opens in a match scene");
+  MD_ASSERT(lm, "the shop only opens in a match scene");
   return *lm;
 }
 
@@ -75,7 +75,7 @@ std::vector<ShopItem*> Shop::LiveEntries() const {
 }
 
 ShopItem* Shop::AddEntry(int index, int type) {
-  assert(ShopItemTemplate && ShopItemParent && "the scene gives the shop its entry template and parent");
+  MD_ASSERT(ShopItemTemplate && ShopItemParent, "the scene gives the shop its entry template and parent");
   ShopItem* item = nullptr;
   {
     // Wire the whole entry before any of its components wakes up.

@@ -1,8 +1,8 @@
 #include "game/shop/ShopItem.hpp"
 
-#include <cassert>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/ui/Button.hpp"
@@ -22,7 +22,7 @@ constexpr const char* kRefused = "UI_Error_Double_Note_Down_Deep_stereo";
 
 LogicManager& Match() {
   LogicManager* lm = LogicManager::Instance();
-  assert(lm && "the shop only opens in a match scene");
+  MD_ASSERT(lm, "the shop only opens in a match scene");
   return *lm;
 }
 
@@ -52,7 +52,7 @@ void ShopItem::BindPurchase() {
 void ShopItem::SetPrice() {
   LogicManager& lm = Match();
   const DataManager* data = DataManager::Instance();
-  assert(data && "a match scene has its save-data manager");
+  MD_ASSERT(data, "a match scene has its save-data manager");
   const int e = lm.playLevel.LvExpansion;
   const int s = lm.playLevel.SizeDownUpgrade;
   PricesGold = DrawPrice(shopItemType, e, s, DeleteLv,
@@ -72,7 +72,7 @@ void ShopItem::SetPrice() {
   for (Price* tag : Prices) {
     if (tag) tag->gameObject().SetActive(false);
   }
-  assert(PricesGold.size() <= Prices.size() && "the entry template holds a tag for every level of a price");
+  MD_ASSERT(PricesGold.size() <= Prices.size(), "the entry template holds a tag for every level of a price");
   for (std::size_t i = 0; i < PricesGold.size() && i < Prices.size(); ++i) {
     if (!Prices[i]) continue;
     Prices[i]->SetPrice(PricesGold[i].first, PricesGold[i].second);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
@@ -25,7 +26,7 @@ void FinalScoreCharacter::SetScore(float delay) {
   if (!Relationship) return;
   Relationship->SetupScoreCharacter();
   const LogicManager* lm = LogicManager::Instance();
-  if (!lm) return;
+  MD_ASSERT(lm, "a score row counts up only on a match's score board");
   const int level = Relationship->Level();
   const auto it = lm->Circle_list_count.find(level);
   if (it == lm->Circle_list_count.end()) return;

@@ -1,9 +1,9 @@
 #include "game/ui/Popup.hpp"
 
-#include <cassert>
 #include <stdexcept>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Trace.hpp"
@@ -89,7 +89,7 @@ void Popup::OpenPopup(std::string_view popupName) {
       Show(popupName);  // its own buttons lead on and out
     } else if (popupName == "Main_Exit" || popupName == "Main_Shop") {
       LogicManager& lm = RequireMatch();
-      assert(!lm.IsEndGame && "refused above");
+      MD_ASSERT(!lm.IsEndGame, "refused above");
       lm.Prices.clear();
       lm.IsPause = true;
       Show(popupName);

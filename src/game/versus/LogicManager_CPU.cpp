@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <string>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
@@ -38,7 +38,7 @@ namespace {
 
 LogicManager& Match() {
   LogicManager* lm = LogicManager::Instance();
-  assert(lm && "a versus scene holds a match controller");
+  MD_ASSERT(lm, "a versus scene holds a match controller");
   return *lm;
 }
 
@@ -279,7 +279,7 @@ bool LogicManager_CPU::ProcessCircles(float score, int MinLv, bool isPlayer) {
   LogicManager& lm = Match();
   const bool victim = !isPlayer;
   eng::GameObject* marker = isPlayer ? CpuPos : plPos;
-  assert(marker && "both drop markers are scene data");
+  MD_ASSERT(marker, "both drop markers are scene data");
   const auto drop = [&](int lv) {
     const eng::Vec2 p = GetPos(lm.GetCircleSize(lv, victim), marker->transform());
     CpuProductionCircle(p, 0.0f, victim, true, lv);
@@ -312,11 +312,10 @@ eng::Vec2 LogicManager_CPU::GetPos(float Size, const eng::Transform& TrPos) cons
 
 Circle* MakeComputerPiece(int lv, bool side, eng::Vec2 at, bool noScore) {
   // Attack pieces and the computer's drops come from above the screen, but under the container's lid.
-  assert(Match().Board(side).Holds(at) && "a computer piece enters inside its container");
+  MD_ASSERT(Match().Board(side).Holds(at), "a computer piece enters inside its container");
   eng::GameObject* g = Match().circlePool->Spawn("Circle");
   Circle* c = g ? g->GetComponent<Circle>() : nullptr;
-  assert(c && "the pool's pieces carry a Circle");
-  if (!c) return nullptr;
+  MD_ASSERT(c, "the pool's pieces carry a Circle");
   // Marked before it is made, so that its spawn note says what it is.
   c->NoScore = noScore;
   c->NewCircle(lv, side, at);
@@ -440,7 +439,7 @@ void LogicManager_CPU::CPU_UseItem_DF() {
 
 bool LogicManager_CPU::ComputerAttackItem(bool side, int seed) {
   const DataManager* data = DataManager::Instance();
-  assert(data && "a versus scene holds the save-data manager");
+  MD_ASSERT(data, "a versus scene holds the save-data manager");
   const int n = data->ModifyNumber(1, 3, seed);
   const skillType type = n == 2 ? skillType::SizeATK : skillType::CeilingATK;
   int& atk = side ? PlayerATK : CpuATK;

@@ -1,8 +1,8 @@
 #include "game/versus/LogicManager_Streaming.hpp"
 
-#include <cassert>
 #include <string>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/routine/Scheduler.hpp"
@@ -16,13 +16,13 @@ namespace {
 
 LogicManager& Match() {
   LogicManager* lm = LogicManager::Instance();
-  assert(lm && "the auto-play scene holds a match controller");
+  MD_ASSERT(lm, "the auto-play scene holds a match controller");
   return *lm;
 }
 
 LogicManager_CPU& Versus() {
   LogicManager_CPU* cpu = LogicManager_CPU::Instance();
-  assert(cpu && "the auto-play scene holds a versus controller");
+  MD_ASSERT(cpu, "the auto-play scene holds a versus controller");
   return *cpu;
 }
 

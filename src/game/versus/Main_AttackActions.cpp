@@ -1,8 +1,8 @@
 #include "game/versus/Main_AttackActions.hpp"
 
-#include <cassert>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -19,20 +19,20 @@ void Main_AttackActions::AtAction(class AttackAction& aa, int val, int sortingOr
 
 void Main_AttackActions::AttackAction(bool isPlayer, bool critical) {
   class AttackAction* panel = isPlayer ? AttackAction_Player : AttackAction_CPU;
-  assert(panel && "the effect panels are scene data");
+  MD_ASSERT(panel, "the effect panels are scene data");
   AtAction(*panel, critical ? 6 : 0, 400);
 }
 
 void Main_AttackActions::DefAction(bool isPlayer) {
   class AttackAction* panel = isPlayer ? AttackAction_Player : AttackAction_CPU;
-  assert(panel && "the effect panels are scene data");
+  MD_ASSERT(panel, "the effect panels are scene data");
   AtAction(*panel, 1, 500);
 }
 
 void Main_AttackActions::SkillAction(bool isPlayer, int val) {
   ++caval;
   class AttackAction* panel = isPlayer ? SkillPLayer : SkillCPU;
-  assert(panel && "the effect panels are scene data");
+  MD_ASSERT(panel, "the effect panels are scene data");
   AtAction(*panel, val, caval);
 }
 
@@ -46,7 +46,7 @@ void Main_AttackActions::Update() {
     return;
   }
   UIManager* ui = UIManager::Instance();
-  if (!ui) return;
+  MD_ASSERT(ui, "the effect panels live in a duel, which has its art manager");
   const auto refresh = [](class AttackAction* panel, std::shared_ptr<eng::Sprite> sprite) {
     if (panel && panel->masterImage && panel->masterImage->ShopMasterImage) {
       panel->masterImage->ShopMasterImage->sprite = std::move(sprite);

@@ -1,7 +1,7 @@
 #include "game/versus/ScoreBoard.hpp"
 
-#include <cassert>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
@@ -28,7 +28,7 @@ void ScoreBoard::SetAScore(float score) {
 void ScoreBoard::SetDScore(float score) {
   DScore = score;
   LogicManager_CPU* cpu = LogicManager_CPU::Instance();
-  assert(cpu && "a score board lives in a scene with a versus controller");
+  MD_ASSERT(cpu, "a score board lives in a scene with a versus controller");
   if (cpu) (Isplayer ? cpu->DScore : cpu->DScore_CPU) = score;
   if (D_ScoreText) D_ScoreText->text = FormatN0(DScore);
 }

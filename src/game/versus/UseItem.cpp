@@ -1,8 +1,8 @@
 #include "game/versus/UseItem.hpp"
 
-#include <cassert>
 #include <string>
 
+#include "engine/core/Assert.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
@@ -83,9 +83,9 @@ void UseItem::Setup() {
 
 void UseItem::Use() {
   LogicManager_CPU* cpu = LogicManager_CPU::Instance();
-  assert(cpu && "item buttons live in a versus scene");
+  MD_ASSERT(cpu, "item buttons live in a versus scene");
   // Refused after the end, as the keys are; the price is not tested here: only an offered item is pressable.
-  if (!cpu || MatchEnded()) return;
+  if (MatchEnded()) return;
   const int price = ItemPrice(SkillType);
   (PaidFromATK(SkillType) ? cpu->PlayerATK : cpu->PlayerDEF) -= price;
   switch (SkillType) {

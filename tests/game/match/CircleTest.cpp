@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MatchFixture.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "game/art/UIManager.hpp"
@@ -275,3 +276,25 @@ TEST_F(CircleTest, LevelUpStopsAtTheTopAndPaysGoldOnlyToThePlayer) {
 }
 
 }  // namespace
+
+// A piece exists only on a match's board: leveling up or checking its size anywhere else is a bug, which
+// stops a checked build instead of leaving the piece as it was.
+TEST_F(CircleTest, OutsideAMatchLevelUpAndSizeCheckStopWithTheirReason) {
+  if (!MERGEDUEL_ASSERTS) GTEST_SKIP() << "MD_ASSERT is off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    void (*call)(Circle&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {[](Circle& c) { c.Lvup(false); }, "a piece levels up only in a match scene"},
+      {[](Circle& c) { c.SizeCheck(); }, "a piece checks its size only in a match scene"},
+  };
+  for (const Case& k : cases) {
+    Circle* loose = nullptr;
+    LoadScene([&](eng::Scene& s) { loose = s.CreateObject("Circle")->AddComponent<Circle>(); });
+    Step();
+    ASSERT_EQ(LogicManager::Instance(), nullptr);
+    EXPECT_DEATH(k.call(*loose), k.reason);
+  }
+}

@@ -105,7 +105,8 @@ TEST_F(SoundSettingsTest, TheMuteControlShowsMAndFlipsTheSameChoiceInEveryScene)
     Step(2);
     EXPECT_FALSE(audio().muted());
     EXPECT_FALSE(Control().showsMuted());
-    Key(SDLK_m);
+    sound::ToggleMute();  // what the program's M key does (tests/app/DesktopKeysTest.cpp)
+    Step();
     EXPECT_TRUE(audio().muted());
     EXPECT_TRUE(Control().showsMuted()) << "the control follows M";
     Tap("MuteButton");

@@ -1,4 +1,4 @@
-#include "app/LabPlot.hpp"
+#include "lab/LabPlot.hpp"
 
 #include <cairo.h>
 #include <fmt/format.h>

@@ -1,7 +1,5 @@
-#include "app/Systems.hpp"
+#include "game/shell/Systems.hpp"
 
-#include "app/Desktop.hpp"
-#include "app/Icon.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -13,28 +11,30 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/sound/GameSounds.hpp"
+#include "game/sound/SoundSettings.hpp"
 #include "game/ui/HowToPlay.hpp"
 
 namespace mergeduel {
 
-bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error) {
+bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error,
+                    const SystemsHooks& hooks) {
   eng::RenderOptions render;
   render.headless = options.headless;
   render.width = options.width;
   render.height = options.height;
   render.placeLater = true;  // where the settings say, once they are open
   if (!eng::InstallRenderer(engine, render, error)) return false;
-  SetWindowIcon(eng::Renderer::Get().window());
   eng::InstallInput(engine, !options.headless);
   eng::InstallPhysics(engine);
   eng::InstallStores(engine, options.dataDir);
-  PlaceStoredWindow(eng::Stores::Settings(), options.fullscreen, eng::Renderer::Get());
+  if (hooks.storesOpen) hooks.storesOpen(engine, options);
   eng::InstallRoutines(engine);
   eng::InstallTweens(engine);
   const bool silent = options.headless || options.mute;
   eng::InstallAudio(engine, silent, GameSoundBank(/*withSamples=*/!silent));
+  sound::ApplyStored();  // the player's mute and volumes, as stored
   eng::InstallEventSystem(engine);
-  InstallDesktopKeys(engine);
+  if (hooks.interfaceReady) hooks.interfaceReady(engine, options);
   HowToPlay::SetOpensOnFirstStart(options.howToPlay);
   RegisterScenes(engine);
   return true;

@@ -1,4 +1,4 @@
-#include "app/Lab.hpp"
+#include "lab/Lab.hpp"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <system_error>
 #include <thread>
 
-#include "app/LabPlot.hpp"
-#include "app/LabPool.hpp"
-#include "app/LabReport.hpp"
-#include "app/Options.hpp"
+#include "lab/LabPlot.hpp"
+#include "lab/LabPool.hpp"
+#include "lab/LabReport.hpp"
+#include "lab/CommandWords.hpp"
 #include "engine/core/Log.hpp"
 
 namespace mergeduel {
@@ -265,7 +265,7 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
                              "--max-frames", std::to_string(options.maxFrames)});
     return argv;
   };
-  auto onDone = [&](std::size_t i, ChildOutcome outcome) {
+  auto onDone = [&](std::size_t i, const ChildOutcome& outcome) {
     const std::size_t c = i / perConfig, m = i % perConfig;
     std::optional<MatchRecord> record = outcome.ok ? RecordIn(outcome.output) : std::nullopt;
     std::lock_guard lock(mutex);

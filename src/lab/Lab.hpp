@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LabMatch.hpp"
+#include "lab/LabMatch.hpp"
 
 namespace mergeduel {
 

@@ -10,10 +10,10 @@
 #include <map>
 #include <set>
 
-#include "app/Lab.hpp"
-#include "app/LabPlot.hpp"
-#include "app/LabPool.hpp"
-#include "app/LabReport.hpp"
+#include "lab/Lab.hpp"
+#include "lab/LabPlot.hpp"
+#include "lab/LabPool.hpp"
+#include "lab/LabReport.hpp"
 #include "game/art/Palette.hpp"
 #include "support/GameFixture.hpp"
 

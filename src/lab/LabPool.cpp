@@ -1,4 +1,4 @@
-#include "app/LabPool.hpp"
+#include "lab/LabPool.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -10,11 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "engine/core/Assert.hpp"
 
 extern char** environ;
 
@@ -57,6 +58,7 @@ std::vector<std::string> Environment(const std::vector<std::string>& overrides) 
 
 std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
   pointers.push_back(nullptr);
   return pointers;
@@ -114,7 +116,7 @@ ChildOutcome RunChild(const std::vector<std::string>& args, const std::vector<st
     }
     const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
     if (reaped == pid) break;
-    assert(reaped == 0 || errno == EINTR);  // the child is ours, and only this thread waits for it
+    MD_ASSERT(reaped == 0 || errno == EINTR, "the child is ours, and only this thread waits for it");
     if (Clock::now() - start >= timeLimit) {
       ::kill(pid, SIGKILL);  // a stopped process dies of it too
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Assert.hpp"
 #include "engine/tween/Ease.hpp"
 #include "engine/tween/TweenSystem.hpp"
 #include "ResultsScene.hpp"
@@ -190,6 +191,23 @@ TEST_F(ScoreBoardTest, SoloSceneBoardCountsThePiecesLeft) {
   EXPECT_EQ(row->ScoreText->text, "27");
   EXPECT_EQ(row->Relationship->AmountText->text, "3");
   EXPECT_TRUE(solo->Button->GetComponent<eng::Button>()->interactable);
+}
+
+// A score row exists only on a match's score board: counting one up where there is no match is a builder's
+// bug, which stops a checked build instead of leaving the row blank.
+class ScoreRowTest : public test::GameFixture {};
+
+TEST_F(ScoreRowTest, OutsideAMatchCountingUpStopsWithTheReason) {
+  if (!MERGEDUEL_ASSERTS) GTEST_SKIP() << "MD_ASSERT is off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FinalScoreCharacter* row = nullptr;
+  LoadScene([&](eng::Scene& s) {
+    eng::GameObject* g = s.CreateObject("FinalScoreCharacter");
+    row = g->AddComponent<FinalScoreCharacter>();
+    row->Relationship = g->AddComponent<Relationship>();
+  });
+  ASSERT_EQ(LogicManager::Instance(), nullptr);
+  EXPECT_DEATH(row->SetScore(0.0f), "a score row counts up only on a match's score board");
 }
 
 }  // namespace

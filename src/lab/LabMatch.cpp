@@ -1,14 +1,13 @@
-#include "app/LabMatch.hpp"
+#include "lab/LabMatch.hpp"
 
 #include <fmt/format.h>
 
-#include <cassert>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 
-#include "app/Systems.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -19,6 +18,7 @@
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/scenes/StreamingScene.hpp"
+#include "game/shell/Systems.hpp"
 #include "game/shell/mScene.hpp"
 #include "game/versus/AimRays.hpp"
 #include "game/versus/AutoLevel.hpp"
@@ -130,7 +130,7 @@ std::string DifficultyLabel(int level) { return AutoLevel::GetLabal(level); }
 
 std::string_view MergeCaption(int merge) {
   static constexpr std::string_view kCaptions[] = {"2 Merge", "3 Merge", "???"};
-  assert(merge >= 1 && merge <= 3);
+  MD_ASSERT(merge >= 1 && merge <= 3, "the lab plays merge rules 1 to 3 only");
   return kCaptions[merge - 1];
 }
 
@@ -201,7 +201,7 @@ MatchRecord PlayMatch(const LabConfig& config, std::uint64_t seed, std::uint64_t
     systems.headless = true;
     systems.dataDir = dataDir.path();
     [[maybe_unused]] const bool installed = InstallSystems(engine, systems, nullptr);
-    assert(installed);  // headless needs no window
+    MD_ASSERT(installed, "headless needs no window");
 
     eng::Stores::Settings().SetInt("Merge", config.merge);
     std::string scene;

@@ -1,11 +1,11 @@
-#include "app/LabReport.hpp"
+#include "lab/LabReport.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Trace.hpp"
 
 namespace mergeduel {
@@ -41,7 +41,7 @@ std::string CsvQuote(const std::string& text) {
 }  // namespace
 
 Share WilsonShare(int count, int total) {
-  assert(count >= 0 && count <= total);
+  MD_ASSERT(count >= 0 && count <= total, "a share counts no more matches than there are");
   Share s;
   s.count = count;
   if (total == 0) return s;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/LabReport.hpp"
+#include "lab/LabReport.hpp"
 
 namespace mergeduel {
 

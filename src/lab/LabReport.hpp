@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LabMatch.hpp"
+#include "lab/LabMatch.hpp"
 
 namespace mergeduel {
 
