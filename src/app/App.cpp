@@ -21,6 +21,7 @@
 #include "app/Recorder.hpp"
 #include "app/Systems.hpp"
 #include "app/TapAim.hpp"
+#include "app/TraceFile.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Escape.hpp"
@@ -167,45 +168,6 @@ int Fail(const std::string& reason, int status) {
   return status;
 }
 
-// The --trace file. A write can fail at any line (a full disk, /dev/full); the first failure is kept and
-// decides the exit status.
-class TraceFile {
- public:
-  bool Open(const std::filesystem::path& path) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
-  }
-  ~TraceFile() {
-    if (file_) std::fclose(file_);
-  }
-  TraceFile() = default;
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
-
-  bool is_open() const { return file_ != nullptr; }
-  void Write(std::string_view line) {
-    if (!file_ || !error_.empty()) return;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) {
-      error_ = std::strerror(errno);
-    }
-  }
-  // Flushes and closes; the one-line reason when anything was lost.
-  std::optional<std::string> Close() {
-    if (!file_) return std::nullopt;
-    if (std::fflush(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
-    if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
-    file_ = nullptr;
-    if (error_.empty()) return std::nullopt;
-    return fmt::format("--trace: could not write {} ({})", path_.string(), error_);
-  }
-
- private:
-  std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
-  std::string error_;
-};
-
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -297,21 +259,8 @@ int RunApp(int argc, char** argv) {
   }
 
   eng::Log::RemoveListener(logListener);
-  logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
-    if (level >= eng::LogLevel::Info && level != eng::LogLevel::Off) {
-      eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
-    }
-  });
-  auto& audio = eng::AudioManager::Get();
-  const int soundListener = audio.AddPlayListener([&audio](std::string_view name, float volume) {
-    if (audio.HasPlaylist(name)) {
-      eng::Trace::Emit("music", eng::JsonFields().Add("name", name));
-    } else {
-      eng::Trace::Emit("sound", eng::JsonFields().Add("name", name).Add("volume", volume));
-    }
-  });
-  engine.AddSceneListener(
-      [](const std::string& name) { eng::Trace::Emit("scene", eng::JsonFields().Add("name", name)); });
+  logListener = 0;
+  std::optional<ProgramListeners> listeners(std::in_place, engine);
 
   engine.LoadSceneNow(options.scene);
 
@@ -367,9 +316,7 @@ int RunApp(int argc, char** argv) {
       status = 1;
     }
   }
-  eng::Log::RemoveListener(logListener);
-  logListener = 0;
-  eng::AudioManager::Get().RemovePlayListener(soundListener);
+  listeners.reset();
   eng::Trace::SetSink({});
   if (auto traceError = traceFile.Close()) status = Fail(*traceError, 1);
   return status;
