@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -163,6 +166,51 @@ float FrameLength(Recorder* recorder, std::uint64_t frame, float dt) {
   return recorder ? recorder->BeginFrame(frame, dt) : dt;
 }
 
+// Frame times of a run in a window, in bins of 0.1 ms up to 100 ms (longer ones in the last), summed up in
+// the debug log when the run ends: how long from one frame's start to the next, and how much of it the
+// frame's own work took (the rest is waiting for the next frame's time).
+class FrameTimes {
+ public:
+  void Add(double interval, double work) {
+    ++intervals_[Bin(interval)];
+    ++work_[Bin(work)];
+    ++count_;
+    if (interval > 1.0 / 60.0) ++slow_;
+  }
+  void Log(const eng::Renderer::PresentStats& presents) const {
+    if (count_ == 0) return;
+    eng::Log::Debug(
+        "frame times: {} frames, from one to the next median {:.1f} ms, 99th percentile {:.1f} ms, {} over "
+        "16.7 ms ({:.2f} %); work median {:.1f} ms, 99th percentile {:.1f} ms; sent to the display: {} whole, "
+        "{} in parts, {} nothing, {:.0f} pixels a frame",
+        count_, Percentile(intervals_, 0.5), Percentile(intervals_, 0.99), slow_,
+        100.0 * static_cast<double>(slow_) / static_cast<double>(count_), Percentile(work_, 0.5),
+        Percentile(work_, 0.99), presents.whole, presents.partial, presents.none,
+        static_cast<double>(presents.pixels) / static_cast<double>(count_ + 1));
+  }
+
+ private:
+  static constexpr std::size_t kBins = 1001;
+  using Bins = std::array<std::uint32_t, kBins>;
+  static std::size_t Bin(double seconds) {
+    return static_cast<std::size_t>(std::clamp(seconds * 1e4, 0.0, static_cast<double>(kBins - 1)));
+  }
+  // The upper edge of the bin in which the share `p` of all frames is reached, in milliseconds.
+  double Percentile(const Bins& bins, double p) const {
+    const auto want = static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(count_)));
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < kBins; ++i) {
+      seen += bins[i];
+      if (seen >= want) return static_cast<double>(i + 1) / 10.0;
+    }
+    return static_cast<double>(kBins) / 10.0;
+  }
+  Bins intervals_{};
+  Bins work_{};
+  std::uint64_t count_ = 0;
+  std::uint64_t slow_ = 0;
+};
+
 int Fail(const std::string& reason, int status) {
   std::fprintf(stderr, "mergeduel: %s\n", eng::OneLine(reason).c_str());
   return status;
@@ -282,6 +330,8 @@ int RunApp(int argc, char** argv) {
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  FrameTimes frameTimes;
+  double lastWork = 0.0;
   for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
@@ -295,14 +345,17 @@ int RunApp(int argc, char** argv) {
       }
       const auto now = Clock::now();
       const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+      if (frame > 1) frameTimes.Add(std::chrono::duration<double>(now - last).count(), lastWork);
       last = now;
       // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
+      lastWork = std::chrono::duration<double>(Clock::now() - now).count();
       if (input.quitRequested()) break;
     }
     if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }
 
+  if (!options.headless) frameTimes.Log(eng::Renderer::Get().presents());
   int status = allTapsFound ? 0 : 1;
   if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
   if (recorder && !recorder->Finish()) {

@@ -168,6 +168,7 @@ void Renderer::Construct() {
     throw std::runtime_error(reason);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindow.x, kMinimumWindow.y);
+  SDL_AddEventWatch(&Renderer::WatchWindow, this);
   token_ = std::make_shared<int>(0);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -209,7 +210,10 @@ void Renderer::DestroyOutput() {
   renderer_ = nullptr;
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) {
+    SDL_DelEventWatch(&Renderer::WatchWindow, this);
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
   if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoInitialised_ = false;
@@ -274,7 +278,50 @@ void Renderer::Frame(Engine&) {
     std::string error;
     if (!Save(p, error)) Log::Error("screenshot {}: {}", p.string(), error);
   }
-  if (!options_.headless) SDL_RenderPresent(renderer_);
+  if (!options_.headless) Present();
+}
+
+int Renderer::WatchWindow(void* self, SDL_Event* event) {
+  auto* r = static_cast<Renderer*>(self);
+  if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(r->window_)) {
+    switch (event->window.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // What the display shows of the window may be gone or stale: send it all next time.
+        r->windowStale_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+void Renderer::Present() {
+  if (!usedFrameTarget_) {
+    SDL_RenderPresent(renderer_);
+    ++presents_.whole;
+    presents_.pixels += static_cast<std::uint64_t>(width_) * height_;
+    return;
+  }
+  // The software renderer draws into the window's surface; only the parts copied there go to the display.
+  SDL_RenderFlush(renderer_);
+  if (presentWhole_) {
+    SDL_UpdateWindowSurface(window_);
+    ++presents_.whole;
+    presents_.pixels += static_cast<std::uint64_t>(width_) * height_;
+  } else if (!presentAreas_.empty()) {
+    // The window's surface is in window pixels, which are the output's on the software renderer.
+    SDL_UpdateWindowSurfaceRects(window_, presentAreas_.data(), static_cast<int>(presentAreas_.size()));
+    ++presents_.partial;
+    for (const SDL_Rect& a : presentAreas_) presents_.pixels += static_cast<std::uint64_t>(a.w) * a.h;
+  } else {
+    ++presents_.none;
+  }
 }
 
 void Renderer::RequestScreenshot(std::filesystem::path png) { pendingShots_.push_back(std::move(png)); }
@@ -695,11 +742,23 @@ void Renderer::Replay() {
     stats_.areas = areas_.size();
   }
   ApplySdlClip(nullptr);
+  usedFrameTarget_ = target;
   if (target) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetTextureBlendMode(frameTarget_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, frameTarget_, nullptr, nullptr);
+    // The window keeps its pixels between frames: what was drawn again is all it needs.
+    presentWhole_ = stats_.whole || windowStale_;
+    presentAreas_.clear();
+    if (presentWhole_) {
+      SDL_RenderCopy(renderer_, frameTarget_, nullptr, nullptr);
+      windowStale_ = false;
+    } else {
+      for (const SDL_Rect& area : areas_) {
+        SDL_RenderCopy(renderer_, frameTarget_, &area, &area);
+        presentAreas_.push_back(area);
+      }
+    }
   }
   std::swap(commands_, lastCommands_);
   std::swap(vertices_, lastVertices_);
