@@ -338,11 +338,12 @@ int RunApp(int argc, char** argv) {
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(kHeadlessFrame)));
     } else {
       // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
+      // The first frame is shown at once, as one frame's length.
       const int fps = eng::Time::targetFrameRate();
-      if (fps > 0) {
-        const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        std::this_thread::sleep_until(due);
-      }
+      const auto period =
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0));
+      if (frame == 1) last = Clock::now() - period;
+      if (fps > 0) std::this_thread::sleep_until(last + period);
       const auto now = Clock::now();
       const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
       if (frame > 1) frameTimes.Add(std::chrono::duration<double>(now - last).count(), lastWork);

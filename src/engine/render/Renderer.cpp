@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/Log.hpp"
@@ -70,6 +71,20 @@ std::string SoftwareGl(SDL_Renderer* renderer) {
     if (gl.find(soft) != std::string::npos) return gl;
   }
   return {};
+}
+
+// Whether the machine has a device a GPU draws through (a DRM render node or card, or NVIDIA's own); a
+// driver can only draw on the processor without one.
+bool HasRenderDevice() {
+#if !defined(__linux__)
+  return true;  // elsewhere the driver is asked
+#endif
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec) || std::filesystem::exists("/dev/nvidiactl", ec);
 }
 
 // The whole pixels a drawing inside x0..x1, y0..y1 can touch, with `margin` pixels to spare for how SDL
@@ -147,8 +162,13 @@ void Renderer::Construct() {
     DestroyOutput();
     throw std::runtime_error(reason);
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) {
+  // Without a render device there is no GPU to draw with, and GL would be drawn by the processor: asking GL
+  // its name would cost loading and starting it (about 0.1 s) only to be told so.
+  const bool gpu = HasRenderDevice();
+  if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!gpu) {
+    Log::Debug("no render device, so no GPU: drawing with SDL's software renderer");
+  } else if (!renderer_) {
     Log::Debug("no accelerated renderer ({}), drawing in software", SDL_GetError());
   } else if (const std::string gl = SoftwareGl(renderer_); !gl.empty()) {
     // OpenGL drawn by the processor redraws every pixel of every frame and sends them through the GL
@@ -268,6 +288,7 @@ void Renderer::Frame(Engine&) {
     if (pendingShots_.empty()) return;
     RenderNow();
   } else {
+    FitFrame();
     RefreshSize();
     if (width_ <= 0 || height_ <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
     RenderNow();

@@ -69,6 +69,8 @@ class Renderer : public System {
   // Windowed: puts the window where it was last time (a rectangle in screen points, moved onto a display
   // that exists and fitted to it; none keeps it centred), covering the screen or not, and shows it.
   void PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen);
+  // How long the frames after PlaceWindow look for the window manager's frame, in milliseconds.
+  static constexpr std::uint64_t kFrameWait = 200;
   // Windowed: borderless fullscreen on the window's display, or back to the window as it was. Headless it
   // only remembers the choice.
   void SetFullscreen(bool on);
@@ -316,6 +318,9 @@ class Renderer : public System {
   SDL_Texture* frameTarget_ = nullptr;
   int frameTargetWidth_ = 0;
   int frameTargetHeight_ = 0;
+  // Until this tick (0: done), a placed window looks for its frame once a frame and fits it on the display.
+  void FitFrame();
+  std::uint64_t frameFitUntil_ = 0;
   // The frame target's parts copied to the window this frame, to be sent to the display; whole when the
   // window's own pixels cannot be trusted (new, resized, uncovered).
   void Present();
