@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what mergeduel needs from Debian's archive, if it is missing. `--test` adds what the tests use.
+# Installs what mergeduel needs from Debian's archive, if it is missing. `--test` adds what the tests use,
+# `--package` what making the Debian package uses.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libbox2d-dev libsqlite3-dev libcairo2-dev libfontconfig-dev
   libfmt-dev libspdlog-dev libcli11-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils sqlite3)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils sqlite3
+    clang dpkg-dev appstream desktop-file-utils sox)
+elif [[ "${1:-}" == "--package" ]]; then
+  packages+=(dpkg-dev)
 fi
 
 missing=()

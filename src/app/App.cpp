@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "app/Desktop.hpp"
+#include "app/Icon.hpp"
 #include "app/InputScript.hpp"
 #include "app/Lab.hpp"
 #include "app/Options.hpp"
@@ -32,8 +33,10 @@
 #include "engine/core/Trace.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/Platform.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/Ui.hpp"
+#include "game/versus/PlhakKey.hpp"
 
 namespace mergeduel {
 
@@ -221,7 +224,10 @@ int Fail(const std::string& reason, int status) {
 int RunApp(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "lab") {
     // The lab starts its workers from this same program file.
-    return RunLab("/proc/self/exe", std::vector<std::string>(argv + 2, argv + argc));
+    return RunLab(eng::platform::ProgramFile(), std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "icon") {
+    return RunIcon(std::vector<std::string>(argv + 2, argv + argc));
   }
   AppOptions options;
   std::string out, error;
@@ -235,6 +241,7 @@ int RunApp(int argc, char** argv) {
       break;
   }
   eng::Log::SetLevel(options.logLevel);
+  if (options.debugKeys) PlhakKey::Enable(true);
 
   // Everything that can be refused is checked before anything starts.
   InputScript script;
@@ -298,6 +305,8 @@ int RunApp(int argc, char** argv) {
   systems.mute = options.mute;
   systems.dataDir = dataDir;
   systems.fullscreen = options.fullscreen;
+  // A first start in a window shows the how-to-play pages; headless runs (tests, scripts) only when asked.
+  systems.howToPlay = !options.headless || options.howToPlay;
   if (const auto size = script.startSize(); size && options.headless) {
     systems.width = size->first;  // a recording starts at the size of the window it was made in
     systems.height = size->second;
@@ -315,7 +324,8 @@ int RunApp(int argc, char** argv) {
   auto& input = *engine.GetSystem<eng::InputSystem>();
   input.SetReferenceMapper(eng::ui::ReferenceToScreen);
   if (recorder) {
-    recorder->Start(input, {options.scene, engine.seed()}, eng::Screen::width(), eng::Screen::height());
+    recorder->Start(input, {options.scene, engine.seed(), systems.howToPlay}, eng::Screen::width(),
+                    eng::Screen::height());
   }
   ScriptPlayer player(script);
   bool allTapsFound = true;

@@ -7,18 +7,18 @@
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/store/Stores.hpp"
+#include "game/sound/SoundSettings.hpp"
 
 namespace mergeduel {
 
 namespace {
 
-// Settings-store keys of the window and the sound.
+// Settings-store keys of the window (the sound's are in game/sound/SoundSettings.hpp).
 constexpr const char* kWindowX = "WindowX";
 constexpr const char* kWindowY = "WindowY";
 constexpr const char* kWindowWidth = "WindowWidth";
 constexpr const char* kWindowHeight = "WindowHeight";
 constexpr const char* kFullscreen = "WindowFullscreen";
-constexpr const char* kMuted = "Muted";
 
 bool AltHeld(const eng::InputSystem& in) { return in.GetKey(SDLK_LALT) || in.GetKey(SDLK_RALT); }
 bool ModifierHeld(const eng::InputSystem& in) {
@@ -27,9 +27,7 @@ bool ModifierHeld(const eng::InputSystem& in) {
 
 }  // namespace
 
-DesktopKeys::DesktopKeys() : muted_(eng::Stores::Settings().GetInt(kMuted, 0) == 1) { ApplyMute(); }
-
-void DesktopKeys::ApplyMute() { eng::AudioManager::Get().SetMuted(muted_ || minimised_); }
+DesktopKeys::DesktopKeys() { sound::ApplyStored(); }
 
 void DesktopKeys::Frame(eng::Engine&) {
   eng::InputSystem& input = eng::InputSystem::Get();
@@ -45,16 +43,12 @@ void DesktopKeys::Frame(eng::Engine&) {
       SaveWindow();
     }
   }
-  if (input.GetKeyDown(SDLK_m) && !ModifierHeld(input)) {
-    muted_ = !muted_;
-    eng::Stores::Settings().SetInt(kMuted, muted_ ? 1 : 0);
-    ApplyMute();
-  }
+  if (input.GetKeyDown(SDLK_m) && !ModifierHeld(input)) sound::ToggleMute();
   const bool minimised =
       renderer && renderer->window() && (SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_MINIMIZED) != 0;
   if (minimised != minimised_) {
     minimised_ = minimised;
-    ApplyMute();
+    eng::AudioManager::Get().SetQuiet(minimised_);
   }
 }
 

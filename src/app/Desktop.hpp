@@ -1,7 +1,7 @@
 #pragma once
 // What a desktop player expects of the window: F11 or Alt+Enter covers the screen and back, M mutes and
-// unmutes, the sound goes quiet while the window is minimised, and the window opens where it was left. The
-// choices live in the settings store.
+// unmutes (as the on-screen control does), the sound goes quiet while the window is minimised, and the window
+// opens where it was left. The choices live in the settings store.
 
 #include <SDL_rect.h>
 
@@ -18,15 +18,13 @@ namespace mergeduel {
 
 class DesktopKeys : public eng::System {
  public:
-  // Takes the remembered mute choice from the settings store.
+  // Takes the remembered mute choice and volumes from the settings store.
   DesktopKeys();
   void Frame(eng::Engine& engine) override;
   // Windowed: writes the window's rectangle and the fullscreen choice to the settings store.
   void SaveWindow();
 
  private:
-  void ApplyMute();
-  bool muted_ = false;      // the player's choice
   bool minimised_ = false;  // the window's state
 };
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,37 +50,67 @@ std::string FirstLine(std::string s) {
   return s;
 }
 
-ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out,
-                          std::string& error) {
+std::string VersionLine() {
+  std::string line = "mergeduel " MERGEDUEL_VERSION;
+  if (const std::string_view commit = MERGEDUEL_COMMIT; !commit.empty()) line += fmt::format(" (git {})", commit);
+  return line;
+}
+
+namespace {
+
+ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, std::string& out, std::string& error) {
   CLI::App app{"mergeduel: drop round pieces, merge equal ones, keep the container from overflowing.", "mergeduel"};
   app.get_formatter()->column_width(28);
+  // The lab and the icon are read before this parser sees the words (they have flags of their own), so they
+  // are named here.
+  app.footer(
+      "Also:\n"
+      "  mergeduel lab [FLAGS]     Play many headless matches and report how they went\n"
+      "                            (mergeduel lab --help shows its flags)\n"
+      "  mergeduel icon --size N --output FILE\n"
+      "                            Write the game's icon, FILE.png or FILE.svg");
 
   const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
   std::string scene = options.scene;
   std::string dataDir, screenshot, input, trace, record, logLevel = "info";
   std::string seed, frames;
 
-  app.add_option("--scene", scene, fmt::format("Scene to open: {}", fmt::join(scenes, ", ")))
-      ->default_str("LobbyScene");
+  app.add_option("--scene", scene, fmt::format("Scene to open: {} (default LobbyScene)", fmt::join(scenes, ", ")))
+      ->option_text("NAME");
   auto* dataDirOpt = app.add_option("--data-dir", dataDir,
-                                    "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)");
-  auto* seedOpt =
-      app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")->check(WholeNumber(0));
+                                    "Where the settings and the save data live (default: $XDG_DATA_HOME/mergeduel)")
+                         ->option_text("DIR");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed for every random draw, so a run can be repeated")
+                      ->check(WholeNumber(0))
+                      ->option_text("N");
   app.add_flag("--headless", options.headless,
                "No window and no sound device; frames of exactly 1/75 s, as fast as possible");
-  auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(1));
-  app.add_option("--screenshot", screenshot, "Write the last frame to FILE.png");
+  auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(WholeNumber(1))->option_text("N");
+  app.add_option("--screenshot", screenshot, "Write the last frame to FILE.png")->option_text("FILE.png");
   app.add_option("--input", input, "Replay timed pointer and key events from FILE (see docs/input-and-trace.md)")
-      ->check(CLI::ExistingFile);
-  auto* traceOpt = app.add_option("--trace", trace, "Write what happens to FILE, one JSON object a line");
-  app.add_option("--log-level", logLevel, "Console log level: trace, debug, info, warn, error or off")
-      ->default_str("info");
+      ->check(CLI::ExistingFile)
+      ->option_text("FILE");
+  auto* traceOpt =
+      app.add_option("--trace", trace, "Write what happens to FILE, one JSON object a line")->option_text("FILE");
+  app.add_option("--log-level", logLevel, "Console log level: trace, debug, info (default), warn, error or off")
+      ->option_text("LEVEL");
   app.add_flag("--mute", options.mute, "No sound");
   app.add_flag("--fullscreen", options.fullscreen, "Start covering the screen (F11 or Alt+Enter switches)");
-  auto* recordOpt = app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input");
+  auto* recordOpt =
+      app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input")
+          ->option_text("FILE");
+  app.add_flag("--debug-keys", options.debugKeys, "Let F9 rain attack pieces on the player's board in a duel");
+  bool version = false;
+  app.add_flag("-v,--version", version, "Show the version and stop");
+  app.add_flag("--how-to-play", options.howToPlay,
+               "Headless too, open the how-to-play pages on the lobby while they were never seen");
 
   try {
     app.parse(argc, argv);
+    if (version) {
+      out = VersionLine() + "\n";
+      return ParseOutcome::ExitOk;
+    }
   } catch (const CLI::CallForHelp&) {
     out = app.help();
     return ParseOutcome::ExitOk;
@@ -125,6 +156,15 @@ ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options
   if (seedOpt->count() > 0) options.seed = ReadWholeNumber(seed);
   if (framesOpt->count() > 0) options.frames = ReadWholeNumber(frames);
   return ParseOutcome::Run;
+}
+
+}  // namespace
+
+ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out,
+                          std::string& error) {
+  const ParseOutcome outcome = ParseWords(argc, argv, options, out, error);
+  if (outcome == ParseOutcome::ExitError) error += "; run with --help for the flags";
+  return outcome;
 }
 
 }  // namespace mergeduel

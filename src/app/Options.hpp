@@ -32,12 +32,17 @@ struct AppOptions {
   eng::LogLevel logLevel = eng::LogLevel::Info;
   bool mute = false;
   bool fullscreen = false;
+  bool howToPlay = false;
   std::optional<std::filesystem::path> record;
+  bool debugKeys = false;  // F9 in a duel, whatever the build
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
 
-// Parses argv. Help prints to `out`; a bad flag leaves a one-line reason in `error`.
+// "mergeduel 0.1.0", with " (git 1a2b3c4)" when built from a checkout.
+std::string VersionLine();
+
+// Parses argv. Help and the version line print to `out`; a bad flag leaves a one-line reason in `error`.
 ParseOutcome ParseOptions(int argc, const char* const* argv, AppOptions& options, std::string& out, std::string& error);
 
 }  // namespace mergeduel

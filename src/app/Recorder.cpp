@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/input/Input.hpp"
+#include "engine/platform/Platform.hpp"
 #include "engine/ui/UiSpace.hpp"
 
 namespace mergeduel {
@@ -24,7 +25,7 @@ float RoundTrip(float v, char (&text)[32]) {
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::Open(const std::filesystem::path& file, std::string& error) {
-  std::FILE* f = std::fopen(file.c_str(), "w");
+  std::FILE* f = eng::platform::OpenFile(file, "w");
   if (!f) {
     error = fmt::format("--record: cannot write {}: {}", file.string(), std::strerror(errno));
     return nullptr;
@@ -41,13 +42,18 @@ Recorder::~Recorder() {
 
 template <typename... Args>
 void Recorder::Line(const char* format, Args... args) {
-  if (std::fprintf(file_, format, args...) < 0) failed_ = true;
+  // A line without numbers is written as it is: a format that is not a literal is not handed to printf.
+  if constexpr (sizeof...(Args) == 0) {
+    if (std::fputs(format, file_) < 0) failed_ = true;
+  } else {
+    if (std::fprintf(file_, format, args...) < 0) failed_ = true;
+  }
 }
 
 void Recorder::Start(eng::InputSystem& input, const RecordingHeader& header, int width, int height) {
   Line("# mergeduel recording. Replay it with the data folder as it was when it began:\n");
-  Line("#   mergeduel --headless --scene %s --seed %llu --input FILE\n", header.scene.c_str(),
-       static_cast<unsigned long long>(header.seed));
+  Line("#   mergeduel --headless --scene %s --seed %llu%s --input FILE\n", header.scene.c_str(),
+       static_cast<unsigned long long>(header.seed), header.howToPlay ? " --how-to-play" : "");
   Line("1 window %d %d\n", width, height);
   input_ = &input;
   input.SetRawListener([this](eng::RawInput& raw) {

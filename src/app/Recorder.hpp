@@ -19,6 +19,7 @@ namespace mergeduel {
 struct RecordingHeader {
   std::string scene;
   std::uint64_t seed = 0;
+  bool howToPlay = false;  // the run let a first start open the how-to-play pages: its replay must too
 };
 
 class Recorder {

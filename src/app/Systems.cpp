@@ -1,6 +1,7 @@
 #include "app/Systems.hpp"
 
 #include "app/Desktop.hpp"
+#include "app/Icon.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
@@ -14,6 +15,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/sound/GameSounds.hpp"
+#include "game/ui/HowToPlay.hpp"
 
 namespace mergeduel {
 
@@ -24,6 +26,7 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   render.height = options.height;
   render.placeLater = true;  // where the settings say, once they are open
   if (!eng::InstallRenderer(engine, render, error)) return false;
+  SetWindowIcon(eng::Renderer::Get().window());
   eng::InstallInput(engine, !options.headless);
   eng::InstallPhysics(engine);
   eng::InstallStores(engine, options.dataDir);
@@ -34,6 +37,7 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   eng::InstallAudio(engine, silent, GameSoundBank(/*withSamples=*/!silent));
   eng::InstallEventSystem(engine);
   InstallDesktopKeys(engine);
+  HowToPlay::SetOpensOnFirstStart(options.howToPlay);
   RegisterScenes(engine);
   return true;
 }

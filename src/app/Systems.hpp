@@ -12,6 +12,7 @@ struct SystemsOptions {
   bool headless = true;
   bool mute = false;
   bool fullscreen = false;  // windowed: start covering the screen
+  bool howToPlay = false;   // the lobby opens the how-to-play pages by itself while they were never seen
   std::filesystem::path dataDir;
   int width = 540;  // window or offscreen size in pixels
   int height = 1140;

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/Platform.hpp"
+
 namespace mergeduel {
 
 TraceFile::~TraceFile() {
@@ -13,7 +15,7 @@ TraceFile::~TraceFile() {
 
 bool TraceFile::Open(const std::filesystem::path& path) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = eng::platform::OpenFile(path, "w");
   return file_ != nullptr;
 }
 

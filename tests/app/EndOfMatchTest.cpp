@@ -22,7 +22,7 @@ namespace {
 constexpr float kReferenceHeight = 2280.0f;
 
 // Drops on the play area every 10 frames, turn about at the given points, from frame 200 to `until`.
-std::string Drops(std::vector<int> xs, int y, int until) {
+std::string Drops(const std::vector<int>& xs, int y, int until) {
   std::string out;
   std::size_t i = 0;
   for (int f = 200; f < until; f += 10, ++i) {
@@ -73,14 +73,15 @@ class EndOfMatchTest : public test::GameFixture {
             test::Slurp(dir.path() / "err.txt")};
   }
 
-  // A press and a release at the centre of every control of play in `sceneName` (the overlay panels and the
-  // results left out), where they lie when the scene starts: in input-file units, origin top left.
+  // A press and a release at the centre of every control of play in `sceneName` (the overlay panels, the
+  // results and the mute control left out), where they lie when the scene starts: in input-file units, origin top left.
   std::string PressesOnControls(const std::string& sceneName, int frame) {
     LoadScene(sceneName);
     Step();
     std::string out;
     for (const auto& o : scene().objects()) {
       if (!o->GetComponent<eng::Button>()) continue;
+      if (o->name() == "MuteButton") continue;  // not a control of play: it mutes whatever the match does
       bool overlay = false;
       for (const eng::GameObject* g = o.get(); g; g = g->parent()) {
         overlay = overlay || g->name() == "PopupCanvas" || g->name() == "ResultCanvas";
@@ -93,6 +94,26 @@ class EndOfMatchTest : public test::GameFixture {
       controls.push_back(o->name());
     }
     return out;
+  }
+
+  // A seed whose first match, played with `lead` and then drops at `xs` (none when empty), ends within a
+  // few minutes of play, and the frame it ends in. The rows replay the same lines up to just before that
+  // frame, so their match ends there too. Which seeds end early moves with any change to the physics, so
+  // the first of a few that does is taken.
+  struct Ending {
+    std::string args;
+    int frame = -1;
+  };
+  Ending EndOf(const std::string& scene, const std::string& lead, const std::vector<int>& xs, int y) {
+    const int limit = 12000;
+    const std::string drops = xs.empty() ? "" : Drops(xs, y, limit);
+    for (const int seed : {1, 11, 22, 3, 14, 5, 7, 12, 2, 4}) {
+      const std::string args = fmt::format("--seed {} --scene {}", seed, scene);
+      const Run run = Play(args + fmt::format(" --frames {}", limit), lead + drops);
+      if (run.EndFrame() > 0) return {args, run.EndFrame()};
+    }
+    ADD_FAILURE() << "no seed ends its first match within " << limit << " frames";
+    return {};
   }
 
   struct Row {
@@ -132,56 +153,68 @@ class EndOfMatchTest : public test::GameFixture {
 };
 
 TEST_F(EndOfMatchTest, AFinishedDuelAlwaysLeavesTheWayBackToTheLobby) {
-  // Easy, chosen in the lobby; the player's towers by the left wall overflow the computer first, at frame
-  // 6129, while items are offered.
-  const std::string duel = "5 tap VersusButton\n20 tap EasyButton\n" + Drops({120, 140}, 940, 6120);
-  const std::string presses = PressesOnControls("CpuBattleGameScene", 6300);
+  // Easy, chosen in the lobby; the player's towers by the left wall overflow the computer first, while items
+  // are offered. The rows play the same drops up to the end and then press.
+  const std::string lobby = "5 tap VersusButton\n20 tap EasyButton\n";
+  const auto [args, end] = EndOf("LobbyScene", lobby, {120, 140}, 940);
+  ASSERT_GT(end, 0);
+  const std::string duel = lobby + Drops({120, 140}, 940, end - 9);
+  const int at = end + 171;
+  const std::string presses = PressesOnControls("CpuBattleGameScene", at);
   ASSERT_EQ(controls, (std::vector<std::string>{"ExitButton", "CeilingATKButton", "SizeATKButton", "CeilingDEFButton",
                                                 "SizeDEFButton", "ShopButton"}));
-  const std::string back = "6500 tap LobbyButton\n";
-  Check("--seed 1 --scene LobbyScene", duel, 6300,
+  const std::string back = fmt::format("{} tap LobbyButton\n", at + 200);
+  Check(args, duel, at,
         {
-            {"Escape", "6300 key Escape\n" + back},
-            {"pad B", "6300 pad b\n" + back},
-            {"pad Start", "6300 pad start\n" + back},
-            {"focus lost", "6300 focus out\n6310 focus in\n" + back},
-            {"the pause button", "6300 tap ExitButton\n" + back},
+            {"Escape", fmt::format("{} key Escape\n", at) + back},
+            {"pad B", fmt::format("{} pad b\n", at) + back},
+            {"pad Start", fmt::format("{} pad start\n", at) + back},
+            {"focus lost", fmt::format("{} focus out\n{} focus in\n", at, at + 10) + back},
+            {"the pause button", fmt::format("{} tap ExitButton\n", at) + back},
             {"every control of play", presses + back},
-            {"the shop button's end beside the result", "6300 down 880 1840\n6302 up\n" + back},
-            {"a piece held as the duel ends", "6122 down 130 940\n6300 up\n" + back, 6122},
-            {"the focus ring after Escape", "6300 key Escape\n6320 key Tab\n6330 key Tab\n6340 key Return\n"},
+            {"the shop button's end beside the result", fmt::format("{} down 880 1840\n{} up\n", at, at + 2) + back},
+            {"a piece held as the duel ends", fmt::format("{} down 130 940\n{} up\n", end - 5, at) + back, end - 5},
+            // The ring goes pause, mute, Lobby.
+            {"the focus ring after Escape", fmt::format("{} key Escape\n{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n",
+                                                        at, at + 20, at + 30, at + 40, at + 50)},
         });
 }
 
 TEST_F(EndOfMatchTest, AFinishedSoloMatchAlwaysLeavesTheScoreBoardsWayBack) {
-  // The tower in the middle overflows at frame 7869; the score board's button is in by 8000.
-  const std::string solo = Drops({540}, 300, 7860);
-  const std::string presses = PressesOnControls("NormalGameScene", 8000);
+  // The tower in the middle overflows; the score board's button is in 131 frames later.
+  const auto [args, end] = EndOf("NormalGameScene", "", {540}, 300);
+  ASSERT_GT(end, 0);
+  const std::string solo = Drops({540}, 300, end - 9);
+  const int at = end + 131;
+  const std::string presses = PressesOnControls("NormalGameScene", at);
   ASSERT_EQ(controls, (std::vector<std::string>{"ExitButton", "ShopButton"}));
-  const std::string back = "8100 tap ReturnButton\n";
-  Check("--seed 4 --scene NormalGameScene", solo, 8000,
+  const std::string back = fmt::format("{} tap ReturnButton\n", at + 100);
+  Check(args, solo, at,
         {
-            {"Escape", "8000 key Escape\n" + back},
-            {"pad B", "8000 pad b\n" + back},
-            {"focus lost", "8000 focus out\n8010 focus in\n" + back},
+            {"Escape", fmt::format("{} key Escape\n", at) + back},
+            {"pad B", fmt::format("{} pad b\n", at) + back},
+            {"focus lost", fmt::format("{} focus out\n{} focus in\n", at, at + 10) + back},
             {"every control of play", presses + back},
-            {"a piece held as the match ends", "7864 down 540 300\n8000 up\n" + back, 7864},
-            {"the focus ring after Escape", "8000 key Escape\n8020 key Tab\n8030 key Return\n"},
+            {"a piece held as the match ends", fmt::format("{} down 540 300\n{} up\n", end - 5, at) + back, end - 5},
+            {"the focus ring after Escape", fmt::format("{} key Escape\n{} key Tab\n{} key Return\n", at, at + 20, at + 30)},
         });
 }
 
 TEST_F(EndOfMatchTest, AutoPlayBetweenMatchesAlwaysLeavesTheWayBack) {
-  // Seed 3 ends its first match at frame 8027 and starts the next 225 frames later. The back key leaves
-  // auto-play as its Lobby button does: there is nothing to pause.
+  // The next match starts 225 frames after the end of the first. The back key leaves auto-play as its Lobby
+  // button does: there is nothing to pause.
+  const auto [args, end] = EndOf("StreamingScene", "", {}, 0);
+  ASSERT_GT(end, 0);
+  const int at = end + 73;
   const std::string none;
-  Check("--seed 3 --scene StreamingScene", none, 8100,
+  Check(args, none, at,
         {
-            {"Escape", "8100 key Escape\n"},
-            {"pad B", "8100 pad b\n"},
-            {"focus lost", "8100 focus out\n8110 focus in\n8150 tap LobbyButton\n"},
-            {"the Lobby button under the results", "8150 tap LobbyButton\n"},
-            {"the scene's own Lobby button", "8150 tap AutoPlayLobbyButton\n"},
-            {"the focus ring", "8100 key Tab\n8110 key Tab\n8120 key Return\n"},
+            {"Escape", fmt::format("{} key Escape\n", at)},
+            {"pad B", fmt::format("{} pad b\n", at)},
+            {"focus lost", fmt::format("{} focus out\n{} focus in\n{} tap LobbyButton\n", at, at + 10, at + 50)},
+            {"the Lobby button under the results", fmt::format("{} tap LobbyButton\n", at + 50)},
+            {"the scene's own Lobby button", fmt::format("{} tap AutoPlayLobbyButton\n", at + 50)},
+            {"the focus ring", fmt::format("{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n", at, at + 10, at + 20, at + 30)},
         });
 }
 

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,7 @@ TEST(OptionsTest, BadFlagsAreRefusedWithOneLine) {
     EXPECT_EQ(Parse(c.args, o, error), ParseOutcome::ExitError) << c.args[0];
     EXPECT_NE(error.find(c.mustMention), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    EXPECT_NE(error.find("run with --help"), std::string::npos) << error;
   }
 }
 
@@ -103,6 +105,30 @@ TEST(OptionsTest, HelpExitsCleanly) {
   const char* args[] = {"mergeduel", "--help"};
   EXPECT_EQ(mergeduel::ParseOptions(2, args, o, out, error), ParseOutcome::ExitOk);
   EXPECT_NE(out.find("--headless"), std::string::npos);
+  EXPECT_NE(out.find("mergeduel lab"), std::string::npos) << "the lab is a command of its own";
+  EXPECT_NE(out.find("--seed N "), std::string::npos) << out;
+  // The parser's own type tags and defaults say nothing to a player.
+  for (const char* tag : {"TEXT", "UINT", "INT", ":N", "=info", "=LobbyScene", "FILE:"}) {
+    EXPECT_EQ(out.find(tag), std::string::npos) << tag << " in\n" << out;
+  }
+}
+
+TEST(OptionsTest, VersionIsOneLineAndDebugKeysAFlag) {
+  for (const char* flag : {"--version", "-v"}) {
+    AppOptions o;
+    std::string error, out;
+    const char* args[] = {"mergeduel", flag};
+    EXPECT_EQ(mergeduel::ParseOptions(2, args, o, out, error), ParseOutcome::ExitOk) << flag;
+    EXPECT_EQ(out, mergeduel::VersionLine() + "\n");
+  }
+  EXPECT_TRUE(std::regex_match(mergeduel::VersionLine(), std::regex(R"(mergeduel \d+\.\d+\.\d+( \(git [0-9a-f]+\))?)")))
+      << mergeduel::VersionLine();
+
+  AppOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({"--debug-keys"}, o, error), ParseOutcome::Run) << error;
+  EXPECT_TRUE(o.debugKeys);
+  EXPECT_FALSE(AppOptions{}.debugKeys);
 }
 
 TEST(InputScriptTest, ReadsEveryEventKind) {

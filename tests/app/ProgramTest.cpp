@@ -126,6 +126,66 @@ TEST_F(ProgramTest, BytesOfABadInputFileArePrintedEscapedOnOneLine) {
   }
 }
 
+TEST_F(ProgramTest, VersionIsOneLineAndAMistakePointsToHelp) {
+  const Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("mergeduel ", 0), 0u) << version.out;
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+  EXPECT_EQ(version.err, "");
+
+  const Result help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("mergeduel lab"), std::string::npos) << help.out;
+  const Result wrong = Run("--no-such-flag");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("run with --help"), std::string::npos) << wrong.err;
+}
+
+// F9 rains attack pieces on the player's board: a debug key, which a release build leaves dead unless asked.
+TEST_F(ProgramTest, TheDebugKeyWorksInAReleaseBuildOnlyWhenAskedFor) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "a debug build has its debug keys on";
+#endif
+  std::ofstream(P("none.txt")) << "";
+  std::ofstream(P("f9.txt")) << "100 key F9\n200 key F9\n";
+  const std::string args = "--headless --seed 3 --scene CpuBattleGameScene --frames 300 ";
+  ASSERT_EQ(Run(args + "--input none.txt --data-dir d1 --trace none.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--input f9.txt --data-dir d2 --trace f9.jsonl").status, 0);
+  ASSERT_EQ(Run(args + "--input f9.txt --data-dir d3 --trace asked.jsonl --debug-keys").status, 0);
+  EXPECT_EQ(Slurp(P("none.jsonl")), Slurp(P("f9.jsonl"))) << "F9 changed the game without --debug-keys";
+  std::istringstream asked(Slurp(P("asked.jsonl")));
+  bool rained = false;
+  for (std::string line; std::getline(asked, line);) {
+    rained = rained || (line.find(R"("event":"spawn")") != std::string::npos &&
+                        line.find(R"("player":true)") != std::string::npos &&
+                        line.find(R"("attack":true)") != std::string::npos);
+  }
+  EXPECT_TRUE(rained) << "with --debug-keys F9 drops attack pieces on the player's side";
+}
+
+// The icon the build installs: a PNG of each size asked for, or an SVG drawn as shapes.
+TEST_F(ProgramTest, TheIconCommandWritesThePngOrSvgAskedFor) {
+  for (int size : {16, 48, 512}) {
+    const std::string file = "icon" + std::to_string(size) + ".png";
+    const Result r = Run("icon --size " + std::to_string(size) + " --output " + file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PngSize(P(file)), std::make_pair(size, size));
+  }
+  ASSERT_EQ(Run("icon --size 256 --output icon.svg").status, 0);
+  const std::string svg = Slurp(P("icon.svg"));
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(R"(viewBox="0 0 256 256")"), std::string::npos) << svg.substr(0, 300);
+  EXPECT_EQ(svg.find("<image"), std::string::npos) << "shapes, not pixels";
+
+  for (const std::string& args : {std::string("--size 7 --output a.png"), std::string("--output a.jpg"),
+                                  std::string("--size 5000 --output a.png"), std::string("--size 64")}) {
+    const Result r = Run("icon " + args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("run with --help"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Run("icon --output no/such/dir/a.png").status, 1);
+}
+
 TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
   std::filesystem::create_symlink("/dev/full", P("full.png"));
   std::ofstream(P("tap.txt")) << "2 tap NoSuchButton\n";
@@ -167,7 +227,10 @@ TEST_F(ProgramTest, InputFromAPipeOrADeviceIsRefused) {
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheWindowedGamePointsToHeadless) {
-  const Result r = Run("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  // SDL looks for every kind of display itself; a runtime folder keeps the Wayland library from printing
+  // its own complaint about a missing one, so only the game's line is left to check.
+  const Result r = Run("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
+                                         dir.path().string() + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -244,3 +307,55 @@ TEST_F(ProgramTest, LabReportIsTheSameWhateverTheNumberOfJobs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trace's how-to-play and panel events, one "frame event detail" string each.
+std::vector<std::string> HowToEvents(const std::string& trace) {
+  std::vector<std::string> out;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const auto frame = line.substr(9, line.find(',') - 9);
+    if (line.find("\"event\":\"howto\"") != std::string::npos) {
+      const auto at = line.find("\"page\":") + 7;
+      out.push_back(frame + " page " + line.substr(at, line.find(',', at) - at));
+    } else if (line.find("\"event\":\"popup\"") != std::string::npos) {
+      const auto at = line.find("\"name\":\"") + 8;
+      out.push_back(frame + " popup " + line.substr(at, line.find('"', at) - at));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, HowToPlayOpensOnTheFirstStartOnlyTurnsByKeyAndTapAndComesBackFromTheButton) {
+  // First start: the pages open by themselves; keys and taps turn them, Escape closes, the lobby is free again.
+  std::ofstream(P("first.txt")) << "5 key Right\n8 key Left\n11 tap HowToNextButton\n14 key Return\n17 pad dpright\n"
+                                   "20 key Escape\n25 tap SoloButton\n";
+  Result r = Run("--headless --how-to-play --data-dir data --input first.txt --trace t1.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(HowToEvents(Slurp(P("t1.jsonl"))),
+            (std::vector<std::string>{"1 popup Main_HowTo", "1 page 1", "5 page 2", "8 page 1", "12 page 2",
+                                      "14 page 3", "17 page 4", "20 page 0", "26 popup Main_N_mode"}));
+
+  // Seen: the next start opens the lobby; the button brings the pages back, and Next after the last closes.
+  std::string input = "5 tap HowToButton\n";
+  for (int i = 0; i < 7; ++i) input += std::to_string(10 + 3 * i) + " tap HowToNextButton\n";
+  input += "40 tap VersusButton\n";
+  std::ofstream(P("again.txt")) << input;
+  r = Run("--headless --how-to-play --data-dir data --input again.txt --trace t2.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> again = HowToEvents(Slurp(P("t2.jsonl")));
+  ASSERT_EQ(again.size(), 10u);
+  EXPECT_EQ(again.front(), "6 popup Main_HowTo");
+  EXPECT_EQ(again[1], "6 page 1");
+  EXPECT_EQ(again[7], "26 page 7");
+  EXPECT_EQ(again[8], "29 page 0") << "Done on the last page closes";
+  EXPECT_EQ(again[9], "41 popup Main_VS_mode");
+
+  // Headless runs leave a fresh folder's first start alone unless asked, so existing input files keep working.
+  r = Run("--headless --data-dir fresh --frames 20 --trace t3.jsonl");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(HowToEvents(Slurp(P("t3.jsonl"))).empty());
+}

@@ -84,7 +84,7 @@ bool AudioManager::KnownOrWarn(bool found, std::string_view kind, std::string_vi
   return false;
 }
 
-void PlayedSounds::Add(std::string_view name, float volume, std::uint64_t frame, bool playlist) {
+void PlayedSounds::Add(std::string_view name, float volume, float gain, std::uint64_t frame, bool playlist) {
   PlayedSound* slot = nullptr;
   if (count_ < ring_.size()) {
     slot = &ring_[(first_ + count_++) % ring_.size()];
@@ -94,13 +94,14 @@ void PlayedSounds::Add(std::string_view name, float volume, std::uint64_t frame,
   }
   slot->name.assign(name);
   slot->volume = volume;
+  slot->gain = gain;
   slot->frame = frame;
   slot->playlist = playlist;
 }
 
-void AudioManager::Record(std::string_view name, float volume, bool playlist) {
+void AudioManager::Record(std::string_view name, float volume, float gain, bool playlist) {
   const Engine* engine = Engine::TryGet();
-  played_.Add(name, volume, engine ? engine->time().frameCount : 0, playlist);
+  played_.Add(name, volume, gain, engine ? engine->time().frameCount : 0, playlist);
   if (listeners_.empty()) return;
   // No copy of the listeners per play: a removal during the calls waits until they are over, and the walk goes
   // by id, so a listener added meanwhile does not upset it.
@@ -117,7 +118,7 @@ void AudioManager::Play(std::string_view group, float volume) {
   if (group.empty()) return;
   const auto it = bank_.groups.find(group);
   if (!KnownOrWarn(it != bank_.groups.end(), "sound group", group)) return;
-  Record(group, volume, false);
+  Record(group, volume, Mixer::Unit(volume) * effectsVolume_, false);
   if (silent()) return;
   DeviceLock lock(device_);
   mixer_.Play(&it->second, volume);
@@ -126,7 +127,7 @@ void AudioManager::Play(std::string_view group, float volume) {
 void AudioManager::PlayPlaylist(std::string_view name) {
   const auto it = bank_.playlists.find(name);
   if (!KnownOrWarn(it != bank_.playlists.end(), "playlist", name)) return;
-  Record(name, 1.0f, true);
+  Record(name, 1.0f, musicVolume_, true);
   if (current_ == name) return;
   current_ = std::string(name);
   if (silent()) return;
@@ -145,7 +146,25 @@ void AudioManager::StopPlaylist() {
 void AudioManager::SetMuted(bool muted) {
   muted_ = muted;
   DeviceLock lock(device_);
-  mixer_.SetMuted(muted);
+  mixer_.SetMuted(muted_ || quiet_);
+}
+
+void AudioManager::SetQuiet(bool quiet) {
+  quiet_ = quiet;
+  DeviceLock lock(device_);
+  mixer_.SetMuted(muted_ || quiet_);
+}
+
+void AudioManager::SetEffectsVolume(float volume) {
+  effectsVolume_ = Mixer::Unit(volume);
+  DeviceLock lock(device_);
+  mixer_.SetEffectsVolume(effectsVolume_);
+}
+
+void AudioManager::SetMusicVolume(float volume) {
+  musicVolume_ = Mixer::Unit(volume);
+  DeviceLock lock(device_);
+  mixer_.SetMusicVolume(musicVolume_);
 }
 
 int AudioManager::AddPlayListener(PlayListener listener) {

@@ -24,6 +24,8 @@ namespace eng {
 struct PlayedSound {
   std::string name;
   float volume = 1.0f;      // as asked; the mixer clamps it to 0..1
+  float gain = 1.0f;        // the level it is mixed at: the clamped volume times the effects volume, or the
+                            // music volume for a playlist (mute aside); the same with or without a device
   std::uint64_t frame = 0;  // engine frame count at the call, 0 without an engine
   bool playlist = false;
 };
@@ -44,7 +46,7 @@ class PlayedSounds {
   const PlayedSound& front() const { return (*this)[0]; }
   const PlayedSound& back() const { return (*this)[count_ - 1]; }
   void clear() { first_ = count_ = 0; }
-  void Add(std::string_view name, float volume, std::uint64_t frame, bool playlist);
+  void Add(std::string_view name, float volume, float gain, std::uint64_t frame, bool playlist);
 
   class const_iterator {
    public:
@@ -99,8 +101,15 @@ class AudioManager : public System {
   void PlayPlaylist(std::string_view name);
   void StopPlaylist();
   std::string currentPlaylist() const { return current_; }
+  // The player's mute choice. Output is silent while it or the window's quiet (a minimised window) is on.
   void SetMuted(bool muted);
   bool muted() const { return muted_; }
+  void SetQuiet(bool quiet);
+  // 0 to 1 (NaN reads as 0), over every sound and over the music: they act at once on what is playing.
+  void SetEffectsVolume(float volume);
+  void SetMusicVolume(float volume);
+  float effectsVolume() const { return effectsVolume_; }
+  float musicVolume() const { return musicVolume_; }
 
   bool HasGroup(std::string_view group) const { return bank_.groups.find(group) != bank_.groups.end(); }
   bool HasPlaylist(std::string_view name) const { return bank_.playlists.find(name) != bank_.playlists.end(); }
@@ -126,7 +135,7 @@ class AudioManager : public System {
  private:
   static void Callback(void* self, std::uint8_t* stream, int len);
   void OpenDevice();
-  void Record(std::string_view name, float volume, bool playlist);
+  void Record(std::string_view name, float volume, float gain, bool playlist);
   bool KnownOrWarn(bool found, std::string_view kind, std::string_view name);
 
   SoundBank bank_;
@@ -134,6 +143,9 @@ class AudioManager : public System {
   std::uint32_t device_ = 0;
   std::string current_;
   bool muted_ = false;
+  bool quiet_ = false;
+  float effectsVolume_ = 1.0f;
+  float musicVolume_ = Mixer::kDefaultMusicVolume;
   PlayedSounds played_{kPlayedKept};
   std::map<int, PlayListener> listeners_;
   int nextListener_ = 1;

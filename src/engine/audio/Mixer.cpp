@@ -18,7 +18,7 @@ void Mixer::Play(const SoundBuffer* buffer, float volume) {
                               [](const Voice& a, const Voice& b) { return a.order < b.order; });
   }
   // NaN and negative volumes play silently rather than poisoning the mix.
-  *slot = Voice{buffer, 0, volume > 0.0f ? std::min(volume, 1.0f) : 0.0f, nextOrder_++};
+  *slot = Voice{buffer, 0, Unit(volume), nextOrder_++};
 }
 
 void Mixer::PlayMusic(const SoundBuffer* buffer) {
@@ -59,6 +59,8 @@ void Mixer::Mix(std::span<float> out) {
       r += sr * v.volume;
       if (++v.pos >= v.buffer->frames()) v = Voice{};
     }
+    l *= effectsVolume_;
+    r *= effectsVolume_;
     for (Track* t : {&music_, &fading_}) {
       if (!t->buffer) continue;
       if (t == &music_) {
@@ -71,7 +73,7 @@ void Mixer::Mix(std::span<float> out) {
         }
       }
       Read(*t->buffer, t->pos, sl, sr);
-      const float g = t->gain * kMusicGain;
+      const float g = t->gain * musicVolume_;
       l += sl * g;
       r += sr * g;
       if (++t->pos >= t->buffer->frames()) t->pos = 0;

@@ -14,8 +14,8 @@ namespace eng {
 class Mixer {
  public:
   static constexpr int kVoices = 16;
-  static constexpr float kMusicGain = 0.5f;     // music sits under the sounds
-  static constexpr float kFadeSeconds = 0.25f;  // playlist switch and stop
+  static constexpr float kDefaultMusicVolume = 0.5f;  // music sits under the sounds
+  static constexpr float kFadeSeconds = 0.25f;        // playlist switch and stop
 
   // Starts a sound; when every voice is busy the oldest one is cut for it. The buffer must outlive its voice.
   void Play(const SoundBuffer* buffer, float volume);
@@ -23,6 +23,14 @@ class Mixer {
   void PlayMusic(const SoundBuffer* buffer);
   void SetMuted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }
+  // Gains over every sound voice and over the music, 0 to 1 (NaN is 0). They act on what is playing from the
+  // next mixed frame on.
+  void SetEffectsVolume(float volume) { effectsVolume_ = Unit(volume); }
+  void SetMusicVolume(float volume) { musicVolume_ = Unit(volume); }
+  float effectsVolume() const { return effectsVolume_; }
+  float musicVolume() const { return musicVolume_; }
+  // `v` held to 0..1, NaN and negatives to 0: the one reading of a volume for the voices and the gains.
+  static float Unit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
   // Writes `out.size() / 2` stereo frames (interleaved L, R), overwriting `out`. Muted output is silence,
   // but voices and music keep their place.
@@ -51,6 +59,8 @@ class Mixer {
   Track fading_;  // the previous music, fading out
   std::uint64_t nextOrder_ = 1;
   bool muted_ = false;
+  float effectsVolume_ = 1.0f;
+  float musicVolume_ = kDefaultMusicVolume;
 };
 
 }  // namespace eng

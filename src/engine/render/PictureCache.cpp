@@ -35,19 +35,6 @@ inline std::uint32_t Texel(const std::uint32_t* px, int w, int h, int x, int y) 
   return px[static_cast<std::size_t>(cy) * w + cx] & 0x00FFFFFFu;
 }
 
-inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t fx,
-                         std::uint32_t fy) {
-  // Weights in 1/256ths: (256 - fx)(256 - fy), fx(256 - fy), (256 - fx)fy, fx fy; they sum to 65536.
-  const std::uint32_t wa = (256 - fx) * (256 - fy), wb = fx * (256 - fy), wc = (256 - fx) * fy, wd = fx * fy;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t v = ((a >> shift) & 0xFFu) * wa + ((b >> shift) & 0xFFu) * wb + ((c >> shift) & 0xFFu) * wc +
-                            ((d >> shift) & 0xFFu) * wd;
-    out |= ((v + 32768u) >> 16) << shift;
-  }
-  return out;
-}
-
 // The four channels of a pixel spread to 16 bits each, so that one 64-bit multiply weighs them all.
 inline std::uint64_t Spread(std::uint32_t p) {
   const std::uint64_t v = p;

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Parallel.hpp"
+#include "engine/platform/Platform.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/KeyHasher.hpp"
@@ -136,14 +137,12 @@ void Renderer::Construct() {
   }
   // The program paces its own frames.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // SDL would fall back to an invisible offscreen window; a window nobody can see is no window.
+  // SDL finds the display itself, on any system; only an invisible offscreen window, which a window nobody
+  // can see would be, is refused below.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const bool askedForDriver = asked && *asked;
-  if (!askedForDriver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-    throw std::runtime_error("no display: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER picks another)");
-  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("no video device: ") + SDL_GetError());
+    throw std::runtime_error(std::string("no display: ") + SDL_GetError());
   }
   videoInitialised_ = true;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -357,7 +356,7 @@ namespace {
 // IMG_SavePNG closes its own file and drops what the close says, so a full disk went unnoticed: the file is
 // ours here, and every write, the flush and the close are checked.
 bool WritePng(SDL_Surface* surface, const std::filesystem::path& png, std::string& error) {
-  std::FILE* file = std::fopen(png.c_str(), "wb");
+  std::FILE* file = platform::OpenFile(png, "wb");
   if (!file) {
     error = std::strerror(errno);
     return false;

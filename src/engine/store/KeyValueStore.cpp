@@ -1,6 +1,5 @@
 #include "engine/store/KeyValueStore.hpp"
 
-#include <fcntl.h>  // AT_FDCWD
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <sqlite3.h>
@@ -11,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>  // renameat2
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -23,6 +22,7 @@
 
 #include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/Platform.hpp"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -109,27 +109,11 @@ bool HasJournal(const fs::path& file) {
   return ec || size > 0;
 }
 
-// Moves a file without ever replacing what is at `to`.
-bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  const int err = errno;
-  if (err != EINVAL && err != ENOSYS) {
-    ec.assign(err, std::generic_category());
-    return false;
-  }
-  // The filesystem has no RENAME_NOREPLACE: check, then move.
-  if (Exists(to)) {
-    ec = std::make_error_code(std::errc::file_exists);
-    return false;
-  }
-  fs::rename(from, to, ec);
-  return !ec;
-}
+using platform::MoveNoReplace;
 
 std::string Stamp() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
   return buf;

@@ -1,43 +1,17 @@
 #include "engine/store/Stores.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/Platform.hpp"
 
 namespace eng {
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path HomeDir() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  // No HOME (a bare service environment): ask the user database.
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir) {
-    return found->pw_dir;
-  }
-  return ".";
-}
-
-}  // namespace
-
-fs::path DefaultDataDir() {
-  // A relative XDG_DATA_HOME is invalid and is ignored, as the XDG base directory rules say.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    const fs::path base(xdg);
-    if (base.is_absolute()) return base / "mergeduel";
-  }
-  return HomeDir() / ".local" / "share" / "mergeduel";
-}
+fs::path DefaultDataDir() { return platform::DataDir(); }
 
 Stores::Stores(fs::path dataDir)
     : dataDir_(std::move(dataDir)),

@@ -149,6 +149,45 @@ std::shared_ptr<eng::Sprite> Coin() {
   return sprite;
 }
 
+namespace {
+void PaintSpeaker(cairo_t* cr, bool on) {
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  // The box and the cone.
+  cairo_move_to(cr, 8, 26);
+  cairo_line_to(cr, 20, 26);
+  cairo_line_to(cr, 36, 12);
+  cairo_line_to(cr, 36, 52);
+  cairo_line_to(cr, 20, 38);
+  cairo_line_to(cr, 8, 38);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 4);
+  cairo_stroke(cr);
+  cairo_set_line_width(cr, 5);
+  if (on) {
+    for (const double r : {10.0, 19.0}) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 38, 32, r, -M_PI / 4, M_PI / 4);
+      cairo_stroke(cr);
+    }
+  } else {
+    cairo_move_to(cr, 44, 22);
+    cairo_line_to(cr, 58, 42);
+    cairo_move_to(cr, 58, 22);
+    cairo_line_to(cr, 44, 42);
+    cairo_stroke(cr);
+  }
+}
+}  // namespace
+
+std::shared_ptr<eng::Sprite> Speaker(bool on) {
+  static auto onSprite = Draw("speaker-on", 64, 64, 64.0f, [](cairo_t* cr) { PaintSpeaker(cr, true); });
+  static auto offSprite = Draw("speaker-off", 64, 64, 64.0f, [](cairo_t* cr) { PaintSpeaker(cr, false); });
+  return on ? onSprite : offSprite;
+}
+
 std::shared_ptr<eng::Sprite> LobbyBackdrop() {
   static auto sprite = Draw("lobby", 270, 570, 45.0f, [](cairo_t* cr) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 270, 570);

@@ -29,6 +29,8 @@ std::shared_ptr<eng::Sprite> DottedColumn();
 std::shared_ptr<eng::Sprite> Arrow();
 // A gold coin.
 std::shared_ptr<eng::Sprite> Coin();
+// A loudspeaker with sound waves (`on`) or with a cross beside it (muted), white, for the mute control.
+std::shared_ptr<eng::Sprite> Speaker(bool on);
 // The lobby's backdrop: a soft diagonal gradient with scattered dots.
 std::shared_ptr<eng::Sprite> LobbyBackdrop();
 

@@ -1014,6 +1014,13 @@ std::string PictureKey(int character, int variant) {
   return key + std::to_string(variant);
 }
 
+void DrawCharacterOn(cairo_t* cr, int character, int variant) {
+  if (character < 0 || character >= kCharacterCount || variant < 0 || variant >= kVariantCount) {
+    throw std::invalid_argument("no character picture " + PictureKey(character, variant));
+  }
+  Draw(cr, character, variant);
+}
+
 ArtPicture DrawCharacter(int character, int variant, int sizePx) {
   if (character < 0 || character >= kCharacterCount || variant < 0 || variant >= kVariantCount || sizePx < 8) {
     throw std::invalid_argument("no character picture " + PictureKey(character, variant) + " at " +

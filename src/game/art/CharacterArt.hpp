@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using cairo_t = struct _cairo;
+
 namespace mergeduel {
 
 inline constexpr int kCharacterCount = 9;
@@ -28,6 +30,10 @@ std::string PictureKey(int character, int variant);
 // Character 0..8 in variant 0..8 (0 is the plain default) on a sizePx square. Throws std::invalid_argument
 // outside those ranges or for a size under 8 px.
 ArtPicture DrawCharacter(int character, int variant, int sizePx);
+
+// The same picture on any Cairo surface (the icon's SVG): `cr` has the picture's centre at its origin and half
+// its side as its unit. Checks the numbers as DrawCharacter does.
+void DrawCharacterOn(cairo_t* cr, int character, int variant);
 
 // All 81 pictures at kPictureSize, keys "000" to "088" in order of character, then variant. Drawn on the first
 // call (on every core) and kept for the life of the process; not thread-safe. The game itself uses

@@ -354,6 +354,8 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
         60);
   }
 
+  kit::MuteControl(scene, canvas, {1.0f, 1.0f}, {-30, -36}, {160, 116});
+
   // The next clash and who is ahead, between the two score cards.
   kit::Label(scene, canvas, "ClashCaption", kTop, {0, -40}, {500, 50}, "NEXT CLASH", 38, kit::kCream.WithAlpha(0.75f));
   cpu.TimeText =
@@ -399,6 +401,7 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
     // Under the computer's board: what the duel is about, in two lines, under the shop's control.
     kit::Label(scene, play, "VersusHint", kTop, {BoardX(false), -1930}, {500, 200},
                "Merge to attack.\nChains hit harder.", 40, kit::kCream.WithAlpha(0.6f), false);
+    BuildRuleLabel(scene, canvas, kTop, {BoardX(false), -2150}, {440, 54});
   }
 
   BuildEffects(scene, canvas, cpu);

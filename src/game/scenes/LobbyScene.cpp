@@ -4,12 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "game/art/ArtSprites.hpp"
 #include "game/art/BoardArt.hpp"
 #include "game/art/MasterImage.hpp"
 #include "game/art/UIManager.hpp"
+#include "game/scenes/HowToPanel.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -19,6 +21,7 @@
 #include "game/shop/Plitme.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/HighScore.hpp"
+#include "game/ui/HowToPlay.hpp"
 #include "game/ui/Main_Lo_Resource.hpp"
 #include "game/ui/Main_Option.hpp"
 #include "game/ui/Main_VS_mode.hpp"
@@ -135,6 +138,11 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
         if (GameManager* gm = GameManager::Instance()) gm->LoadStreamingScene();
       },
       60);
+  // Help and the mute control share the last row, as wide as the buttons above.
+  kit::TextButton(
+      scene, canvas, "HowToButton", kTop, {-100, -1925}, {560, 130}, "How to play", eng::Color::Hex(0xF2B33D),
+      [] { OpenPanel("Main_HowTo"); }, 56);
+  kit::MuteControl(scene, canvas, kTop, {290, -1925}, {180, 130});
   kit::Label(scene, canvas, "Hint", kBottom, {0, 90}, {1000, 70}, "Tip: equal pieces merge when they touch", 40,
              kit::kInk.WithAlpha(0.6f), false);
 }
@@ -156,7 +164,8 @@ void BuildSoloPanel(eng::Scene& scene, eng::GameObject* root) {
 }
 
 void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Option", kTop, {0, -300}, {960, 1340}, kit::kCream, 60);
+  // Between the Back button and the solo panel, which opens under it.
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Option", kTop, {0, -180}, {960, 1450}, kit::kCream, 60);
   eng::GameObject* p = &panel->gameObject();
   auto* option = p->AddComponent<Main_Option>();
   PanelTitle(scene, p, "OptionsTitle", "Options");
@@ -169,9 +178,15 @@ void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
     kit::Label(scene, strip, name, {0.0f, 0.5f}, {0, 0}, {width, 70}, text, 46, kit::kInk)->alignment =
         eng::TextAnchor::MiddleLeft;
   };
+  // A line under a control saying what it changes.
+  auto hint = [&](const std::string& name, float top, const char* text) {
+    eng::Text* t = kit::Label(scene, p, name, kTop, {0, top}, {870, 46}, text, 32, kit::kInk.WithAlpha(0.68f), false);
+    t->ShrinkToFitOneLine();
+    return t;
+  };
 
   // Merge rule: the chosen button is lit, and a line under the buttons says what it does.
-  eng::GameObject* mergeRow = row("MergeRow", -170, 80);
+  eng::GameObject* mergeRow = row("MergeRow", -160, 80);
   caption(mergeRow, "MergeCaption", "Merge rule", 420);
   eng::Text* mergeLv =
       kit::Label(scene, mergeRow, "MergeLv", {1.0f, 0.5f}, {0, 0}, {420, 70}, "2 Merge", 50, kit::kAccent);
@@ -182,7 +197,7 @@ void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
   for (int i = 0; i < 3; ++i) {
     const int lv = i + 1;
     eng::Button* b = kit::TextButton(
-        scene, p, mergeNames[i], kTop, {-295.0f + 295.0f * static_cast<float>(i), -270}, {270, 120}, mergeCaptions[i],
+        scene, p, mergeNames[i], kTop, {-295.0f + 295.0f * static_cast<float>(i), -250}, {270, 110}, mergeCaptions[i],
         kit::kCalm,
         [lv] {
           if (DataManager* d = DataManager::Instance()) d->SetMerge(lv);
@@ -192,42 +207,36 @@ void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
   }
   option->MergeChosenColor = kit::kAccent;
   option->MergeOtherColor = kit::kCalm.WithAlpha(0.55f);
-  option->MergeHint = kit::Label(scene, p, "MergeHint", kTop, {0, -405}, {870, 60}, Main_Option::RuleHint(1), 36,
+  option->MergeHint = kit::Label(scene, p, "MergeHint", kTop, {0, -372}, {870, 56}, Main_Option::RuleHint(1), 34,
                                  kit::kInk.WithAlpha(0.7f), false);
   option->MergeHint->ShrinkToFitOneLine();
 
   // Computer sounds.
-  eng::GameObject* soundRow = row("CpuSoundRow", -520, 120);
+  eng::GameObject* soundRow = row("CpuSoundRow", -440, 100);
   caption(soundRow, "CpuSoundCaption", "Opponent sounds", 560);
   eng::Button* soundButton = kit::TextButton(
-      scene, soundRow, "CpuSoundButton", {1.0f, 0.5f}, {0, 0}, {260, 110}, "ON", kit::kCalm,
+      scene, soundRow, "CpuSoundButton", {1.0f, 0.5f}, {0, 0}, {260, 96}, "ON", kit::kCalm,
       [] {
         if (DataManager* d = DataManager::Instance()) d->SetCpuSound();
       },
       50);
   option->CpuSound = soundButton->gameObject().GetComponentInChildren<eng::Text>();
 
-  // The four physics sliders, each with its value at the end of the row.
-  struct Row {
-    const char* caption;
-    const char* name;
-    eng::Slider* Main_Option::*field;
-    eng::Text* Main_Option::*value;
-  };
-  const Row rows[] = {{"Friction", "FrictionSlider", &Main_Option::FrictionSlider, &Main_Option::FrictionValue},
-                      {"Bounce", "BounceSlider", &Main_Option::BounceSlider, &Main_Option::BounceValue},
-                      {"Speed", "SpeedSlider", &Main_Option::SpeedSlider, &Main_Option::SpeedValue},
-                      {"Weight", "WeightSlider", &Main_Option::WeightSlider, &Main_Option::WeightValue}};
-  for (int i = 0; i < 4; ++i) {
-    eng::GameObject* strip = row(std::string(rows[i].caption) + "Row", -700.0f - 155.0f * static_cast<float>(i), 110);
-    caption(strip, std::string(rows[i].caption) + "Caption", rows[i].caption, 240);
+  // The two volumes and the four physics sliders, each with its value at the end of the row and a line under
+  // it saying what it changes.
+  for (std::size_t i = 0; i < Main_Option::kSliderRows.size(); ++i) {
+    const Main_Option::SliderRow& r = Main_Option::kSliderRows[i];
+    const float top = -565.0f - 145.0f * static_cast<float>(i);
+    eng::GameObject* strip = row(std::string(r.caption) + "Row", top, 90);
+    caption(strip, std::string(r.caption) + "Caption", r.caption, 240);
     eng::ui::SliderStyle style;
     style.fill = kit::kAccent;
-    option->*rows[i].field = eng::ui::BuildSlider(strip, rows[i].name, {35, 0}, 450, 0.0f, 1.0f, style);
-    eng::Text* value = kit::Number(scene, strip, std::string(rows[i].caption) + "Value", {1.0f, 0.5f}, {0, 0},
-                                   {125, 70}, 44, kit::kInk.WithAlpha(0.8f));
+    option->*r.slider = eng::ui::BuildSlider(strip, r.name, {35, 0}, 450, 0.0f, 1.0f, style);
+    eng::Text* value = kit::Number(scene, strip, std::string(r.caption) + "Value", {1.0f, 0.5f}, {0, 0}, {125, 70}, 44,
+                                   kit::kInk.WithAlpha(0.8f));
     value->alignment = eng::TextAnchor::MiddleRight;
-    option->*rows[i].value = value;
+    option->*r.value = value;
+    hint(std::string(r.caption) + "Hint", top - 92.0f, r.hint);
   }
   panel->gameObject().SetActive(false);
 }
@@ -336,6 +345,10 @@ void BuildLobbyScene(eng::Scene& scene) {
   managers->AddComponent<DataManager>();
   FillArt(*managers->AddComponent<UIManager>());
   managers->AddComponent<ScenePlaylist>();
+  managers->AddComponent<HowToPlayOpener>();
+  // The pages take the arrows and Enter for themselves.
+  auto* navigator = managers->GetComponent<eng::FocusNavigator>();
+  navigator->suspended = [others = navigator->suspended] { return HowToPlay::IsOpen() || (others && others()); };
 
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
   BuildMainScreen(scene, canvas);
@@ -346,6 +359,7 @@ void BuildLobbyScene(eng::Scene& scene) {
   BuildVersusPanel(scene, root);
   BuildShopPanel(scene, root);
   BuildResourcesAndBack(scene, root);
+  BuildHowToPanel(scene, root);
 }
 
 }  // namespace mergeduel

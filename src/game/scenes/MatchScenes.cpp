@@ -31,11 +31,13 @@
 #include "game/scenes/ShopPanel.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
+#include "game/shell/GameSettings.hpp"
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/ui/FinalScoreCharacter.hpp"
 #include "game/ui/GameStartEffect.hpp"
 #include "game/ui/HighScore.hpp"
 #include "game/ui/Main_Exit.hpp"
+#include "game/ui/Main_Option.hpp"
 #include "game/ui/Main_ScoreBoard.hpp"
 #include "game/ui/PanelKeys.hpp"
 #include "game/ui/PolledLabel.hpp"
@@ -236,6 +238,14 @@ void BuildChain(eng::Scene& scene, eng::GameObject* canvas) {
 
 }  // namespace
 
+void BuildRuleLabel(eng::Scene& scene, eng::GameObject* canvas, eng::Vec2 anchor, eng::Vec2 pos, eng::Vec2 size) {
+  // The rule is read when the match starts and holds for all of it.
+  eng::Text* rule = kit::Label(scene, canvas, "MergeRuleText", anchor, pos, size,
+                               fmt::format("Rule: {}", Main_Option::RuleName(GameSettings::Merge())), size.y * 0.66f,
+                               kit::kCream.WithAlpha(0.75f));
+  rule->ShrinkToFitOneLine();
+}
+
 void BuildStartEffect(eng::Scene& scene) {
   eng::GameObject* canvas = kit::Canvas(scene, "StartCanvas", 20);
   eng::RectTransform* holder = kit::Fill(scene, canvas, "GameStartEffect");
@@ -369,6 +379,7 @@ void BuildNormalGameScene(eng::Scene& scene) {
   score->outlineColor = kit::kInk;
   score->outlineWidth = 7.0f;
   lm->ScoreText = score;
+  BuildRuleLabel(scene, canvas, top, {0, -250}, {600, 54});
 
   // Leave control, top left.
   kit::TextButton(
@@ -433,6 +444,8 @@ void BuildNormalGameScene(eng::Scene& scene) {
   BuildScoreBoard(scene, root, *ui);
   BuildShopPanel(scene, root, *ui);
   BuildShopControl(scene, canvas, {0.0f, 1.0f}, {36, -180});  // under the leave control
+  // Beside the leave control, clear of the play area where a piece is aimed.
+  kit::MuteControl(scene, canvas, {0.0f, 1.0f}, {218, -54}, {100, 100});
 }
 
 }  // namespace mergeduel

@@ -7,7 +7,7 @@
 #include "engine/core/Scene.hpp"
 
 namespace eng {
-class Sprite;
+struct Sprite;
 class SpriteRenderer;
 class Text;
 }  // namespace eng
@@ -39,6 +39,8 @@ MasterImage* Portrait(eng::Scene& scene, eng::GameObject* parent, const std::str
                       eng::Vec2 pos, float size, UIManager& ui, eng::Text* bestLabel);
 // The "START!" flash over everything.
 void BuildStartEffect(eng::Scene& scene);
+// "Rule: " and the name of the merge rule the match plays ("2 Merge", "3 Merge", "???").
+void BuildRuleLabel(eng::Scene& scene, eng::GameObject* canvas, eng::Vec2 anchor, eng::Vec2 pos, eng::Vec2 size);
 // The leave dialog "Main_Exit" under the overlay root.
 void BuildLeaveDialog(eng::Scene& scene, eng::GameObject* root, UIManager& ui);
 

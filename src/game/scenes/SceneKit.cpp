@@ -1,7 +1,11 @@
 #include "game/scenes/SceneKit.hpp"
 
+#include <algorithm>
+
+#include "game/art/BoardArt.hpp"
 #include "game/art/Palette.hpp"
 #include "game/ui/Button_Text_Image.hpp"
+#include "game/ui/MuteToggle.hpp"
 #include "game/ui/PanelKeys.hpp"
 #include "game/ui/Popup.hpp"
 
@@ -97,6 +101,24 @@ Button_Text_Image* ButtonLook(eng::Button* button, eng::RoundedImage* outline, e
   look->Color32s = {Rgba8::Hex(0x2A2138, 217), Rgba8::Hex(0xFFFFFF)};
   outline->outlineColor = look->Color32s[0].ToColor();
   return look;
+}
+
+eng::Button* MuteControl(eng::Scene& scene, eng::GameObject* parent, eng::Vec2 anchor, eng::Vec2 pos, eng::Vec2 size) {
+  eng::Button* button = TextButton(scene, parent, "MuteButton", anchor, pos, size, "", kCalm, nullptr);
+  eng::GameObject* g = &button->gameObject();
+  const float icon = std::min(size.y * 0.7f, size.x * 0.6f);
+  auto* toggle = g->AddComponent<MuteToggle>();
+  toggle->Icon = Picture(scene, g, "MuteIcon", {0.0f, 0.5f}, {size.x * 0.08f, 0}, icon, nullptr);
+  eng::Text* key = Label(scene, g, "MuteKey", {1.0f, 0.5f}, {-size.x * 0.06f, 0}, {size.x * 0.3f, size.y * 0.6f}, "M",
+                         std::min(size.y * 0.36f, size.x * 0.3f), kCream);
+  key->outlineColor = kInk.WithAlpha(0.9f);
+  key->outlineWidth = 3.0f;
+  toggle->Fill = g->GetComponent<eng::RoundedImage>();
+  toggle->OnSprite = board::Speaker(true);
+  toggle->OffSprite = board::Speaker(false);
+  toggle->OnColor = kCalm;
+  toggle->OffColor = kInk.WithAlpha(0.6f);
+  return button;
 }
 
 eng::GameObject* PopupRoot(eng::Scene& scene) {

@@ -39,6 +39,10 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
 // The game's button look on a button: the click sound and the outline that lights while a touch holds it.
 Button_Text_Image* ButtonLook(eng::Button* button, eng::RoundedImage* outline, eng::Text* caption);
 
+// The mute control "MuteButton": a loudspeaker that shows whether the sound is muted and flips it, with the
+// key that does the same ("M") beside it.
+eng::Button* MuteControl(eng::Scene& scene, eng::GameObject* parent, eng::Vec2 anchor, eng::Vec2 pos, eng::Vec2 size);
+
 // The overlay panels' canvas with its navigator (and Escape for it), the root "Main_Popup" and the dimmed
 // backdrop "Main_Panel"; returns the root, under which the panels go.
 eng::GameObject* PopupRoot(eng::Scene& scene);

@@ -75,10 +75,11 @@ void Mark(eng::Scene& scene, eng::GameObject* parent, const std::string& name, c
   kit::Label(scene, &mark->gameObject(), name + "Sign", kCentre, {0, 2}, {64, 64}, sign, 40, kit::kCream);
 }
 
-// One kind marker: the kind's caption over its picture.
+// One kind marker: the kind's caption over its picture, a line saying what it does, and the meaning of the
+// two numbers of the price tags under it.
 CharacterImage* KindMarker(eng::Scene& scene, eng::GameObject* entry, const std::string& name,
                            const std::string& caption, const std::string& sign, eng::Color signFill,
-                           eng::GameObject*& marker) {
+                           const std::string& does, eng::GameObject*& marker) {
   eng::RectTransform* r = kit::Rect(scene, entry, name, kTop, {0, 0}, {0, 0});
   AcrossTop(*r, 10.0f, 14.0f, 220.0f);
   marker = &r->gameObject();
@@ -86,15 +87,23 @@ CharacterImage* KindMarker(eng::Scene& scene, eng::GameObject* entry, const std:
   AcrossTop(*title->rectTransform(), 0.0f, 0.0f, 56.0f);
   title->wrap = false;
   title->bestFit = true;
-  CharacterImage* picture = Badge(scene, marker, name + "Badge", kTop, {0, -64}, 150);
+  CharacterImage* picture = Badge(scene, marker, name + "Badge", kTop, {0, -58}, 96);
   Mark(scene, &picture->gameObject(), name + "Mark", sign, signFill);
+  eng::Text* line =
+      kit::Label(scene, marker, name + "Does", kTop, {0, 0}, {0, 0}, does, 26, kit::kInk.WithAlpha(0.8f), false);
+  AcrossTop(*line->rectTransform(), 0.0f, 156.0f, 40.0f);
+  line->bestFit = true;
+  eng::Text* numbers = kit::Label(scene, marker, name + "Numbers", kTop, {0, 0}, {0, 0}, "have / cost", 26,
+                                  kit::kInk.WithAlpha(0.55f), false);
+  AcrossTop(*numbers->rectTransform(), 0.0f, 196.0f, 26.0f);
+  numbers->bestFit = true;
   return picture;
 }
 
 // One price tag row: the level's picture and "free/asked".
 Price* PriceTag(eng::Scene& scene, eng::GameObject* entry, const std::string& name, int row) {
   eng::RectTransform* r = kit::Rect(scene, entry, name, kTop, {0, 0}, {0, 0});
-  AcrossTop(*r, 14.0f, 236.0f + 58.0f * static_cast<float>(row), 54.0f);
+  AcrossTop(*r, 14.0f, 240.0f + 56.0f * static_cast<float>(row), 52.0f);
   eng::GameObject* tag = &r->gameObject();
   auto* price = tag->AddComponent<Price>();
   price->CharacterImage = Badge(scene, tag, name + "Badge", kLeft, {4, 0}, 54);
@@ -123,14 +132,17 @@ ShopItem* BuildEntry(eng::GameObject& parent, int index) {
 
   item->ItemType.resize(3);
   item->CharacterImages.resize(3);
-  item->CharacterImages[0] = KindMarker(scene, entry, "Expansion", "Level up", "+", kit::kAccent, item->ItemType[0]);
-  item->CharacterImages[1] = KindMarker(scene, entry, "SizeDown", "Shrink", "-", kit::kCalm, item->ItemType[1]);
-  item->CharacterImages[2] = KindMarker(scene, entry, "Delete", "Remove", "x", kit::kDanger, item->ItemType[2]);
+  item->CharacterImages[0] = KindMarker(scene, entry, "Expansion", "Level up", "+", kit::kAccent,
+                                        "Levels move up 3; all pieces shrink", item->ItemType[0]);
+  item->CharacterImages[1] = KindMarker(scene, entry, "SizeDown", "Shrink", "-", kit::kCalm,
+                                        "Every piece you have shrinks", item->ItemType[1]);
+  item->CharacterImages[2] =
+      KindMarker(scene, entry, "Delete", "Remove", "x", kit::kDanger, "One more goes", item->ItemType[2]);
   // Shrinking has no level of its own: the smallest character stands for it.
   CharacterImage* shrink = item->CharacterImages[1];
   shrink->Image->sprite = CharacterSprites().front();
   shrink->BgImage->color = kTierColors[0].ToColor();
-  shrink->Image->rectTransform()->sizeDelta = {90, 90};
+  shrink->Image->rectTransform()->sizeDelta = {58, 58};
 
   for (int row = 0; row < 3; ++row) item->Prices.push_back(PriceTag(scene, entry, fmt::format("Price{}", row), row));
 

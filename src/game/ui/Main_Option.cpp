@@ -9,17 +9,32 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/shell/GameSettings.hpp"
+#include "game/sound/SoundSettings.hpp"
+
+const std::array<Main_Option::SliderRow, 6> Main_Option::kSliderRows = {{
+    {"Music", "MusicSlider", &Main_Option::MusicSlider, &Main_Option::MusicValue, "How loud the tunes play."},
+    {"Effects", "EffectsSlider", &Main_Option::EffectsSlider, &Main_Option::EffectsValue,
+     "How loud pops, clicks and alarms play."},
+    {"Friction", "FrictionSlider", &Main_Option::FrictionSlider, &Main_Option::FrictionValue,
+     "How much pieces grip and roll less."},
+    {"Bounce", "BounceSlider", &Main_Option::BounceSlider, &Main_Option::BounceValue,
+     "How high pieces spring back when they land."},
+    {"Speed", "SpeedSlider", &Main_Option::SpeedSlider, &Main_Option::SpeedValue,
+     "How hard a dropped piece is thrown down."},
+    {"Weight", "WeightSlider", &Main_Option::WeightSlider, &Main_Option::WeightValue,
+     "How heavy pieces are, so how hard they push."},
+}};
 
 namespace {
+// The physics sliders, each under its own settings key.
 struct Binding {
   eng::Slider* Main_Option::*slider;
-  eng::Text* Main_Option::*value;
   const char* key;
 };
-constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, &Main_Option::FrictionValue, "Friction"},
-                                {&Main_Option::BounceSlider, &Main_Option::BounceValue, "Bounce"},
-                                {&Main_Option::SpeedSlider, &Main_Option::SpeedValue, "Speed"},
-                                {&Main_Option::WeightSlider, &Main_Option::WeightValue, "Weight"}};
+constexpr Binding kSliders[] = {{&Main_Option::FrictionSlider, "Friction"},
+                                {&Main_Option::BounceSlider, "Bounce"},
+                                {&Main_Option::SpeedSlider, "Speed"},
+                                {&Main_Option::WeightSlider, "Weight"}};
 }  // namespace
 
 namespace {
@@ -44,6 +59,8 @@ void Main_Option::Awake() {
   for (const Binding& b : kSliders) {
     if (eng::Slider* s = this->*b.slider) s->SetValueWithoutNotify(GameSettings::Slider(b.key));
   }
+  if (MusicSlider) MusicSlider->SetValueWithoutNotify(sound::StoredMusicVolume());
+  if (EffectsSlider) EffectsSlider->SetValueWithoutNotify(sound::StoredEffectsVolume());
 }
 
 void Main_Option::Start() {
@@ -53,6 +70,8 @@ void Main_Option::Start() {
     const std::string key = b.key;
     s->AddListener([key](float v) { eng::Stores::Settings().SetFloat(key, v); });
   }
+  if (MusicSlider) MusicSlider->AddListener([](float v) { sound::SetMusicVolume(v); });
+  if (EffectsSlider) EffectsSlider->AddListener([](float v) { sound::SetEffectsVolume(v); });
 }
 
 void Main_Option::Update() {
@@ -71,8 +90,8 @@ void Main_Option::Update() {
     }
   }
   if (MergeHint && *RuleHint(merge) != '\0') MergeHint->text = RuleHint(merge);
-  for (const Binding& b : kSliders) {
-    const eng::Slider* s = this->*b.slider;
-    if (eng::Text* t = this->*b.value; s && t) t->text = fmt::format("{:.2f}", s->value());
+  for (const SliderRow& r : kSliderRows) {
+    const eng::Slider* s = this->*r.slider;
+    if (eng::Text* t = this->*r.value; s && t) t->text = fmt::format("{:.2f}", s->value());
   }
 }

@@ -85,6 +85,8 @@ void Popup::OpenPopup(std::string_view popupName) {
       Show(popupName);
       Show("Main_Lo_Resource");
       Show("Main_Lo_Exit");
+    } else if (popupName == "Main_HowTo") {
+      Show(popupName);  // its own buttons lead on and out
     } else if (popupName == "Main_Exit" || popupName == "Main_Shop") {
       LogicManager& lm = RequireMatch();
       assert(!lm.IsEndGame && "refused above");

@@ -6,7 +6,19 @@
 #include "game/match/LogicManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace {
+#ifdef NDEBUG
+bool g_enabled = false;
+#else
+bool g_enabled = true;
+#endif
+}  // namespace
+
+void PlhakKey::Enable(bool on) { g_enabled = on; }
+bool PlhakKey::Enabled() { return g_enabled; }
+
 void PlhakKey::Update() {
+  if (!g_enabled) return;
   auto* input = eng::InputSystem::TryGet();
   const LogicManager* lm = LogicManager::Instance();
   if (!input || !lm || lm->IsPause || lm->IsEndGame || !input->GetKeyDown(SDLK_F9)) return;

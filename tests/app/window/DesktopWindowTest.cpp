@@ -335,4 +335,11 @@ TEST_F(DesktopWindowTest, AWindowedDuelRecordedAndReplayedHeadlessGivesTheSameTr
   EXPECT_NE(trace.find("\"event\":\"exchange\""), std::string::npos) << "the duel got under way";
 }
 
+// Task bars and window lists show the game's own icon: the window carries it as a 128 × 128 picture.
+TEST_F(DesktopWindowTest, TheWindowCarriesTheGamesIcon) {
+  Start("");
+  const std::string icon = X("xprop -id " + window_ + " _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (128 x 128)"), std::string::npos) << icon.substr(0, 200);
+}
+
 }  // namespace

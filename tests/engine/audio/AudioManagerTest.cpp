@@ -156,6 +156,35 @@ TEST_F(SilentAudio, OnePlaylistAtATime) {
   EXPECT_EQ(audio().played().size(), 4u);
 }
 
+TEST_F(SilentAudio, RecordsTheGainEachPlayIsMixedAtUnderTheVolumes) {
+  const struct {
+    float effects, music;  // set before the play
+    const char* name;
+    float volume;
+    float gain;
+  } cases[] = {
+      {1.0f, 0.5f, "click", 0.8f, 0.8f},   // the defaults: sounds as asked
+      {0.5f, 0.5f, "click", 0.8f, 0.4f},   // the effects volume scales them
+      {0.5f, 0.5f, "chime", 3.0f, 0.5f},   // the asked volume is held to 1 first
+      {0.0f, 0.5f, "thud", 1.0f, 0.0f},    // effects off
+      {0.0f, 0.25f, "calm", 1.0f, 0.25f},  // a playlist plays at the music volume
+      {1.0f, 2.0f, "busy", 1.0f, 1.0f},    // volumes are held to 0..1
+      {NAN, 0.5f, "click", 1.0f, 0.0f},    // and NaN reads as 0
+  };
+  for (const auto& c : cases) {
+    audio().SetEffectsVolume(c.effects);
+    audio().SetMusicVolume(c.music);
+    if (audio().HasPlaylist(c.name)) {
+      audio().PlayPlaylist(c.name);
+    } else {
+      audio().Play(c.name, c.volume);
+    }
+    EXPECT_FLOAT_EQ(audio().played().back().gain, c.gain) << c.name << " at " << c.effects << "/" << c.music;
+  }
+  EXPECT_FLOAT_EQ(audio().effectsVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(audio().musicVolume(), 0.5f);
+}
+
 TEST(AudioManagerGet, ThrowsWithoutAnInstalledManager) {
   EXPECT_THROW(AudioManager::Get(), std::logic_error);
   eng::Engine engine;
@@ -230,6 +259,38 @@ TEST_F(DeviceAudio, MutedIsSilentButTimeGoesOn) {
   EXPECT_FLOAT_EQ(L(out, 600), 0.0f);
 }
 
+TEST_F(DeviceAudio, QuietIsSilentWhateverTheMuteChoiceAndKeepsIt) {
+  audio->Play("tone");
+  audio->SetQuiet(true);
+  EXPECT_FALSE(audio->muted()) << "the window's quiet is not the player's choice";
+  EXPECT_FLOAT_EQ(L(Mix(10), 5), 0.0f);
+  audio->SetMuted(true);
+  audio->SetQuiet(false);
+  EXPECT_FLOAT_EQ(L(Mix(10), 5), 0.0f) << "still muted by choice";
+  audio->SetMuted(false);
+  EXPECT_FLOAT_EQ(L(Mix(10), 5), 0.5f);
+}
+
+TEST_F(DeviceAudio, VolumesActAtOnceOnWhatIsPlaying) {
+  audio->PlayPlaylist("flat");
+  Mix(kFade);           // the music has faded in
+  audio->Play("tone");  // 0.5 for 1000 frames
+  const float music = Mixer::kDefaultMusicVolume * 0.2f;
+  auto out = Mix(10);
+  EXPECT_NEAR(L(out, 5), 0.5f + music, 1e-6f);
+
+  audio->SetEffectsVolume(0.5f);
+  out = Mix(10);
+  EXPECT_NEAR(L(out, 0), 0.25f + music, 1e-6f) << "the sound already playing is halved from the next frame";
+  audio->SetMusicVolume(1.0f);
+  out = Mix(10);
+  EXPECT_NEAR(L(out, 0), 0.25f + 0.2f, 1e-6f) << "the music too, with no fade";
+  audio->SetEffectsVolume(0.0f);
+  audio->SetMusicVolume(0.0f);
+  out = Mix(10);
+  EXPECT_FLOAT_EQ(L(out, 0), 0.0f);
+}
+
 TEST_F(DeviceAudio, AFullMixerCutsTheOldestVoice) {
   float sum = 0.0f;
   for (int k = 0; k <= Mixer::kVoices; ++k) {
@@ -245,12 +306,13 @@ TEST_F(DeviceAudio, PlaylistFadesInLoopsSwitchesAndStops) {
   auto out = Mix(kFade + 3 * kLoop);
   EXPECT_LT(L(out, 10), 0.01f);  // fading in
   for (std::size_t i = kFade; i < kFade + 3 * kLoop; ++i) {
-    ASSERT_NEAR(L(out, i), Mixer::kMusicGain * 0.8f * static_cast<float>(i % kLoop) / kLoop, 1e-6f) << "frame " << i;
+    ASSERT_NEAR(L(out, i), Mixer::kDefaultMusicVolume * 0.8f * static_cast<float>(i % kLoop) / kLoop, 1e-6f)
+        << "frame " << i;
   }
 
   audio->PlayPlaylist("flat");
   out = Mix(kFade + 200);
-  EXPECT_NEAR(L(out, kFade + 100), Mixer::kMusicGain * 0.2f, 1e-6f);  // the ramp is gone
+  EXPECT_NEAR(L(out, kFade + 100), Mixer::kDefaultMusicVolume * 0.2f, 1e-6f);  // the ramp is gone
 
   audio->StopPlaylist();
   out = Mix(kFade + 10);

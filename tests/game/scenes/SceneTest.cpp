@@ -259,12 +259,21 @@ TEST_F(SceneTest, OptionsLightTheChosenRuleExplainItAndShowSliderValuesBesideThe
   EXPECT_EQ(TextOf("BounceValue"), "0.50");
   EXPECT_EQ(TextOf("FrictionValue"), "0.00");
 
-  for (const char* name : {"Friction", "Bounce", "Speed", "Weight"}) {
+  const eng::Rect panel = RectOf("Main_Option");
+  eng::Rect above = RectOf("CpuSoundRow");
+  for (const char* name : {"Music", "Effects", "Friction", "Bounce", "Speed", "Weight"}) {
     SCOPED_TRACE(name);
     const std::string n = name;
     const float track = MidY(RectOf((n + "Slider").c_str()));
     EXPECT_NEAR(MidY(RectOf((n + "Caption").c_str())), track, 2.0f) << "caption level with its track";
     EXPECT_NEAR(MidY(RectOf((n + "Value").c_str())), track, 2.0f);
+    // Each says what it changes in a line of its own under the row, inside the panel.
+    const eng::Rect hint = RectOf((n + "Hint").c_str());
+    EXPECT_FALSE(TextOf((n + "Hint").c_str()).empty());
+    EXPECT_FALSE(Overlap(hint, RectOf((n + "Row").c_str())));
+    EXPECT_FALSE(Overlap(hint, above));
+    EXPECT_TRUE(Inside(hint, panel));
+    above = hint;
   }
   for (const char* crowd : {"Merge2Button", "Merge3Button", "MergeXButton", "MergeHint"}) {
     EXPECT_FALSE(Overlap(RectOf("CpuSoundRow"), RectOf(crowd))) << crowd;
