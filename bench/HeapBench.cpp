@@ -1,12 +1,18 @@
 // Heap calls per frame in steady play, scene by scene: each scene is played for 600 frames, then 3000 more
 // are counted (operator new and SDL's allocations). In the solo match a piece is dropped every 45 frames.
-// Run the optimised build: build/release/bench/bench_heap. Rendering's own count is in bench_render.
+// The program's own listeners are on; each scene is played without a trace and with one written to a file
+// (/traced), as `mergeduel --trace` does. Run the optimised build: build/release/bench/bench_heap.
+// Rendering's own count is in bench_render; bench/real-heap.sh counts the real program from outside.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/shell/Systems.hpp"
+#include "app/TraceFile.hpp"
 #include "bench/BenchBoard.hpp"
 #include "bench/HeapCount.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"
 
 namespace {
@@ -21,8 +27,13 @@ void Play(eng::Engine& engine, eng::InputSystem& input, int frame, bool drops) {
   engine.Frame(bench::kFrame);
 }
 
-void BM_HeapCallsPerFrame(benchmark::State& state, const std::string& scene) {
+void BM_HeapCallsPerFrame(benchmark::State& state, const std::string& scene, bool traced) {
   auto engine = bench::MakeEngine();
+  mergeduel::TraceFile traceFile;
+  if (traced && traceFile.Open(bench::TempDataDir() + "/trace.jsonl")) {
+    eng::Trace::SetSink([&traceFile](std::string_view line) { traceFile.Write(line); });
+  }
+  std::optional<mergeduel::ProgramListeners> listeners(std::in_place, *engine);
   engine->LoadSceneNow(scene);
   auto& input = *engine->GetSystem<eng::InputSystem>();
   const bool drops = scene == "NormalGameScene";
@@ -33,6 +44,8 @@ void BM_HeapCallsPerFrame(benchmark::State& state, const std::string& scene) {
   state.counters["heap_calls"] =
       benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.SetLabel(engine->scene() ? engine->scene()->name() : "");
+  listeners.reset();
+  eng::Trace::SetSink({});
 }
 
 }  // namespace
@@ -44,10 +57,13 @@ int main(int argc, char** argv) {
       auto engine = bench::MakeEngine();
       scenes = engine->SceneNames();
     }
-    for (const std::string& scene : scenes) {
-      benchmark::RegisterBenchmark(("BM_HeapCallsPerFrame/" + scene).c_str(), BM_HeapCallsPerFrame, scene)
-          ->Iterations(kCounted)
-          ->Unit(benchmark::kMicrosecond);
+    for (const bool traced : {false, true}) {
+      for (const std::string& scene : scenes) {
+        const std::string name = "BM_HeapCallsPerFrame/" + scene + (traced ? "/traced" : "");
+        benchmark::RegisterBenchmark(name.c_str(), BM_HeapCallsPerFrame, scene, traced)
+            ->Iterations(kCounted)
+            ->Unit(benchmark::kMicrosecond);
+      }
     }
   });
 }

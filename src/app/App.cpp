@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include "app/Options.hpp"
 #include "app/Recorder.hpp"
 #include "app/TapAim.hpp"
+#include "app/TraceFile.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Escape.hpp"
@@ -164,49 +168,55 @@ float FrameLength(Recorder* recorder, std::uint64_t frame, float dt) {
   return recorder ? recorder->BeginFrame(frame, dt) : dt;
 }
 
+// Frame times of a run in a window, in bins of 0.1 ms up to 100 ms (longer ones in the last), summed up in
+// the debug log when the run ends: how long from one frame's start to the next, and how much of it the
+// frame's own work took (the rest is waiting for the next frame's time).
+class FrameTimes {
+ public:
+  void Add(double interval, double work) {
+    ++intervals_[Bin(interval)];
+    ++work_[Bin(work)];
+    ++count_;
+    if (interval > 1.0 / 60.0) ++slow_;
+  }
+  void Log(const eng::Renderer::PresentStats& presents) const {
+    if (count_ == 0) return;
+    eng::Log::Debug(
+        "frame times: {} frames, from one to the next median {:.1f} ms, 99th percentile {:.1f} ms, {} over "
+        "16.7 ms ({:.2f} %); work median {:.1f} ms, 99th percentile {:.1f} ms; sent to the display: {} whole, "
+        "{} in parts, {} nothing, {:.0f} pixels a frame",
+        count_, Percentile(intervals_, 0.5), Percentile(intervals_, 0.99), slow_,
+        100.0 * static_cast<double>(slow_) / static_cast<double>(count_), Percentile(work_, 0.5),
+        Percentile(work_, 0.99), presents.whole, presents.partial, presents.none,
+        static_cast<double>(presents.pixels) / static_cast<double>(count_ + 1));
+  }
+
+ private:
+  static constexpr std::size_t kBins = 1001;
+  using Bins = std::array<std::uint32_t, kBins>;
+  static std::size_t Bin(double seconds) {
+    return static_cast<std::size_t>(std::clamp(seconds * 1e4, 0.0, static_cast<double>(kBins - 1)));
+  }
+  // The upper edge of the bin in which the share `p` of all frames is reached, in milliseconds.
+  double Percentile(const Bins& bins, double p) const {
+    const auto want = static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(count_)));
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < kBins; ++i) {
+      seen += bins[i];
+      if (seen >= want) return static_cast<double>(i + 1) / 10.0;
+    }
+    return static_cast<double>(kBins) / 10.0;
+  }
+  Bins intervals_{};
+  Bins work_{};
+  std::uint64_t count_ = 0;
+  std::uint64_t slow_ = 0;
+};
+
 int Fail(const std::string& reason, int status) {
   std::fprintf(stderr, "mergeduel: %s\n", eng::OneLine(reason).c_str());
   return status;
 }
-
-// The --trace file. A write can fail at any line (a full disk, /dev/full); the first failure is kept and
-// decides the exit status.
-class TraceFile {
- public:
-  bool Open(const std::filesystem::path& path) {
-    path_ = path;
-    file_ = eng::platform::OpenFile(path, "w");
-    return file_ != nullptr;
-  }
-  ~TraceFile() {
-    if (file_) std::fclose(file_);
-  }
-  TraceFile() = default;
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
-
-  bool is_open() const { return file_ != nullptr; }
-  void Write(std::string_view line) {
-    if (!file_ || !error_.empty()) return;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) {
-      error_ = std::strerror(errno);
-    }
-  }
-  // Flushes and closes; the one-line reason when anything was lost.
-  std::optional<std::string> Close() {
-    if (!file_) return std::nullopt;
-    if (std::fflush(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
-    if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
-    file_ = nullptr;
-    if (error_.empty()) return std::nullopt;
-    return fmt::format("--trace: could not write {} ({})", path_.string(), error_);
-  }
-
- private:
-  std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
-  std::string error_;
-};
 
 }  // namespace
 
@@ -305,21 +315,8 @@ int RunApp(int argc, char** argv) {
   }
 
   eng::Log::RemoveListener(logListener);
-  logListener = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
-    if (level >= eng::LogLevel::Info && level != eng::LogLevel::Off) {
-      eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
-    }
-  });
-  auto& audio = eng::AudioManager::Get();
-  const int soundListener = audio.AddPlayListener([&audio](std::string_view name, float volume) {
-    if (audio.HasPlaylist(name)) {
-      eng::Trace::Emit("music", eng::JsonFields().Add("name", name));
-    } else {
-      eng::Trace::Emit("sound", eng::JsonFields().Add("name", name).Add("volume", volume));
-    }
-  });
-  engine.AddSceneListener(
-      [](const std::string& name) { eng::Trace::Emit("scene", eng::JsonFields().Add("name", name)); });
+  logListener = 0;
+  std::optional<ProgramListeners> listeners(std::in_place, engine);
 
   engine.LoadSceneNow(options.scene);
 
@@ -342,27 +339,33 @@ int RunApp(int argc, char** argv) {
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  FrameTimes frameTimes;
+  double lastWork = 0.0;
   for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(kHeadlessFrame)));
     } else {
       // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
+      // The first frame is shown at once, as one frame's length.
       const int fps = eng::Time::targetFrameRate();
-      if (fps > 0) {
-        const auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        std::this_thread::sleep_until(due);
-      }
+      const auto period =
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0));
+      if (frame == 1) last = Clock::now() - period;
+      if (fps > 0) std::this_thread::sleep_until(last + period);
       const auto now = Clock::now();
       const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+      if (frame > 1) frameTimes.Add(std::chrono::duration<double>(now - last).count(), lastWork);
       last = now;
       // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
+      lastWork = std::chrono::duration<double>(Clock::now() - now).count();
       if (input.quitRequested()) break;
     }
     if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }
 
+  if (!options.headless) frameTimes.Log(eng::Renderer::Get().presents());
   int status = allTapsFound ? 0 : 1;
   if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
   if (recorder && !recorder->Finish()) {
@@ -376,9 +379,7 @@ int RunApp(int argc, char** argv) {
       status = 1;
     }
   }
-  eng::Log::RemoveListener(logListener);
-  logListener = 0;
-  eng::AudioManager::Get().RemovePlayListener(soundListener);
+  listeners.reset();
   eng::Trace::SetSink({});
   if (auto traceError = traceFile.Close()) status = Fail(*traceError, 1);
   return status;

@@ -164,7 +164,7 @@ std::string FormatJson(const LabReport& report) {
         .Add("criticalAttacksPerMatch", s.critical)
         .Add("itemsPerMatch", s.items)
         .Add("medianScore", s.scoreMedian);
-    configs += "{" + f.text() + "}";
+    configs.append("{").append(f.text()).append("}");
   }
   configs += "]";
   std::string faults = "[";
@@ -176,7 +176,7 @@ std::string FormatJson(const LabReport& report) {
         .Add("seed", fmt::format("{}", fault.seed))
         .Add("reason", fault.reason)
         .Add("timedOut", fault.timedOut);
-    faults += "{" + f.text() + "}";
+    faults.append("{").append(f.text()).append("}");
   }
   faults += "]";
   return fmt::format(

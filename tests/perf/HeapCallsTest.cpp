@@ -1,16 +1,22 @@
 // Steady play makes no heap call: every scene is played past its start, then a few thousand frames more are
 // counted with the benchmarks' counter (bench/HeapCalls.hpp: operator new and SDL's allocator). The solo match gets a
 // drop every 45 frames; the duel and auto-play play on their own. Drawing is not counted: headless frames draw nothing.
+// The program's own listeners are on (log, sounds, scenes), and each scene is played without and with a trace
+// written to a file, as `mergeduel --trace` writes it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/shell/Systems.hpp"
+#include "app/TraceFile.hpp"
 #include "bench/HeapCalls.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
@@ -20,6 +26,7 @@ namespace {
 struct Case {
   const char* scene;
   bool drops;
+  bool trace;
 };
 
 class HeapCallsTest : public test::GameFixture, public ::testing::WithParamInterface<Case> {
@@ -44,22 +51,42 @@ TEST_P(HeapCallsTest, SteadyPlayMakesNoHeapCall) {
   const Case c = GetParam();
   StartEngine(540, 1140, 1);  // the seed of bench_heap
   bench::CountSdlAllocations();
+  mergeduel::TraceFile traceFile;
+  std::uint64_t traceLines = 0;
+  if (c.trace) {
+    ASSERT_TRUE(traceFile.Open(dataDir.path() / "trace.jsonl"));
+    eng::Trace::SetSink([&](std::string_view line) {
+      traceFile.Write(line);
+      ++traceLines;
+    });
+  }
+  struct Unhook {
+    ~Unhook() { eng::Trace::SetSink({}); }
+  } unhook;
+  std::optional<mergeduel::ProgramListeners> listeners(std::in_place, *engine);
   LoadScene(c.scene);
   int frame = 0;
   for (; frame < kWarmUp; ++frame) Play(frame, c.drops);
 
   const LogicManager* lm = LogicManager::Instance();
   const int piecesBefore = lm ? lm->LastPieceId() : 0;
+  const std::uint64_t linesBefore = traceLines;
   const std::uint64_t before = bench::HeapCalls();
   for (int i = 0; i < kCounted; ++i) Play(frame++, c.drops);
   const std::uint64_t calls = bench::HeapCalls() - before;
+  listeners.reset();
 
   ASSERT_EQ(engine->scene()->name(), c.scene) << "the scene must still be playing";
   EXPECT_EQ(calls, 0u) << calls << " heap calls in " << kCounted << " frames of " << c.scene;
   // A match really went on: new pieces came while the frames were counted.
   if (lm) {
     EXPECT_GT(lm->LastPieceId(), piecesBefore);
+    // ... and, with a trace, it was written down meanwhile.
+    if (c.trace) {
+      EXPECT_GT(traceLines, linesBefore);
+    }
   }
+  EXPECT_EQ(traceFile.Close(), std::nullopt);
 }
 
 // Objects made before play and first switched on during it (a pool's spare pieces, say) join the start and
@@ -99,8 +126,13 @@ TEST_F(SpareObjectsTest, FirstSwitchedOnInPlayTheyJoinTheFrameWithoutAHeapCall) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, HeapCallsTest,
-                         ::testing::Values(Case{"LobbyScene", false}, Case{"NormalGameScene", true},
-                                           Case{"CpuBattleGameScene", false}, Case{"StreamingScene", false}),
-                         [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.scene); });
+                         ::testing::Values(Case{"LobbyScene", false, false}, Case{"NormalGameScene", true, false},
+                                           Case{"CpuBattleGameScene", false, false},
+                                           Case{"StreamingScene", false, false}, Case{"LobbyScene", false, true},
+                                           Case{"NormalGameScene", true, true}, Case{"CpuBattleGameScene", false, true},
+                                           Case{"StreamingScene", false, true}),
+                         [](const ::testing::TestParamInfo<Case>& p) {
+                           return std::string(p.param.scene) + (p.param.trace ? "Traced" : "");
+                         });
 
 }  // namespace

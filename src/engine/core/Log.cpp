@@ -8,11 +8,20 @@
 
 namespace eng::Log {
 namespace {
+struct Entry {
+  Listener fn;
+  bool removed = false;
+};
 struct State {
   std::shared_ptr<spdlog::logger> logger;
   LogLevel level = LogLevel::Info;
-  std::map<int, Listener> listeners;
+  std::map<int, Entry> listeners;
   int nextId = 1;
+  // While lines are handed out (a listener may log, or add or remove a listener, itself included), a removal
+  // only marks its entry, so that the walk goes on over nodes that stay; marked entries go once the
+  // outermost walk ends.
+  int walking = 0;
+  bool removedWhileWalking = false;
   State() {
     logger = spdlog::stderr_color_mt("mergeduel");
     logger->set_pattern("[%l] %v");
@@ -41,8 +50,16 @@ void Write(LogLevel level, std::string_view text) {
   if (level >= s.level && level != LogLevel::Off) s.logger->log(ToSpd(level), "{}", text);
   // Listeners hear every line whatever the console level: the trace records info and above itself.
   if (s.listeners.empty()) return;
-  auto copy = s.listeners;
-  for (auto& [id, fn] : copy) fn(level, text);
+  ++s.walking;
+  const int end = s.nextId;  // one added meanwhile hears the next line, not this one
+  for (auto& [id, entry] : s.listeners) {
+    if (id >= end) break;
+    if (!entry.removed) entry.fn(level, text);
+  }
+  if (--s.walking == 0 && s.removedWhileWalking) {
+    std::erase_if(s.listeners, [](const auto& item) { return item.second.removed; });
+    s.removedWhileWalking = false;
+  }
 }
 
 void SetLevel(LogLevel level) { S().level = level; }
@@ -64,10 +81,20 @@ bool ParseLevel(std::string_view name, LogLevel& out) {
 int AddListener(Listener listener) {
   State& s = S();
   const int id = s.nextId++;
-  s.listeners.emplace(id, std::move(listener));
+  s.listeners.emplace(id, Entry{std::move(listener)});
   return id;
 }
 
-void RemoveListener(int id) { S().listeners.erase(id); }
+void RemoveListener(int id) {
+  State& s = S();
+  if (s.walking == 0) {
+    s.listeners.erase(id);
+    return;
+  }
+  if (auto it = s.listeners.find(id); it != s.listeners.end()) {
+    it->second.removed = true;
+    s.removedWhileWalking = true;
+  }
+}
 
 }  // namespace eng::Log

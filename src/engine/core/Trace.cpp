@@ -1,77 +1,101 @@
 #include "engine/core/Trace.hpp"
 
 #include <cmath>
-
-#include <fmt/format.h>
+#include <iterator>
 
 #include "engine/core/Engine.hpp"
 
 namespace eng {
 
-std::string JsonQuote(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+namespace {
+
+// Appends `text` quoted and escaped to `out` (a std::string or an fmt buffer).
+template <typename Out>
+void Put(Out& out, std::string_view text) {
+  out.append(text.data(), text.data() + text.size());
+}
+
+template <typename Out>
+void AppendQuoted(Out& out, std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"': Put(out, "\\\""); break;
+      case '\\': Put(out, "\\\\"); break;
+      case '\n': Put(out, "\\n"); break;
+      case '\r': Put(out, "\\r"); break;
+      case '\t': Put(out, "\\t"); break;
       default:
         if (c < 0x20) {
-          out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+          const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+          Put(out, std::string_view(escaped, sizeof escaped));
         } else {
           out.push_back(ch);
         }
     }
   }
   out.push_back('"');
+}
+
+}  // namespace
+
+std::string JsonQuote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  AppendQuoted(out, text);
   return out;
 }
 
 void JsonFields::Key(std::string_view key) {
-  if (!text_.empty()) text_.push_back(',');
-  text_ += JsonQuote(key);
+  if (text_.size() != 0) text_.push_back(',');
+  AppendQuoted(text_, key);
   text_.push_back(':');
 }
 
 JsonFields& JsonFields::Add(std::string_view key, std::int64_t v) {
   Key(key);
-  text_ += fmt::format("{}", v);
+  fmt::format_to(std::back_inserter(text_), "{}", v);
   return *this;
 }
 
 JsonFields& JsonFields::Add(std::string_view key, float v) {
   Key(key);
-  text_ += std::isfinite(v) ? fmt::format("{}", v) : std::string("null");
+  if (std::isfinite(v)) {
+    fmt::format_to(std::back_inserter(text_), "{}", v);
+  } else {
+    Put(text_, "null");
+  }
   return *this;
 }
 
 JsonFields& JsonFields::Add(std::string_view key, double v) {
   Key(key);
-  text_ += std::isfinite(v) ? fmt::format("{}", v) : std::string("null");
+  if (std::isfinite(v)) {
+    fmt::format_to(std::back_inserter(text_), "{}", v);
+  } else {
+    Put(text_, "null");
+  }
   return *this;
 }
 
 JsonFields& JsonFields::Add(std::string_view key, bool v) {
   Key(key);
-  text_ += v ? "true" : "false";
+  Put(text_, v ? "true" : "false");
   return *this;
 }
 
 JsonFields& JsonFields::Add(std::string_view key, std::string_view v) {
   Key(key);
-  text_ += JsonQuote(v);
+  AppendQuoted(text_, v);
   return *this;
 }
 
 JsonFields& JsonFields::Add(std::string_view key, const JsonFields& object) {
   Key(key);
   text_.push_back('{');
-  text_ += object.text();
+  Put(text_, object.text());
   text_.push_back('}');
   return *this;
 }
@@ -92,13 +116,15 @@ void Emit(std::string_view event, const JsonFields& fields) {
   if (!sink) return;
   const Engine* e = Engine::TryGet();
   const std::uint64_t frame = e ? e->time().frameCount : 0;
-  std::string line = fmt::format("{{\"frame\":{},\"event\":{}", frame, JsonQuote(event));
+  fmt::basic_memory_buffer<char, 512> line;
+  fmt::format_to(std::back_inserter(line), "{{\"frame\":{},\"event\":", frame);
+  AppendQuoted(line, event);
   if (!fields.empty()) {
     line.push_back(',');
-    line += fields.text();
+    Put(line, fields.text());
   }
   line.push_back('}');
-  sink(line);
+  sink(std::string_view(line.data(), line.size()));
 }
 }  // namespace Trace
 

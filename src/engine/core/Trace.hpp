@@ -1,17 +1,31 @@
 #pragma once
 // The trace: one JSON object a line, each with the frame and the event name, for tests, replays and tools.
-// The program decides where lines go; with no sink, Emit costs a branch.
+// The program decides where lines go; with no sink, Emit costs a branch. Fields and lines are built in room
+// kept on the stack, so that a trace written every frame costs no heap call (a line longer than its room
+// grows on the heap).
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 namespace eng {
 
 // Builds the fields of one JSON object in the order they are added.
 class JsonFields {
  public:
+  JsonFields() = default;
+  JsonFields(const JsonFields& other) { text_.append(other.text_.data(), other.text_.data() + other.text_.size()); }
+  JsonFields& operator=(const JsonFields& other) {
+    if (this != &other) {
+      text_.clear();
+      text_.append(other.text_.data(), other.text_.data() + other.text_.size());
+    }
+    return *this;
+  }
+
   JsonFields& Add(std::string_view key, std::int64_t v);
   JsonFields& Add(std::string_view key, int v) { return Add(key, static_cast<std::int64_t>(v)); }
   JsonFields& Add(std::string_view key, float v);  // shortest text that reads back as the same float
@@ -21,12 +35,12 @@ class JsonFields {
   JsonFields& Add(std::string_view key, const char* v) { return Add(key, std::string_view(v)); }
   // A nested object made of `object`'s fields ({} when it has none).
   JsonFields& Add(std::string_view key, const JsonFields& object);
-  const std::string& text() const { return text_; }
-  bool empty() const { return text_.empty(); }
+  std::string_view text() const { return {text_.data(), text_.size()}; }
+  bool empty() const { return text_.size() == 0; }
 
  private:
   void Key(std::string_view key);
-  std::string text_;
+  fmt::basic_memory_buffer<char, 200> text_;
 };
 
 // Quotes and escapes text for JSON (UTF-8 passes through untouched).

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/Assert.hpp"
@@ -71,6 +72,20 @@ std::string SoftwareGl(SDL_Renderer* renderer) {
     if (gl.find(soft) != std::string::npos) return gl;
   }
   return {};
+}
+
+// Whether the machine has a device a GPU draws through (a DRM render node or card, or NVIDIA's own); a
+// driver can only draw on the processor without one.
+bool HasRenderDevice() {
+#if !defined(__linux__)
+  return true;  // elsewhere the driver is asked
+#endif
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") || name.starts_with("card")) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec) || std::filesystem::exists("/dev/nvidiactl", ec);
 }
 
 // The whole pixels a drawing inside x0..x1, y0..y1 can touch, with `margin` pixels to spare for how SDL
@@ -146,8 +161,13 @@ void Renderer::Construct() {
     DestroyOutput();
     throw std::runtime_error(reason);
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) {
+  // Without a render device there is no GPU to draw with, and GL would be drawn by the processor: asking GL
+  // its name would cost loading and starting it (about 0.1 s) only to be told so.
+  const bool gpu = HasRenderDevice();
+  if (gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!gpu) {
+    Log::Debug("no render device, so no GPU: drawing with SDL's software renderer");
+  } else if (!renderer_) {
     Log::Debug("no accelerated renderer ({}), drawing in software", SDL_GetError());
   } else if (const std::string gl = SoftwareGl(renderer_); !gl.empty()) {
     // OpenGL drawn by the processor redraws every pixel of every frame and sends them through the GL
@@ -167,6 +187,7 @@ void Renderer::Construct() {
     throw std::runtime_error(reason);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindow.x, kMinimumWindow.y);
+  SDL_AddEventWatch(&Renderer::WatchWindow, this);
   token_ = std::make_shared<int>(0);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -208,7 +229,10 @@ void Renderer::DestroyOutput() {
   renderer_ = nullptr;
   if (surface_) SDL_FreeSurface(surface_);
   surface_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) {
+    SDL_DelEventWatch(&Renderer::WatchWindow, this);
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
   if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoInitialised_ = false;
@@ -263,6 +287,7 @@ void Renderer::Frame(Engine&) {
     if (pendingShots_.empty()) return;
     RenderNow();
   } else {
+    FitFrame();
     RefreshSize();
     if (width_ <= 0 || height_ <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
     RenderNow();
@@ -273,7 +298,50 @@ void Renderer::Frame(Engine&) {
     std::string error;
     if (!Save(p, error)) Log::Error("screenshot {}: {}", p.string(), error);
   }
-  if (!options_.headless) SDL_RenderPresent(renderer_);
+  if (!options_.headless) Present();
+}
+
+int Renderer::WatchWindow(void* self, SDL_Event* event) {
+  auto* r = static_cast<Renderer*>(self);
+  if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(r->window_)) {
+    switch (event->window.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // What the display shows of the window may be gone or stale: send it all next time.
+        r->windowStale_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+void Renderer::Present() {
+  if (!usedFrameTarget_) {
+    SDL_RenderPresent(renderer_);
+    ++presents_.whole;
+    presents_.pixels += static_cast<std::uint64_t>(width_) * height_;
+    return;
+  }
+  // The software renderer draws into the window's surface; only the parts copied there go to the display.
+  SDL_RenderFlush(renderer_);
+  if (presentWhole_) {
+    SDL_UpdateWindowSurface(window_);
+    ++presents_.whole;
+    presents_.pixels += static_cast<std::uint64_t>(width_) * height_;
+  } else if (!presentAreas_.empty()) {
+    // The window's surface is in window pixels, which are the output's on the software renderer.
+    SDL_UpdateWindowSurfaceRects(window_, presentAreas_.data(), static_cast<int>(presentAreas_.size()));
+    ++presents_.partial;
+    for (const SDL_Rect& a : presentAreas_) presents_.pixels += static_cast<std::uint64_t>(a.w) * a.h;
+  } else {
+    ++presents_.none;
+  }
 }
 
 void Renderer::RequestScreenshot(std::filesystem::path png) { pendingShots_.push_back(std::move(png)); }
@@ -693,11 +761,23 @@ void Renderer::Replay() {
     stats_.areas = areas_.size();
   }
   ApplySdlClip(nullptr);
+  usedFrameTarget_ = target;
   if (target) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetTextureBlendMode(frameTarget_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, frameTarget_, nullptr, nullptr);
+    // The window keeps its pixels between frames: what was drawn again is all it needs.
+    presentWhole_ = stats_.whole || windowStale_;
+    presentAreas_.clear();
+    if (presentWhole_) {
+      SDL_RenderCopy(renderer_, frameTarget_, nullptr, nullptr);
+      windowStale_ = false;
+    } else {
+      for (const SDL_Rect& area : areas_) {
+        SDL_RenderCopy(renderer_, frameTarget_, &area, &area);
+        presentAreas_.push_back(area);
+      }
+    }
   }
   std::swap(commands_, lastCommands_);
   std::swap(vertices_, lastVertices_);

@@ -69,6 +69,8 @@ class Renderer : public System {
   // Windowed: puts the window where it was last time (a rectangle in screen points, moved onto a display
   // that exists and fitted to it; none keeps it centred), covering the screen or not, and shows it.
   void PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen);
+  // How long the frames after PlaceWindow look for the window manager's frame, in milliseconds.
+  static constexpr std::uint64_t kFrameWait = 200;
   // Windowed: borderless fullscreen on the window's display, or back to the window as it was. Headless it
   // only remembers the choice.
   void SetFullscreen(bool on);
@@ -143,6 +145,15 @@ class Renderer : public System {
     std::uint64_t pixelsDrawn = 0;  // their area in pixels
     bool whole = true;              // every pixel was drawn
   };
+  // What windows were shown, frame by frame since the start, for tests and the frame log: a window on the
+  // software renderer is sent only the rectangles that changed, and nothing when nothing did.
+  struct PresentStats {
+    std::uint64_t whole = 0;    // frames that sent the whole picture
+    std::uint64_t partial = 0;  // frames that sent changed rectangles only
+    std::uint64_t none = 0;     // frames with nothing to send
+    std::uint64_t pixels = 0;   // pixels sent in all
+  };
+  const PresentStats& presents() const { return presents_; }
   const FrameStats& lastFrame() const { return stats_; }
   // How many times a camera's static layers were drawn (into the cached picture or, with the cache off,
   // onto the screen), for tests and benchmarks.
@@ -307,6 +318,18 @@ class Renderer : public System {
   SDL_Texture* frameTarget_ = nullptr;
   int frameTargetWidth_ = 0;
   int frameTargetHeight_ = 0;
+  // Until this tick (0: done), a placed window looks for its frame once a frame and fits it on the display.
+  void FitFrame();
+  std::uint64_t frameFitUntil_ = 0;
+  // The frame target's parts copied to the window this frame, to be sent to the display; whole when the
+  // window's own pixels cannot be trusted (new, resized, uncovered).
+  void Present();
+  static int WatchWindow(void* self, SDL_Event* event);
+  bool usedFrameTarget_ = false;
+  bool presentWhole_ = true;
+  bool windowStale_ = true;
+  std::vector<SDL_Rect> presentAreas_;
+  PresentStats presents_;
 };
 
 // False with a one-line reason when the output cannot be made.

@@ -111,26 +111,36 @@ void Renderer::PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen) {
   }
   SDL_ShowWindow(window_);
   // Once shown, the window manager puts its frame round the window (soon, not at once), and the frame has
-  // to fit on the display as well. Without a window manager there is no frame to wait for, briefly.
+  // to fit on the display as well. Nothing waits for it: the first frames look for it (FitFrame), and
+  // without a window manager there is none to come.
+  frameFitUntil_ = placement && !displays.empty() ? SDL_GetTicks64() + kFrameWait : 0;
+  FitFrame();
+  SetFullscreen(fullscreen);
+  RefreshSize();
+}
+
+void Renderer::FitFrame() {
+  if (frameFitUntil_ == 0 || !window_) return;
   int top = 0, left = 0, bottom = 0, right = 0;
-  auto framed = [&] {
-    return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
-  };
-  for (int tries = 0; placement && tries < 25 && !framed(); ++tries) {
-    SDL_PumpEvents();
-    SDL_Delay(8);
+  const bool framed =
+      SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
+  if (!framed) {
+    if (SDL_GetTicks64() >= frameFitUntil_) frameFitUntil_ = 0;  // no window manager answered
+    return;
   }
-  if (placement && !displays.empty() && framed()) {
-    // Positions are the picture's corner; SDL moves the frame round it from now on.
-    const SDL_Rect frame =
-        FitOntoDisplays({windowed_.x - left, windowed_.y - top, windowed_.w + left + right, windowed_.h + top + bottom},
-                        displays, {kMinimumWindow.x + left + right, kMinimumWindow.y + top + bottom});
-    windowed_ = {frame.x + left, frame.y + top, frame.w - left - right, frame.h - top - bottom};
+  frameFitUntil_ = 0;
+  const std::vector<SDL_Rect> displays = UsableDisplays();
+  if (displays.empty()) return;
+  // Positions are the picture's corner; SDL moves the frame round it from now on. A window that went
+  // fullscreen meanwhile keeps the fitted place for its way back.
+  const SDL_Rect frame =
+      FitOntoDisplays({windowed_.x - left, windowed_.y - top, windowed_.w + left + right, windowed_.h + top + bottom},
+                      displays, {kMinimumWindow.x + left + right, kMinimumWindow.y + top + bottom});
+  windowed_ = {frame.x + left, frame.y + top, frame.w - left - right, frame.h - top - bottom};
+  if (!fullscreen_) {
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
-  SetFullscreen(fullscreen);
-  RefreshSize();
 }
 
 void Renderer::SetFullscreen(bool on) {

@@ -186,11 +186,6 @@ std::optional<std::string> NotARegularFile(const fs::path& p) {
   }
 }
 
-std::int64_t DataVersion(sqlite3* db) {
-  std::int64_t v = -1;
-  Run(db, "PRAGMA data_version", [&](sqlite3_stmt* s) { v = sqlite3_column_int64(s, 0); });
-  return v;
-}
 
 }  // namespace
 
@@ -199,6 +194,12 @@ struct KeyValueStore::Db {
   Stmt upsert;
   Stmt erase;
   Stmt select;
+  // A change runs these every time: kept prepared, so that a change costs SQLite no parsing (and the heap
+  // calls that come with it).
+  Stmt begin;
+  Stmt commit;
+  Stmt rollback;
+  Stmt dataVersion;
 
   Db() = default;
   Db(const Db&) = delete;
@@ -207,6 +208,10 @@ struct KeyValueStore::Db {
     upsert.reset();
     erase.reset();
     select.reset();
+    begin.reset();
+    commit.reset();
+    rollback.reset();
+    dataVersion.reset();
     sqlite3_close(handle);
   }
 
@@ -236,7 +241,8 @@ struct KeyValueStore::Db {
   // with `error` when it could not be read.
   bool Read(std::string_view key, std::optional<Value>& out, std::string& error) {
     sqlite3_stmt* s = select.get();
-    sqlite3_bind_text(s, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    // The key outlives the step (bindings are cleared before returning): SQLite need not copy it.
+    sqlite3_bind_text(s, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(s);
     out.reset();
     if (rc == SQLITE_ROW) out = Decode(s, 0);
@@ -256,6 +262,23 @@ struct KeyValueStore::Db {
     return std::nullopt;
   }
 
+  // Runs a kept statement that returns no rows.
+  RunResult Step(const Stmt& stmt) {
+    RunResult r;
+    r.rc = sqlite3_step(stmt.get());
+    if (!r.ok()) r.message = sqlite3_errmsg(handle);
+    sqlite3_reset(stmt.get());
+    return r;
+  }
+
+  // Another connection's commit changes it (see PRAGMA data_version); -1 when it cannot be read.
+  std::int64_t DataVersion() {
+    sqlite3_stmt* s = dataVersion.get();
+    const std::int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_reset(s);
+    return v;
+  }
+
   bool Prepare(const char* sql, Stmt& out) {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
@@ -266,8 +289,9 @@ struct KeyValueStore::Db {
   // One row, inside the caller's transaction.
   bool Write(std::string_view key, const std::optional<Value>& value, std::string& error) {
     sqlite3_stmt* s = value ? upsert.get() : erase.get();
-    // A null pointer would bind SQL NULL, which a TEXT primary key accepts; "" must stay "".
-    sqlite3_bind_text(s, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    // A null pointer would bind SQL NULL, which a TEXT primary key accepts; "" must stay "". The key outlives
+    // the step, so SQLite need not copy it.
+    sqlite3_bind_text(s, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (value) {
       sqlite3_bind_int(s, 2, static_cast<int>(value->type));
       if (value->type == Type::Int) {
@@ -406,7 +430,9 @@ void KeyValueStore::TryOpen(Attempt& a) {
     if (!r.ok()) return a.Fail(r);
   }
   if (!a.db->Prepare(kUpsert, a.db->upsert) || !a.db->Prepare(kDelete, a.db->erase) ||
-      !a.db->Prepare(kSelect, a.db->select)) {
+      !a.db->Prepare(kSelect, a.db->select) || !a.db->Prepare("BEGIN IMMEDIATE", a.db->begin) ||
+      !a.db->Prepare("COMMIT", a.db->commit) || !a.db->Prepare("ROLLBACK", a.db->rollback) ||
+      !a.db->Prepare("PRAGMA data_version", a.db->dataVersion)) {
     return a.Fail(Result::Unavailable, sqlite3_errmsg(db));
   }
 }
@@ -508,7 +534,7 @@ int KeyValueStore::ReadRows(Db& conn, Values& out, int& unreadable) {
 void KeyValueStore::Adopt(Attempt& attempt) {
   db_ = std::move(attempt.db);
   values_ = std::move(attempt.values);
-  dataVersion_ = DataVersion(db_->handle);
+  dataVersion_ = db_->DataVersion();
 }
 
 namespace {
@@ -683,7 +709,7 @@ bool KeyValueStore::Change(const ChangeFn& change) {
 }
 
 void KeyValueStore::NoteOtherWriters() {
-  const std::int64_t version = DataVersion(db_->handle);
+  const std::int64_t version = db_->DataVersion();
   if (version == dataVersion_ && version != -1) return;
   // Which keys the other connection wrote the file does not say: each is read again when next used.
   mayBeStale_ = true;
@@ -706,16 +732,15 @@ bool KeyValueStore::Commit(bool& answer, std::string& error) {
     gone_ = true;
     return false;
   }
-  sqlite3* db = db_->handle;
   // IMMEDIATE takes the write lock before reading, so nobody commits between our read and our write.
-  RunResult r = Exec(db, "BEGIN IMMEDIATE");
+  RunResult r = db_->Step(db_->begin);
   if (!r.ok()) {
     error = r.message;
     return false;
   }
   auto rollback = [&](std::string why) {
     error = std::move(why);
-    Exec(db, "ROLLBACK");
+    db_->Step(db_->rollback);
     return false;
   };
   NoteOtherWriters();
@@ -726,7 +751,7 @@ bool KeyValueStore::Commit(bool& answer, std::string& error) {
   for (const auto& [key, value] : sets) {
     if (!db_->Write(key, value, error)) return rollback(error);
   }
-  r = Exec(db, "COMMIT");
+  r = db_->Step(db_->commit);
   if (!r.ok()) return rollback(r.message);
   SetAll(values_, sets);
   unsaved_.clear();

@@ -1,6 +1,8 @@
 #include "game/shell/Systems.hpp"
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/Renderer.hpp"
@@ -38,6 +40,32 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   HowToPlay::SetOpensOnFirstStart(options.howToPlay);
   RegisterScenes(engine);
   return true;
+}
+
+ProgramListeners::ProgramListeners(eng::Engine& engine) : engine_(engine) {
+  log_ = eng::Log::AddListener([](eng::LogLevel level, std::string_view text) {
+    if (level >= eng::LogLevel::Info && level != eng::LogLevel::Off && eng::Trace::enabled()) {
+      eng::Trace::Emit("log", eng::JsonFields().Add("text", text));
+    }
+  });
+  auto& audio = eng::AudioManager::Get();
+  sound_ = audio.AddPlayListener([&audio](std::string_view name, float volume) {
+    if (!eng::Trace::enabled()) return;
+    if (audio.HasPlaylist(name)) {
+      eng::Trace::Emit("music", eng::JsonFields().Add("name", name));
+    } else {
+      eng::Trace::Emit("sound", eng::JsonFields().Add("name", name).Add("volume", volume));
+    }
+  });
+  scene_ = engine.AddSceneListener([](const std::string& name) {
+    if (eng::Trace::enabled()) eng::Trace::Emit("scene", eng::JsonFields().Add("name", name));
+  });
+}
+
+ProgramListeners::~ProgramListeners() {
+  eng::Log::RemoveListener(log_);
+  eng::AudioManager::Get().RemovePlayListener(sound_);
+  engine_.RemoveSceneListener(scene_);
 }
 
 }  // namespace mergeduel

@@ -31,4 +31,22 @@ struct SystemsHooks {
 bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error,
                     const SystemsHooks& hooks = {});
 
+// What the program writes to the trace besides the game's own events: log lines of info and above, every
+// sound and music started, every scene loaded. Hung on the log, the audio system and `engine` (after
+// InstallSystems) for as long as the object lives, which must end before the engine's; with no trace
+// written they cost a branch.
+class ProgramListeners {
+ public:
+  explicit ProgramListeners(eng::Engine& engine);
+  ~ProgramListeners();
+  ProgramListeners(const ProgramListeners&) = delete;
+  ProgramListeners& operator=(const ProgramListeners&) = delete;
+
+ private:
+  eng::Engine& engine_;
+  int log_ = 0;
+  int sound_ = 0;
+  int scene_ = 0;
+};
+
 }  // namespace mergeduel

@@ -245,6 +245,30 @@ TEST(LogTest, ListenersReceiveKoreanLinesIntact) {
   EXPECT_EQ(got, "팝업을 찾을 수 없습니다.");
 }
 
+// Listeners are walked in place: one may remove itself or another, or add one, while a line is handed out.
+TEST(LogTest, ListenersMayComeAndGoWhileALineIsHandedOut) {
+  std::vector<std::string> heard;
+  int first = 0, second = 0, added = 0;
+  first = eng::Log::AddListener([&](eng::LogLevel, std::string_view t) {
+    heard.push_back("first " + std::string(t));
+    if (t == "one") {
+      eng::Log::RemoveListener(first);  // itself, while it runs
+      eng::Log::RemoveListener(second);
+      eng::Log::Info("nested");  // a listener may log: the walk goes on underneath
+      added =
+          eng::Log::AddListener([&](eng::LogLevel, std::string_view u) { heard.push_back("added " + std::string(u)); });
+    }
+  });
+  second =
+      eng::Log::AddListener([&](eng::LogLevel, std::string_view t) { heard.push_back("second " + std::string(t)); });
+  eng::Log::Info("one");
+  eng::Log::Info("two");
+  eng::Log::RemoveListener(added);
+  eng::Log::Info("three");
+  // The nested line reaches the added listener only if it came after the addition; it came before.
+  EXPECT_EQ(heard, (std::vector<std::string>{"first one", "added two"}));
+}
+
 }  // namespace
 
 namespace {

@@ -299,6 +299,71 @@ TEST(RendererInstall, WindowedOutputDrawsPresentsAndSaves) {
   }
 }
 
+// A window on the software renderer keeps its pixels: it is sent what changed, nothing when nothing did, and
+// all of it again when the display may have lost it.
+TEST(RendererInstall, WindowIsSentOnlyWhatChanged) {
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  {
+    eng::Engine engine(eng::EngineOptions{true, 1});
+    eng::RenderOptions options;
+    options.headless = false;
+    options.width = 200;
+    options.height = 400;
+    std::string error;
+    ASSERT_TRUE(eng::InstallRenderer(engine, options, &error)) << error;
+    eng::Renderer& r = eng::Renderer::Get();
+    eng::GameObject* block = nullptr;
+    engine.RegisterScene("s", [&](eng::Scene& s) {
+      auto* cam = s.CreateObject("Main Camera");
+      cam->SetTag("MainCamera");
+      cam->AddComponent<eng::Camera>()->orthographicSize = 2.0f;
+      cam->GetComponent<eng::Camera>()->backgroundColor = kSky;
+      block = s.CreateObject("block");
+      block->AddComponent<eng::SpriteRenderer>()->sprite = eng::MakeSprite("block", test::SolidTexture(20, 20, kRed));
+    });
+    engine.LoadSceneNow("s");
+    const std::uint64_t outputPixels = static_cast<std::uint64_t>(eng::Screen::width()) * eng::Screen::height();
+    auto frame = [&] {
+      const eng::Renderer::PresentStats before = r.presents();
+      engine.Frame(1.0f / 75.0f);
+      eng::Renderer::PresentStats d = r.presents();
+      d.whole -= before.whole;
+      d.partial -= before.partial;
+      d.none -= before.none;
+      d.pixels -= before.pixels;
+      return d;
+    };
+    EXPECT_EQ(frame().whole, 1u) << "the first frame is sent whole";
+    const auto still = frame();
+    EXPECT_EQ(still.none, 1u) << "nothing changed, nothing sent";
+    EXPECT_EQ(still.pixels, 0u);
+
+    block->transform().SetLocalPosition(Vec2{0.5f, 0.5f});
+    const auto moved = frame();
+    EXPECT_EQ(moved.partial, 1u);
+    EXPECT_GT(moved.pixels, 0u);
+    EXPECT_LT(moved.pixels, outputPixels / 4);
+    // The window holds the new picture: the block where it went, the sky where it was.
+    EXPECT_TRUE(ColorNear(r.ReadPixel(150, 250), kRed));
+    EXPECT_TRUE(ColorNear(r.ReadPixel(100, 200), kSky));
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(r.window());
+    SDL_PushEvent(&exposed);
+    EXPECT_EQ(frame().whole, 1u) << "an uncovered window is sent whole";
+    EXPECT_EQ(frame().none, 1u);
+  }
+  if (old) {
+    ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
+}
+
 }  // namespace
 
 namespace {
