@@ -15,6 +15,8 @@
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 struct Case {
@@ -104,3 +106,5 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, HeapCallsTest,
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.scene); });
 
 }  // namespace
+
+}  // namespace mergeduel
