@@ -74,7 +74,8 @@ void BM_RenderSoloLive(benchmark::State& state) {
     const std::uint64_t h0 = bench::HeapCalls();
     if (frame % 45 == 0) {
       for (int k = 0; k < 8; ++k) {
-        auto* rb = pieces[static_cast<std::size_t>(frame * 7 + k * 19) % pieces.size()]->GetComponent<mergeduel::Circle>()->rb;
+        auto* rb =
+            pieces[static_cast<std::size_t>(frame * 7 + k * 19) % pieces.size()]->GetComponent<mergeduel::Circle>()->rb;
         rb->SetVelocity({static_cast<float>(k - 4) * 0.5f, -6.0f});
         rb->SetAngularVelocity(180.0f);
       }
