@@ -48,12 +48,12 @@ inline void ReportPeakMemory(benchmark::State& state) {
 
 // `pieces` dropped pieces of levels 0..3 in rows above the floor, on the solo scene. Merges are held (the
 // match is paused; physics and the pieces still run) so the board keeps its count.
-inline LogicManager& FillSoloBoard(eng::Engine& engine, int pieces) {
+inline mergeduel::LogicManager& FillSoloBoard(eng::Engine& engine, int pieces) {
   engine.LoadSceneNow("NormalGameScene");
-  LogicManager* lm = LogicManager::Instance();
+  mergeduel::LogicManager* lm = mergeduel::LogicManager::Instance();
   for (int i = 0; i < pieces; ++i) {
     eng::GameObject* g = lm->circlePool->Spawn("Circle");
-    auto* c = g->GetComponent<Circle>();
+    auto* c = g->GetComponent<mergeduel::Circle>();
     c->NewCircle(i % 4, true);
     g->transform().SetPosition({-2.2f + 0.45f * static_cast<float>(i % 10), 5.0f - 0.5f * static_cast<float>(i / 10)});
     c->rb->SetSimulated(true);

@@ -20,10 +20,10 @@ constexpr float kStep = 0.02f;  // one fixed step a frame
 constexpr int kSettleFrames = 100;
 
 // A settled solo board of `pieces` pieces that never sleeps.
-LogicManager& AwakeBoard(eng::Engine& engine, int pieces) {
-  LogicManager& lm = bench::FillSoloBoard(engine, pieces);
+mergeduel::LogicManager& AwakeBoard(eng::Engine& engine, int pieces) {
+  mergeduel::LogicManager& lm = bench::FillSoloBoard(engine, pieces);
   for (eng::GameObject* g : lm.circlePool->ActiveInstances("Circle")) {
-    g->GetComponent<Circle>()->rb->SetSleepingAllowed(false);
+    g->GetComponent<mergeduel::Circle>()->rb->SetSleepingAllowed(false);
   }
   for (int i = 0; i < kSettleFrames; ++i) engine.Frame(kStep);
   return lm;
@@ -75,7 +75,7 @@ std::unique_ptr<b2World> CopyBodies(b2World& from) {
 }
 
 // Whole frames of the settled scene, one fixed step each.
-void TimeFrames(benchmark::State& state, eng::Engine& engine, LogicManager& lm) {
+void TimeFrames(benchmark::State& state, eng::Engine& engine, mergeduel::LogicManager& lm) {
   eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
   const std::uint64_t steps = physics.stepCount();
   const std::uint64_t before = bench::HeapCalls();
@@ -112,16 +112,16 @@ void BM_BareBox2D(benchmark::State& state) {
 
 // The duel with `pieces` awake pieces on each board, settled; merges and the versus clock are held (the
 // match is paused) so the boards keep their pieces.
-LogicManager& AwakeDuel(eng::Engine& engine, int pieces) {
+mergeduel::LogicManager& AwakeDuel(eng::Engine& engine, int pieces) {
   engine.LoadSceneNow("CpuBattleGameScene");
   engine.Frame(kStep);
-  LogicManager* lm = LogicManager::Instance();
+  mergeduel::LogicManager* lm = mergeduel::LogicManager::Instance();
   lm->IsPause = true;
   for (const bool player : {true, false}) {
     const float x = lm->Board(player).originX;
     for (int i = 0; i < pieces; ++i) {
       eng::GameObject* g = lm->circlePool->Spawn("Circle");
-      auto* c = g->GetComponent<Circle>();
+      auto* c = g->GetComponent<mergeduel::Circle>();
       c->NewCircle(i % 4, player);
       g->transform().SetPosition(
           {x - 2.2f + 0.49f * static_cast<float>(i % 10), 5.0f - 0.6f * static_cast<float>(i / 10)});
@@ -129,7 +129,7 @@ LogicManager& AwakeDuel(eng::Engine& engine, int pieces) {
     }
   }
   for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle")) {
-    g->GetComponent<Circle>()->rb->SetSleepingAllowed(false);
+    g->GetComponent<mergeduel::Circle>()->rb->SetSleepingAllowed(false);
   }
   for (int i = 0; i < 3 * kSettleFrames; ++i) engine.Frame(kStep);
   return *lm;

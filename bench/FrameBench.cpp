@@ -21,7 +21,7 @@ using bench::ReportPeakMemory;
 // (the match is paused, physics and pieces still run) so the board keeps its size.
 void BM_SoloFrame(benchmark::State& state) {
   auto engine = MakeEngine();
-  LogicManager& lm = bench::FillSoloBoard(*engine, static_cast<int>(state.range(0)));
+  mergeduel::LogicManager& lm = bench::FillSoloBoard(*engine, static_cast<int>(state.range(0)));
   for (int i = 0; i < 300; ++i) engine->Frame(kFrame);  // let it settle
   for (auto _ : state) engine->Frame(kFrame);
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());

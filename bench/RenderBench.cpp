@@ -25,7 +25,7 @@ int HeightFor(int width) { return width * 2280 / 1080; }
 void BM_RenderSolo(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   auto engine = bench::MakeEngine(width, HeightFor(width));
-  LogicManager& lm = bench::FillSoloBoard(*engine, kPieces);
+  mergeduel::LogicManager& lm = bench::FillSoloBoard(*engine, kPieces);
   for (int i = 0; i < 300; ++i) engine->Frame(bench::kFrame);  // let it settle
   eng::Renderer& renderer = eng::Renderer::Get();
   // The second argument 0 draws every layer and copy through SDL as it comes, as the renderer once did; the
@@ -56,7 +56,7 @@ BENCHMARK(BM_RenderSolo)
 void BM_RenderSoloLive(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   auto engine = bench::MakeEngine(width, HeightFor(width));
-  LogicManager& lm = bench::FillSoloBoard(*engine, kPieces);
+  mergeduel::LogicManager& lm = bench::FillSoloBoard(*engine, kPieces);
   for (int i = 0; i < 300; ++i) engine->Frame(bench::kFrame);
   eng::Renderer& renderer = eng::Renderer::Get();
   const bool keep = state.range(1) != 0;
@@ -74,7 +74,8 @@ void BM_RenderSoloLive(benchmark::State& state) {
     const std::uint64_t h0 = bench::HeapCalls();
     if (frame % 45 == 0) {
       for (int k = 0; k < 8; ++k) {
-        auto* rb = pieces[static_cast<std::size_t>(frame * 7 + k * 19) % pieces.size()]->GetComponent<Circle>()->rb;
+        auto* rb =
+            pieces[static_cast<std::size_t>(frame * 7 + k * 19) % pieces.size()]->GetComponent<mergeduel::Circle>()->rb;
         rb->SetVelocity({static_cast<float>(k - 4) * 0.5f, -6.0f});
         rb->SetAngularVelocity(180.0f);
       }

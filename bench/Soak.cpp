@@ -76,7 +76,7 @@ class Player {
   bool PlayToTheEnd() {
     static constexpr float kXs[] = {150, 930, 540, 300, 780, 420, 660, 200, 880};
     for (std::uint64_t i = 0; frames_ < kMatchFrameLimit * (matches_ + 1); ++i) {
-      const LogicManager* lm = LogicManager::Instance();
+      const mergeduel::LogicManager* lm = mergeduel::LogicManager::Instance();
       if (!lm) return false;
       if (lm->IsEndGame) {
         ++matches_;
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     bool back = false;
     for (int tries = 0; tries < 40 && !back; ++tries) {
       player.Step(75);
-      back = player.Tap("ReturnButton", 1) && (player.Step(5), LogicManager::Instance() == nullptr);
+      back = player.Tap("ReturnButton", 1) && (player.Step(5), mergeduel::LogicManager::Instance() == nullptr);
     }
     if (!back) {
       std::fprintf(stderr, "bench_soak: match %d: the score board never led back to the lobby\n", m);

@@ -15,6 +15,8 @@
 #include "engine/ui/FocusNavigator.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class DesktopKeysTest : public test::GameFixture {
@@ -104,3 +106,5 @@ TEST_F(DesktopKeysTest, AWindowPlacementReachesTheFileWholeOrNotAtAll) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

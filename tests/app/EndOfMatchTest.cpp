@@ -17,6 +17,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 constexpr float kReferenceHeight = 2280.0f;
@@ -230,3 +232,5 @@ TEST_F(EndOfMatchTest, TheBackKeyLeavesARunningAutoPlayForTheLobby) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

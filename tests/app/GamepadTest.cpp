@@ -16,6 +16,8 @@
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class GamepadTest : public test::GameFixture {
@@ -175,3 +177,5 @@ TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBackAndTheRecor
 }
 
 }  // namespace
+
+}  // namespace mergeduel

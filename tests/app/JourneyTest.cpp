@@ -17,6 +17,8 @@
 #include "engine/store/KeyValueStore.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 std::string Slurp(const std::filesystem::path& p) {
@@ -227,3 +229,5 @@ TEST_F(JourneyTest, TheShopRemovesExactlyWhatWasTakenWhenItCloses) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

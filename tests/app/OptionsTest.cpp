@@ -9,6 +9,8 @@
 #include "app/InputScript.hpp"
 #include "app/Options.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::AppOptions;
@@ -239,3 +241,5 @@ TEST(InputScriptTest, ReadsTheLinesARecordingAdds) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -12,6 +12,8 @@
 
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 struct Result {
@@ -359,3 +361,5 @@ TEST_F(ProgramTest, HowToPlayOpensOnTheFirstStartOnlyTurnsByKeyAndTapAndComesBac
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(HowToEvents(Slurp(P("t3.jsonl"))).empty());
 }
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 #include "game/scenes/Scenes.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 namespace kit = mergeduel::kit;
@@ -55,3 +57,5 @@ TEST_F(TapAimTest, PressesOnlyWhatAPlayerCouldPress) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -21,6 +21,8 @@
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 struct Case {
@@ -136,3 +138,5 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, HeapCallsTest,
                          });
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -12,6 +12,8 @@
 #include "engine/ui/UiSpace.hpp"
 #include "game/shell/Systems.hpp"
 
+namespace mergeduel {
+
 namespace test {
 
 // The services' desktop part: none for the game's tests (GameHooks.cpp), the program's own for the
@@ -87,3 +89,5 @@ void GameFixture::Tap(const char* name) {
 }
 
 }  // namespace test
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
+namespace mergeduel {
+
 namespace test {
 
 // A fresh directory under the system temp dir, removed with the object.
@@ -68,3 +70,5 @@ class GameFixture : public ::testing::Test {
 };
 
 }  // namespace test
+
+}  // namespace mergeduel

@@ -2,8 +2,12 @@
 #include "app/Desktop.hpp"
 #include "game/shell/Systems.hpp"
 
+namespace mergeduel {
+
 namespace test {
 
 mergeduel::SystemsHooks FixtureHooks() { return mergeduel::DesktopHooks(); }
 
 }  // namespace test
+
+}  // namespace mergeduel

@@ -3,6 +3,8 @@
 #include "engine/ui/Image.hpp"
 #include "game/art/UIManager.hpp"
 
+namespace mergeduel {
+
 void CharacterImage::SetImage(int idNumber, int addLv) {
   UIManager* ui = UIManager::Instance();
   if (!ui) return;
@@ -19,3 +21,5 @@ void CharacterImage::SetLv(int lv) {
   tier_ = lv / 9;
   lv_ = lv % 9;
 }
+
+}  // namespace mergeduel

@@ -7,6 +7,8 @@ namespace eng {
 class Image;
 }
 
+namespace mergeduel {
+
 class CharacterImage : public eng::Component {
  public:
   // Character `idNumber` on tier `addLv`'s colour; leaves Tier and Lv as they are.
@@ -25,3 +27,5 @@ class CharacterImage : public eng::Component {
   int tier_ = 0;
   int lv_ = 0;
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "engine/ui/Image.hpp"
 #include "game/art/UIManager.hpp"
 
+namespace mergeduel {
+
 void MasterImage::Awake() { EnsureMaterial(); }
 
 // A portrait inside a panel may be opened by the panel's own activation step before its own creation step
@@ -61,3 +63,5 @@ void MasterImage::CloseMasterMaterial() {
   if (!FadeOutAudio.empty()) eng::AudioManager::Get().Play(FadeOutAudio, 1.0f);
   FadeTo(MinFadeAmount, MaxFadeAmount, FadeOutDuration, false);
 }
+
+}  // namespace mergeduel

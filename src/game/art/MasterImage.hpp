@@ -11,6 +11,8 @@ namespace eng {
 class Image;
 }
 
+namespace mergeduel {
+
 class MasterImage : public eng::Component {
  public:
   void Awake() override;
@@ -34,3 +36,5 @@ class MasterImage : public eng::Component {
   void StopFades();
   void FadeTo(float from, float to, float duration, bool opening);
 };
+
+}  // namespace mergeduel

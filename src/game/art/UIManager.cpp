@@ -11,6 +11,8 @@
 #include "game/art/CharacterArt.hpp"
 #include "game/shell/DataManager.hpp"
 
+namespace mergeduel {
+
 void FillArt(UIManager& ui) {
   ui.AllImages = mergeduel::CharacterSprites();
   ui.TierColor.assign(mergeduel::kTierColors.begin(), mergeduel::kTierColors.end());
@@ -116,3 +118,5 @@ void UIManager::Update() {
   }
   if (ShopMasterMaterial) ShopMasterMaterial->SetFloat(eng::kFadeAmount, currentFadeValue);
 }
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@
 #include "game/art/Palette.hpp"
 #include "game/shell/SingletonManager.hpp"
 
+namespace mergeduel {
+
 class UIManager : public SingletonManager<UIManager> {
  public:
   void Start() override;
@@ -47,3 +49,5 @@ class UIManager : public SingletonManager<UIManager> {
 
 // The scene data every art manager gets: the whole picture set, the tier colours and the tints.
 void FillArt(UIManager& ui);
+
+}  // namespace mergeduel

@@ -4,6 +4,8 @@
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 
+namespace mergeduel {
+
 void AimLine::Update() {
   if (!line) return;
   const LogicManager* lm = LogicManager::Instance();
@@ -18,3 +20,5 @@ void AimLine::Update() {
   line->transform().SetPosition({p.x, top + 0.5f * length});
   line->transform().SetLocalScale(eng::Vec2{1.0f, length});
 }
+
+}  // namespace mergeduel

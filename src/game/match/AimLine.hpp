@@ -7,9 +7,13 @@ namespace eng {
 class SpriteRenderer;
 }
 
+namespace mergeduel {
+
 class AimLine : public eng::Component {
  public:
   void Update() override;
 
   eng::SpriteRenderer* line = nullptr;  // runs from the waiting piece down to its board's floor
 };
+
+}  // namespace mergeduel

@@ -1,5 +1,7 @@
 #include "game/match/BoardGeometry.hpp"
 
+namespace mergeduel {
+
 float BoardGeometry::AimX(float x, float pieceScale) const {
   const float lo = left() + 0.5f * pieceScale;
   const float hi = right() - 0.5f * pieceScale;
@@ -20,3 +22,5 @@ bool BoardGeometry::InPlayArea(eng::Vec2 world) const {
 bool BoardGeometry::Holds(eng::Vec2 world) const {
   return world.x > left() && world.x < right() && world.y < floorY && world.y > lidY;
 }
+
+}  // namespace mergeduel

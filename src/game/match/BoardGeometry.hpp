@@ -6,6 +6,8 @@
 
 #include "engine/core/Math.hpp"
 
+namespace mergeduel {
+
 struct BoardGeometry {
   float originX = 0.0f;         // the container's centre line
   float innerHalfWidth = 2.5f;  // inner wall faces at originX ± innerHalfWidth
@@ -43,3 +45,5 @@ struct BoardGeometry {
   // lid. A piece that is not has got out and is taken off the board.
   bool Holds(eng::Vec2 world) const;
 };
+
+}  // namespace mergeduel

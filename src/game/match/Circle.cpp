@@ -31,6 +31,8 @@
 #include "game/shell/GameSettings.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 namespace {
 // Computer-side sounds play only when the versus controller allows them.
 bool CpuSoundOn() {
@@ -379,7 +381,7 @@ void Circle::OnTriggerStay2D(eng::Collider2D& other) {
   overTime += eng::Time::fixedDeltaTime();
   const BoardGeometry& board = lm->Board(Isplayer);
   if (overTime > board.overShowAfter) {
-    ::OverTimerText* timer = Isplayer ? lm->OverTimerText : lm->CpuOverTimerText;
+    mergeduel::OverTimerText* timer = Isplayer ? lm->OverTimerText : lm->CpuOverTimerText;
     if (timer) timer->SetTimeCheck(this, true);
   }
   if (overTime >= board.overLimit) {
@@ -409,3 +411,5 @@ void Circle::LeaveTimer(LogicManager& lm) {
     lm.CpuOverTimerText->TimeChecObject.reset();
   }
 }
+
+}  // namespace mergeduel

@@ -10,6 +10,8 @@ namespace eng {
 class Rigidbody2D;
 class SpriteRenderer;
 }  // namespace eng
+
+namespace mergeduel {
 class LogicManager;
 
 class Circle : public eng::Component {
@@ -80,3 +82,5 @@ class Circle : public eng::Component {
   eng::RoutineHandle growth_ = 0;
   bool inPlay_ = false;  // between NewCircle and its return to the pool
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"
 
+namespace mergeduel {
+
 void Circle_Col_Basic::OnEnable() {
   circle = GetComponent<Circle>();
   if (circle) circle->InteractionCount = 1000000;
@@ -25,3 +27,5 @@ void Circle_Col_Basic::OnCollisionStay2D(const eng::Collision2D& collision) {
   other->Desponse(false);
   circle->Lvup(false);
 }
+
+}  // namespace mergeduel

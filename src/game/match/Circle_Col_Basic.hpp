@@ -4,6 +4,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class Circle;
 
 class Circle_Col_Basic : public eng::Component {
@@ -14,3 +16,5 @@ class Circle_Col_Basic : public eng::Component {
  private:
   Circle* circle = nullptr;
 };
+
+}  // namespace mergeduel

@@ -6,6 +6,8 @@
 #include "game/match/MergeRules.hpp"
 #include "game/shell/GameSettings.hpp"
 
+namespace mergeduel {
+
 Circle_Col_Ea::Circle_Col_Ea() {
   collidingCircles.reserve(merge::kGroupRoom);
   group_.reserve(merge::kGroupRoom);
@@ -70,3 +72,5 @@ void Circle_Col_Ea::MergeCircles() {
   candidate->Lvup(objNoScore);
   merge::Reset(collidingCircles, circle);
 }
+
+}  // namespace mergeduel

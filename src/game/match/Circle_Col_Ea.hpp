@@ -6,6 +6,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class Circle;
 
 class Circle_Col_Ea : public eng::Component {
@@ -30,3 +32,5 @@ class Circle_Col_Ea : public eng::Component {
   std::vector<Circle*> group_;  // the group being merged
   bool merging_ = false;
 };
+
+}  // namespace mergeduel

@@ -7,6 +7,8 @@
 #include "game/match/MergeRules.hpp"
 #include "game/shell/GameSettings.hpp"
 
+namespace mergeduel {
+
 Circle_Col_Ea_Nodestroy::Circle_Col_Ea_Nodestroy() {
   collidingCircles.reserve(merge::kGroupRoom);
   group_.reserve(merge::kGroupRoom);
@@ -104,3 +106,5 @@ void Circle_Col_Ea_Nodestroy::MergeCirclesDestroy() {
   removing_ = false;
   s->Desponse(true);
 }
+
+}  // namespace mergeduel

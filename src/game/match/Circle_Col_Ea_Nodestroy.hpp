@@ -6,6 +6,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class Circle;
 
 class Circle_Col_Ea_Nodestroy : public eng::Component {
@@ -33,3 +35,5 @@ class Circle_Col_Ea_Nodestroy : public eng::Component {
   float debounceTime = 0.5f;
   float lastMergeTime = 0.0f;
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "engine/routine/DelayedCalls.hpp"
 #include "game/match/LogicManager.hpp"
 
+namespace mergeduel {
+
 void IceP::OnEnable() {
   transform().SetLocalScale(eng::Vec2{1.0f, 1.0f});
   const LogicManager* lm = LogicManager::Instance();
@@ -20,3 +22,5 @@ void IceP::despawn() {
   if (particleSystem) particleSystem->Stop();
   if (LogicManager* lm = LogicManager::Instance(); lm && lm->effectPool) lm->effectPool->Despawn(&gameObject());
 }
+
+}  // namespace mergeduel

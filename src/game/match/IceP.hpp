@@ -7,6 +7,8 @@ namespace eng {
 class ParticleSystem;
 }
 
+namespace mergeduel {
+
 class IceP : public eng::Component {
  public:
   void OnEnable() override;
@@ -14,3 +16,5 @@ class IceP : public eng::Component {
 
   eng::ParticleSystem* particleSystem = nullptr;
 };
+
+}  // namespace mergeduel

@@ -22,6 +22,8 @@
 #include "game/ui/Popup.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 namespace {
 // The digits of a magnitude in groups of three.
 std::string Grouped(const std::string& digits, bool negative) {
@@ -294,3 +296,5 @@ void LogicManager::GameOver(bool Isplayer) {
 void LogicManager::LoadStreamingScene() {
   if (GameManager* gm = GameManager::Instance()) gm->LoadStreamingScene();
 }
+
+}  // namespace mergeduel

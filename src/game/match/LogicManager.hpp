@@ -18,6 +18,8 @@ class RectTransform;
 class FloatingNumberTemplate;
 }  // namespace eng
 
+namespace mergeduel {
+
 class Circle;
 class OverTimerText;
 
@@ -107,3 +109,5 @@ class LogicManager : public SingletonManager<LogicManager> {
 std::string FormatN0(float value);
 // The same for a whole number (gold), exactly: a float holds integers only up to 16,777,216.
 std::string FormatN0(int value);
+
+}  // namespace mergeduel

@@ -7,6 +7,8 @@
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 
+namespace mergeduel {
+
 namespace merge {
 
 bool MatchRunning() {
@@ -87,3 +89,5 @@ void Forget(Group& group, const eng::GameObject& other) {
 }
 
 }  // namespace merge
+
+}  // namespace mergeduel

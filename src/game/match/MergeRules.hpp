@@ -9,6 +9,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class Circle;
 
 namespace merge {
@@ -47,3 +49,5 @@ void DropOffBoard(Group& group, const Circle* own);
 void AssertOnBoard(const Group& group);
 
 }  // namespace merge
+
+}  // namespace mergeduel

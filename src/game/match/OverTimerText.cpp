@@ -8,6 +8,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 void OverTimerText::Start() {
   if (!TimerText) return;
   TimerText->text = "00:00";
@@ -60,3 +62,5 @@ void OverTimerText::RunTimer() {
   const int h = static_cast<int>((r - static_cast<float>(w)) * 100.0f);
   if (TimerText) TimerText->text = fmt::format("{:02}:{:02}", w, h);
 }
+
+}  // namespace mergeduel

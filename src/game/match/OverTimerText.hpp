@@ -9,6 +9,8 @@
 namespace eng {
 class Text;
 }
+
+namespace mergeduel {
 class Circle;
 
 class OverTimerText : public eng::Component {
@@ -27,3 +29,5 @@ class OverTimerText : public eng::Component {
  private:
   std::array<bool, 5> isTimerBeep{};
 };
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/shell/Controls.hpp"
 
+namespace mergeduel {
+
 bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx) {
   const eng::Camera* cam = eng::Camera::main();
   if (!cam) return false;
@@ -68,3 +70,5 @@ void PlayAreaInput::Update() {
   }
   if (dropKeyUp && !pointerDrag_) lm->Drop();
 }
+
+}  // namespace mergeduel

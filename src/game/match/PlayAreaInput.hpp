@@ -5,6 +5,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class LogicManager;
 
 class PlayAreaInput : public eng::Component {
@@ -20,3 +22,5 @@ class PlayAreaInput : public eng::Component {
  private:
   bool pointerDrag_ = false;
 };
+
+}  // namespace mergeduel

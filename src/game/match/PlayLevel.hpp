@@ -1,5 +1,7 @@
 #pragma once
 
+namespace mergeduel {
+
 // One side's upgrades in a match.
 class PlayLevel {
  public:
@@ -7,3 +9,5 @@ class PlayLevel {
   int LvExpansion = 0;      // E: the side's levels run from 3E to 3E + 8; each step also shrinks by 0.738
   int HighCircle = 0;       // highest full level reached on the side this match
 };
+
+}  // namespace mergeduel

@@ -3,10 +3,10 @@
 
 #include "engine/core/Scene.hpp"
 
+namespace mergeduel {
+
 class LogicManager;
 class LogicManager_CPU;
-
-namespace mergeduel {
 
 // World x of the computer's board; the player's board sits at the origin.
 inline constexpr float kCpuBoardX = 6.4f;

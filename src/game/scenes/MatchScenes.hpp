@@ -11,12 +11,13 @@ struct Sprite;
 class SpriteRenderer;
 class Text;
 }  // namespace eng
+
+namespace mergeduel {
+
 class LogicManager;
 class MasterImage;
 class UIManager;
 struct BoardGeometry;
-
-namespace mergeduel {
 
 // The solo match.
 void BuildNormalGameScene(eng::Scene& scene);

@@ -11,7 +11,9 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+namespace mergeduel {
 class Button_Text_Image;
+}  // namespace mergeduel
 
 namespace mergeduel::kit {
 

@@ -6,10 +6,11 @@
 namespace eng {
 class Button;
 }
-class Shop;
-class UIManager;
 
 namespace mergeduel {
+
+class Shop;
+class UIManager;
 
 // The panel "Main_Shop" under the overlay root `root` (from kit::PopupRoot), hidden until the navigator
 // opens it.

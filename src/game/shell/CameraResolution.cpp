@@ -3,6 +3,8 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 
+namespace mergeduel {
+
 void CameraResolution::Start() {
   if (auto* cam = GetComponent<eng::Camera>()) {
     // Bars: clear the whole screen to black, whatever the viewport, before this camera draws.
@@ -39,3 +41,5 @@ void CameraResolution::RescaleCamera() {
   ScreenSizeX = width;
   ScreenSizeY = height;
 }
+
+}  // namespace mergeduel

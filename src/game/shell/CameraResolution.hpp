@@ -4,6 +4,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class CameraResolution : public eng::Component {
  public:
   void Start() override;
@@ -18,3 +20,5 @@ class CameraResolution : public eng::Component {
   int ScreenSizeX = 0;
   int ScreenSizeY = 0;
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 
 #include "engine/input/Input.hpp"
 
+namespace mergeduel {
+
 namespace controls {
 
 namespace {
@@ -46,3 +48,5 @@ bool BackPressed() {
 }
 
 }  // namespace controls
+
+}  // namespace mergeduel

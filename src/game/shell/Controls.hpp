@@ -1,4 +1,6 @@
 #pragma once
+
+namespace mergeduel {
 // The game's controls in one place: which keys and gamepad buttons aim and drop the piece and which go back.
 // The pointer has its own path (press, drag, release), and panel focus its own (engine/ui/FocusNavigator).
 
@@ -14,3 +16,5 @@ bool DropReleased();
 bool BackPressed();
 
 }  // namespace controls
+
+}  // namespace mergeduel

@@ -10,6 +10,8 @@
 #include "engine/store/Stores.hpp"
 #include "game/shell/GameSettings.hpp"
 
+namespace mergeduel {
+
 namespace {
 eng::KeyValueStore& Settings() { return eng::Stores::Settings(); }
 eng::KeyValueStore& Save() { return eng::Stores::Save(); }
@@ -128,3 +130,5 @@ DataManager::Purchase DataManager::BuyProfileImage(int i, int nb, int price) {
   SetProfileImage(i, nb);
   return Purchase::AlreadyOwned;
 }
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 
 #include "game/shell/SingletonManager.hpp"
 
+namespace mergeduel {
+
 class DataManager : public SingletonManager<DataManager> {
  public:
   void Awake() override;
@@ -51,3 +53,5 @@ class DataManager : public SingletonManager<DataManager> {
   // Gold stops here instead of wrapping round.
   static constexpr int kGoldLimit = std::numeric_limits<int>::max();
 };
+
+}  // namespace mergeduel

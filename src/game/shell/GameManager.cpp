@@ -6,6 +6,8 @@
 #include "game/shell/IEnumerator_Loop.hpp"
 #include "game/shell/mScene.hpp"
 
+namespace mergeduel {
+
 void GameManager::Awake() { eng::Time::SetTargetFrameRate(kTargetFrameRate); }
 
 // +y is down in play: pieces fall toward larger y.
@@ -22,3 +24,5 @@ void GameManager::SetLoopSYstem(eng::GameObject* _go, std::function<void()> acti
   if (!loop) loop = _go->AddComponent<IEnumerator_Loop>();
   loop->Setup(std::move(action), time, nondestructive);
 }
+
+}  // namespace mergeduel

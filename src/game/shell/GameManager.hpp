@@ -7,6 +7,8 @@
 #include "engine/core/Object.hpp"
 #include "game/shell/SingletonManager.hpp"
 
+namespace mergeduel {
+
 class GameManager : public SingletonManager<GameManager> {
  public:
   static constexpr int kTargetFrameRate = 75;
@@ -20,3 +22,5 @@ class GameManager : public SingletonManager<GameManager> {
   // Runs `action` every `time` seconds on `_go`; one repeating action per object, a second set-up replaces it.
   void SetLoopSYstem(eng::GameObject* _go, std::function<void()> action, float time, bool nondestructive);
 };
+
+}  // namespace mergeduel

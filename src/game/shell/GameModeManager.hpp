@@ -3,9 +3,13 @@
 
 #include "game/shell/SingletonManager.hpp"
 
+namespace mergeduel {
+
 class GameModeManager : public SingletonManager<GameModeManager> {
  public:
   void Start() override;
 
   float DropRate = 800.0f;
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 
 #include "engine/store/Stores.hpp"
 
+namespace mergeduel {
+
 int GameSettings::ClampMerge(int merge) { return std::clamp(merge, kMergeMin, kMergeMax); }
 int GameSettings::ClampVsCPU(int level) { return std::clamp(level, kVsCPUMin, kVsCPUMax); }
 
@@ -25,3 +27,5 @@ float GameSettings::Slider(std::string_view key) {
   const float v = eng::Stores::Settings().GetFloat(key, 0.0f);
   return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
+
+}  // namespace mergeduel

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace mergeduel {
+
 struct GameSettings {
   static constexpr int kMergeMin = 1, kMergeMax = 3;  // "2 Merge", "3 Merge", "???"
   static constexpr int kVsCPUMin = 1, kVsCPUMax = 4;  // the four opponent levels
@@ -24,3 +26,5 @@ struct GameSettings {
   // "Friction", "Bounce", "Speed" or "Weight": the slider's 0 to 1, default 0; not a number reads as 0.
   static float Slider(std::string_view key);
 };
+
+}  // namespace mergeduel

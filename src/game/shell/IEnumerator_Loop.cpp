@@ -5,6 +5,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 
+namespace mergeduel {
+
 void IEnumerator_Loop::Setup(std::function<void()> action, float time, bool nondestructive) {
   _action = std::move(action);
   _time = time;
@@ -45,3 +47,5 @@ eng::Routine IEnumerator_Loop::Loop() {
     if (eng::Random::Range(0, 2) == 0) co_await eng::WaitFrame{};
   }
 }
+
+}  // namespace mergeduel

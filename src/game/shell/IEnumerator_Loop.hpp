@@ -7,6 +7,8 @@
 #include "engine/core/Object.hpp"
 #include "engine/routine/Scheduler.hpp"
 
+namespace mergeduel {
+
 class IEnumerator_Loop : public eng::Component {
  public:
   // (Re)starts the loop; a loop already running on this component is replaced.
@@ -24,3 +26,5 @@ class IEnumerator_Loop : public eng::Component {
   std::function<void()> _action;
   eng::RoutineHandle LoopHandle = 0;
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 template <typename T>
 class SingletonManager : public eng::Component {
  public:
@@ -21,3 +23,5 @@ class SingletonManager : public eng::Component {
  private:
   static inline eng::Weak<T> instance;
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace mergeduel {
+
 enum class mScene { LobbyScene = 0, NormalGameScene = 1, CpuBattleGameScene = 2, StreamingScene = 3 };
 
 inline constexpr std::array<std::string_view, 4> kSceneNames = {"LobbyScene", "NormalGameScene",
@@ -18,3 +20,5 @@ inline std::optional<mScene> SceneFromName(std::string_view name) {
   }
   return std::nullopt;
 }
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "game/shell/DataManager.hpp"
 #include "game/shop/Plitme.hpp"
 
+namespace mergeduel {
+
 void Main_Lo_Shop::Start() {
   for (Plitme* p : Plitmes) {
     if (p) p->MainLoShop = this;
@@ -36,3 +38,5 @@ void Main_Lo_Shop::ResetPlitmes() {
     if (p) p->Reset();
   }
 }
+
+}  // namespace mergeduel

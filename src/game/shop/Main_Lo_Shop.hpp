@@ -12,6 +12,8 @@ class RoundedImage;
 class RectTransform;
 }  // namespace eng
 
+namespace mergeduel {
+
 class Plitme;
 
 class Main_Lo_Shop : public eng::Component {
@@ -34,3 +36,5 @@ class Main_Lo_Shop : public eng::Component {
  private:
   int shown_ = 0;
 };
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@
 #include "game/shop/Main_Lo_Shop.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 // Character 0, variant 0 is everyone's from the start; the data manager also writes so when it starts,
@@ -117,3 +119,5 @@ void Plitme::Refresh() {
   else
     Reset();
 }
+
+}  // namespace mergeduel

@@ -16,6 +16,8 @@ class Image;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class Button_Text_Image;
 class Main_Lo_Shop;
 
@@ -51,3 +53,5 @@ class Plitme : public eng::Component {
   int F = 0;
   int NB = 0;
 };
+
+}  // namespace mergeduel

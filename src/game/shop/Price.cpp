@@ -9,6 +9,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/shop/ShopRules.hpp"
 
+namespace mergeduel {
+
 void Price::SetLv(int lv) {
   Lv = lv % 9;
   Tier = lv / 9;
@@ -29,3 +31,5 @@ void Price::PriceReset() {
   PriceText->text = fmt::format("{}/{}", free, Amount);
   PriceText->color = free >= Amount ? EnoughColor : ShortColor;
 }
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 namespace eng {
 class Text;
 }
+
+namespace mergeduel {
 class CharacterImage;
 
 class Price : public eng::Component {
@@ -29,3 +31,5 @@ class Price : public eng::Component {
   eng::Color EnoughColor = eng::Color::Black();
   eng::Color ShortColor = eng::Color(0.85f, 0.2f, 0.2f, 1.0f);
 };
+
+}  // namespace mergeduel

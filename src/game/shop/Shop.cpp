@@ -16,6 +16,8 @@
 #include "game/shop/ShopItem.hpp"
 #include "game/ui/Popup.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 LogicManager& Match() {
@@ -193,3 +195,5 @@ void Shop::CloseShop() {
     });
   }
 }
+
+}  // namespace mergeduel

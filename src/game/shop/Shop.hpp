@@ -12,6 +12,8 @@ namespace eng {
 class Button;
 class RectTransform;
 }  // namespace eng
+
+namespace mergeduel {
 class MasterImage;
 class ShopItem;
 
@@ -53,3 +55,5 @@ class Shop : public eng::Component {
 
   bool open_ = false;
 };
+
+}  // namespace mergeduel

@@ -16,6 +16,8 @@
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/Popup.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 constexpr const char* kRefused = "UI_Error_Double_Note_Down_Deep_stereo";
@@ -150,3 +152,5 @@ void ShopItem::ShowPayable() {
   if (Card) Card->color = bright ? cardColor_ : kGreyCard;
   if (ButtonFill) ButtonFill->color = bright ? buttonColor_ : kGreyButton;
 }
+
+}  // namespace mergeduel

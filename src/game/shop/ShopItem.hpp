@@ -11,13 +11,15 @@
 namespace eng {
 class RoundedImage;
 }
+
+namespace mergeduel {
 class Button_Text_Image;
 class CharacterImage;
 class Price;
 
 class ShopItem : public eng::Component {
  public:
-  using ShopItemType = ::ShopItemType;
+  using ShopItemType = mergeduel::ShopItemType;
 
   void Start() override;
 
@@ -50,3 +52,5 @@ class ShopItem : public eng::Component {
   eng::Color buttonColor_;
   bool looksKept_ = false;
 };
+
+}  // namespace mergeduel

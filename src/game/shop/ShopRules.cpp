@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace mergeduel {
+
 const char* ShopItemTypeName(ShopItemType type) {
   switch (type) {
     case ShopItemType::Expansion:
@@ -84,3 +86,5 @@ bool CanPay(const PriceList& price, const std::map<int, int>& census, const std:
 void Reserve(std::map<int, int>& reserved, const PriceList& price, int sign) {
   for (const auto& [level, count] : price) reserved[level] += sign * count;
 }
+
+}  // namespace mergeduel

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace mergeduel {
+
 // The kinds of entry, in the order their numbers are stored.
 enum class ShopItemType { Expansion = 0, SizeDown = 1, Delete = 2 };
 
@@ -33,3 +35,5 @@ bool CanPay(const PriceList& price, const std::map<int, int>& census, const std:
 
 // Reserves `price` (sign +1) or gives it back (sign -1).
 void Reserve(std::map<int, int>& reserved, const PriceList& price, int sign);
+
+}  // namespace mergeduel

@@ -2,6 +2,10 @@
 
 #include "engine/audio/AudioManager.hpp"
 
+namespace mergeduel {
+
 void ScenePlaylist::Start() {
   if (!playlist.empty()) eng::AudioManager::Get().PlayPlaylist(playlist);
 }
+
+}  // namespace mergeduel

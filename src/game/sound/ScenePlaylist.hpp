@@ -5,9 +5,13 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class ScenePlaylist : public eng::Component {
  public:
   void Start() override;
 
   std::string playlist = "ST";
 };
+
+}  // namespace mergeduel

@@ -6,6 +6,8 @@
 #include "engine/audio/AudioManager.hpp"
 #include "engine/store/Stores.hpp"
 
+namespace mergeduel {
+
 namespace sound {
 
 namespace {
@@ -45,3 +47,5 @@ void SetEffectsVolume(float volume) {
 }
 
 }  // namespace sound
+
+}  // namespace mergeduel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace mergeduel {
 // The player's sound choices, kept in the settings store and handed to the audio manager: the mute choice
 // ("Muted", 1 muted, 0 not; M and the on-screen control toggle it) and the volumes of the music and of the
 // sounds ("MusicVolume", default 0.5, and "EffectsVolume", default 1: the levels the game always played at).
@@ -26,3 +28,5 @@ void SetMusicVolume(float volume);
 void SetEffectsVolume(float volume);
 
 }  // namespace sound
+
+}  // namespace mergeduel

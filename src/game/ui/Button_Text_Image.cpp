@@ -5,6 +5,8 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
+namespace mergeduel {
+
 void Button_Text_Image::Awake() {
   if (!button) return;
   // Captures nothing, so it stays harmless if this component goes before its button.
@@ -34,3 +36,5 @@ void Button_Text_Image::ShowColor(std::size_t entry) {
   if (Outline) Outline->outlineColor = c;
   if (IsText && text) text->color = c;
 }
+
+}  // namespace mergeduel

@@ -15,6 +15,8 @@ class RoundedImage;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class Button_Text_Image : public eng::Component {
  public:
   // The click sound goes on in the creation step, so that a shop refreshing its entries in its start step
@@ -39,3 +41,5 @@ class Button_Text_Image : public eng::Component {
  private:
   void ShowColor(std::size_t entry);
 };
+
+}  // namespace mergeduel

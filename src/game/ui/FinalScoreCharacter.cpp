@@ -8,6 +8,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/ui/Relationship.hpp"
 
+namespace mergeduel {
+
 float LevelPoints(int baseScore, int level) {
   float v = static_cast<float>(baseScore);
   for (int i = 0; i < level; ++i) v *= 1.55f;
@@ -38,3 +40,5 @@ void FinalScoreCharacter::SetScore(float delay) {
       .SetDelay(delay)
       .SetOwner(&gameObject());
 }
+
+}  // namespace mergeduel

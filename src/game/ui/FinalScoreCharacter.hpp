@@ -7,6 +7,8 @@ namespace eng {
 class Text;
 }
 
+namespace mergeduel {
+
 class Relationship;
 
 class FinalScoreCharacter : public eng::Component {
@@ -27,3 +29,5 @@ class FinalScoreCharacter : public eng::Component {
 float LevelPoints(int baseScore, int level);
 // A counter's running value as shown: rounded half to even, thousands separated.
 void ShowCount(eng::Text* text, float value);
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiTweens.hpp"
 
+namespace mergeduel {
+
 void GameResultsPanel::Awake() { Bind(); }
 
 void GameResultsPanel::Bind() {
@@ -62,3 +64,5 @@ void GameResultsPanel::Hide() {
   Bind();
   SetShown(false);
 }
+
+}  // namespace mergeduel

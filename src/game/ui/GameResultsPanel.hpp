@@ -14,6 +14,8 @@ class RoundedImage;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class GameResultsPanel : public eng::Component {
  public:
   void Awake() override;
@@ -40,3 +42,5 @@ class GameResultsPanel : public eng::Component {
   bool bound_ = false;
   eng::Sequence sequence_;
 };
+
+}  // namespace mergeduel

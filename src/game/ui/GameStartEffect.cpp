@@ -6,6 +6,8 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiTweens.hpp"
 
+namespace mergeduel {
+
 void GameStartEffect::Start() { ShowGameStartEffect(); }
 
 void GameStartEffect::ShowGameStartEffect() {
@@ -30,3 +32,5 @@ void GameStartEffect::ShowGameStartEffect() {
     eng::Tweens::Scale(t, startTextMaxScale, textScaleDuration * 0.5f).SetLoops(2, eng::LoopType::Yoyo);
   }
 }
+
+}  // namespace mergeduel

@@ -10,6 +10,8 @@ class RectTransform;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class GameStartEffect : public eng::Component {
  public:
   void Start() override;
@@ -24,3 +26,5 @@ class GameStartEffect : public eng::Component {
   float panelFadeDuration = 0.3f;
   float textScaleDuration = 0.3f;  // grow and shrink together
 };
+
+}  // namespace mergeduel

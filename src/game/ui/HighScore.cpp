@@ -12,6 +12,8 @@
 #include "game/ui/Main_Option.hpp"
 #include "game/versus/AutoLevel.hpp"
 
+namespace mergeduel {
+
 void HighScore::Awake() {
   if (Image && !Image->sprite) Image->SetEnabled(false);
 }
@@ -43,3 +45,5 @@ void HighScore::Update() {
                         : "";
   }
 }
+
+}  // namespace mergeduel

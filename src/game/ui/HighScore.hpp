@@ -8,6 +8,8 @@ class Image;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class HighScore : public eng::Component {
  public:
   // Until the first refresh has a picture to show, the image shows nothing rather than a blank square.
@@ -24,3 +26,5 @@ class HighScore : public eng::Component {
   float time = 0.1f;
   float Ttime = 0.5f;
 };
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@
 #include "engine/ui/Text.hpp"
 #include "game/ui/Popup.hpp"
 
+namespace mergeduel {
+
 namespace {
 bool opensOnFirstStart = false;
 HowToPlay* open = nullptr;
@@ -94,3 +96,5 @@ void HowToPlayOpener::Update() {
   if (!HowToPlay::OpensOnFirstStart() || eng::Stores::Settings().GetInt(HowToPlay::kSeenKey, 0) == 1) return;
   if (Popup* p = Popup::Instance()) p->OpenPopup("Main_HowTo");
 }
+
+}  // namespace mergeduel

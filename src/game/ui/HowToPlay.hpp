@@ -13,6 +13,8 @@ class Button;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class HowToPlay : public eng::Component {
  public:
   static constexpr const char* kSeenKey = "HowToPlaySeen";
@@ -53,3 +55,5 @@ class HowToPlayOpener : public eng::Component {
  public:
   void Update() override;
 };
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 #include "game/shell/GameManager.hpp"
 #include "game/ui/Popup.hpp"
 
+namespace mergeduel {
+
 namespace {
 const eng::Vec2 kTitleAway{0.0f, 2000.0f};
 const eng::Vec2 kButtonNAway{2000.0f, 0.0f};
@@ -67,3 +69,5 @@ void Main_Exit::CloseUI() {
     });
   }
 }
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 namespace eng {
 class RectTransform;
 }
+
+namespace mergeduel {
 class MasterImage;
 
 class Main_Exit : public eng::Component {
@@ -30,3 +32,5 @@ class Main_Exit : public eng::Component {
   eng::Vec2 buttonNHome_;
   eng::Vec2 buttonYHome_;
 };
+
+}  // namespace mergeduel

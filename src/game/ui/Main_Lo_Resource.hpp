@@ -7,6 +7,8 @@ namespace eng {
 class Text;
 }
 
+namespace mergeduel {
+
 class Main_Lo_Resource : public eng::Component {
  public:
   void Update() override;
@@ -17,3 +19,5 @@ class Main_Lo_Resource : public eng::Component {
   float time = 0.1f;
   float Ttime = 0.5f;
 };
+
+}  // namespace mergeduel

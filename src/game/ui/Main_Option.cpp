@@ -11,6 +11,8 @@
 #include "game/shell/GameSettings.hpp"
 #include "game/sound/SoundSettings.hpp"
 
+namespace mergeduel {
+
 const std::array<Main_Option::SliderRow, 6> Main_Option::kSliderRows = {{
     {"Music", "MusicSlider", &Main_Option::MusicSlider, &Main_Option::MusicValue, "How loud the tunes play."},
     {"Effects", "EffectsSlider", &Main_Option::EffectsSlider, &Main_Option::EffectsValue,
@@ -95,3 +97,5 @@ void Main_Option::Update() {
     if (eng::Text* t = this->*r.value; s && t) t->text = fmt::format("{:.2f}", s->value());
   }
 }
+
+}  // namespace mergeduel

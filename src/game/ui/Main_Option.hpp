@@ -15,6 +15,8 @@ class Slider;
 class RoundedImage;
 }  // namespace eng
 
+namespace mergeduel {
+
 class Main_Option : public eng::Component {
  public:
   void Awake() override;
@@ -57,3 +59,5 @@ class Main_Option : public eng::Component {
   static const char* RuleName(int merge);
   static const char* RuleHint(int merge);
 };
+
+}  // namespace mergeduel

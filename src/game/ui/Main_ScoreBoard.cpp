@@ -12,6 +12,8 @@
 #include "game/shell/GameManager.hpp"
 #include "game/ui/FinalScoreCharacter.hpp"
 
+namespace mergeduel {
+
 namespace {
 constexpr eng::Vec2 kButtonHome{250.0f, -880.0f};
 constexpr float kButtonFlight = 0.7f;
@@ -76,3 +78,5 @@ void Main_ScoreBoard::SetScore(float score, float delay) {
       .SetDelay(delay)
       .SetOwner(&gameObject());
 }
+
+}  // namespace mergeduel

@@ -12,6 +12,8 @@ class Text;
 class RectTransform;
 }  // namespace eng
 
+namespace mergeduel {
+
 class MasterImage;
 
 class Main_ScoreBoard : public eng::Component {
@@ -39,3 +41,5 @@ class Main_ScoreBoard : public eng::Component {
   // Carries the button that leads back to the lobby.
   eng::RectTransform* Button = nullptr;
 };
+
+}  // namespace mergeduel

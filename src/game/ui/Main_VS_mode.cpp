@@ -3,7 +3,11 @@
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
 
+namespace mergeduel {
+
 void Main_VS_mode::SetVsLv(int lv) {
   if (DataManager* data = DataManager::Instance()) data->SetVsCPU(lv);
   if (GameManager* gm = GameManager::Instance()) gm->LoadScene("CpuBattleGameScene");
 }
+
+}  // namespace mergeduel

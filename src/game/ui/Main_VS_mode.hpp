@@ -3,6 +3,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class Main_VS_mode : public eng::Component {
  public:
   void SetVsLv(int lv);
@@ -10,3 +12,5 @@ class Main_VS_mode : public eng::Component {
 
 // The solo panel: opened together with the options; its start control is scene data.
 class Main_N_mode : public eng::Component {};
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "engine/ui/Image.hpp"
 #include "game/sound/SoundSettings.hpp"
 
+namespace mergeduel {
+
 void MuteToggle::Start() {
   if (auto* button = gameObject().GetComponent<eng::Button>()) button->AddListener([] { sound::ToggleMute(); });
   Update();
@@ -18,3 +20,5 @@ void MuteToggle::Update() {
   if (Icon) Icon->sprite = muted ? OffSprite : OnSprite;
   if (Fill) Fill->color = muted ? OffColor : OnColor;
 }
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@ class Image;
 class RoundedImage;
 }  // namespace eng
 
+namespace mergeduel {
+
 class MuteToggle : public eng::Component {
  public:
   void Start() override;
@@ -31,3 +33,5 @@ class MuteToggle : public eng::Component {
  private:
   int shown_ = -1;  // -1 until the first refresh, then 0 or 1
 };
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 #include "game/ui/Main_Exit.hpp"
 #include "game/ui/Popup.hpp"
 
+namespace mergeduel {
+
 void PanelKeys::Update() {
   const auto* input = eng::InputSystem::TryGet();
   if (!input) return;
@@ -43,3 +45,5 @@ void PanelKeys::Update() {
   }
   popup->ClosePopup_Lo(false);
 }
+
+}  // namespace mergeduel

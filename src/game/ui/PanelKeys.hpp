@@ -6,7 +6,11 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class PanelKeys : public eng::Component {
  public:
   void Update() override;
 };
+
+}  // namespace mergeduel

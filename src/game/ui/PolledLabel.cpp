@@ -7,6 +7,8 @@
 #include "game/shell/GameSettings.hpp"
 #include "game/ui/Main_Option.hpp"
 
+namespace mergeduel {
+
 void PolledLabel::OnEnable() {
   wait_ = period;
   hasVersion_ = false;
@@ -44,3 +46,5 @@ std::string PolledLabel::BestSolo() {
   const DataManager* data = DataManager::Instance();
   return FormatN0(data ? data->GetHighScore("N") : 0.0f);
 }
+
+}  // namespace mergeduel

@@ -11,6 +11,8 @@ namespace eng {
 class Text;
 }
 
+namespace mergeduel {
+
 class PolledLabel : public eng::Component {
  public:
   void OnEnable() override;
@@ -36,3 +38,5 @@ class PolledLabel : public eng::Component {
   int shownVersion_ = 0;
   bool hasVersion_ = false;
 };
+
+}  // namespace mergeduel

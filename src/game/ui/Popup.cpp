@@ -10,6 +10,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/ui/Main_ScoreBoard.hpp"
 
+namespace mergeduel {
+
 namespace {
 struct PopupFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -130,3 +132,5 @@ void Popup::ClosePopup_Lo(bool all) {
   HideAllButRoot();
   eng::Time::SetTimeScale(1.0f);
 }
+
+}  // namespace mergeduel

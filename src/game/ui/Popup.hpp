@@ -9,6 +9,8 @@
 #include "engine/core/Object.hpp"
 #include "game/shell/SingletonManager.hpp"
 
+namespace mergeduel {
+
 class Popup : public SingletonManager<Popup> {
  public:
   void Start() override;
@@ -31,3 +33,5 @@ class Popup : public SingletonManager<Popup> {
   void ShowBackdrop();
   void HideAllButRoot();
 };
+
+}  // namespace mergeduel

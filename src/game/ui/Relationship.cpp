@@ -11,6 +11,8 @@
 #include "game/art/UIManager.hpp"
 #include "game/match/LogicManager.hpp"
 
+namespace mergeduel {
+
 namespace {
 constexpr float kBlinkPhase = 0.1f;
 constexpr float kBlinkDepth = 0.3f;
@@ -104,3 +106,5 @@ void Relationship::SetColor() {
 void Relationship::SetArrowImage() {
   if (ArrowImage) ArrowImage->gameObject().SetActive(Level() != TopLevel());
 }
+
+}  // namespace mergeduel

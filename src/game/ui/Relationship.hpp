@@ -10,6 +10,8 @@ class Image;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class CharacterImage;
 
 class Relationship : public eng::Component {
@@ -37,3 +39,5 @@ class Relationship : public eng::Component {
   void SetAmountAlpha(float alpha);
   void Refresh();
 };
+
+}  // namespace mergeduel

@@ -6,6 +6,8 @@
 #include "engine/core/Time.hpp"
 #include "engine/ui/RectTransform.hpp"
 
+namespace mergeduel {
+
 void VellisText_Box::Start() {
   for (eng::GameObject* g : gameObjects) {
     eng::RectTransform* rt = g ? g->GetComponent<eng::RectTransform>() : nullptr;
@@ -33,3 +35,5 @@ void VellisText_Box::Update() {
     if ((rt->anchoredPosition - e.initialPosition).Length() > limitDistance) rt->anchoredPosition = e.initialPosition;
   }
 }
+
+}  // namespace mergeduel

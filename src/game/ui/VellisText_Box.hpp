@@ -12,6 +12,8 @@ namespace eng {
 class RectTransform;
 }
 
+namespace mergeduel {
+
 struct MovingUIElement {
   eng::Weak<eng::RectTransform> uiText;  // a text destroyed meanwhile is left alone
   eng::Vec2 moveDirection{1.0f, 0.0f};   // (1, 0) or (-1, 0); only x is used
@@ -30,3 +32,5 @@ class VellisText_Box : public eng::Component {
   float moveSpeedMax = 50.0f;
   float limitDistance = 500.0f;
 };
+
+}  // namespace mergeduel

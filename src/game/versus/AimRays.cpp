@@ -7,6 +7,8 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "game/match/Circle.hpp"
 
+namespace mergeduel {
+
 const std::vector<float>& AimRayOffsets() {
   static const std::vector<float> offsets = [] {
     std::vector<float> out;
@@ -49,3 +51,5 @@ eng::Vec2 ChooseNeighbourAim(const std::vector<AimHit>& hits, int nowLv, eng::Ve
   for (const float a : AimRayOffsets()) scratch.push_back({from.x + a, from.y});
   return AnyOf(scratch);
 }
+
+}  // namespace mergeduel

@@ -7,6 +7,8 @@
 
 #include "engine/core/Math.hpp"
 
+namespace mergeduel {
+
 // What one ray found: the hit point and the full level of the piece it hit (kNoPiece for a wall or floor).
 struct AimHit {
   static constexpr int kNoPiece = -1;
@@ -26,3 +28,5 @@ void CastAimRays(eng::Vec2 from, std::uint32_t layers, std::vector<AimHit>& hits
 // other hits and the 42 ray origins. `scratch` is working room that keeps its capacity between calls.
 eng::Vec2 ChooseNeighbourAim(const std::vector<AimHit>& hits, int nowLv, eng::Vec2 from,
                              std::vector<eng::Vec2>& scratch);
+
+}  // namespace mergeduel

@@ -6,6 +6,8 @@
 #include "engine/ui/UiTweens.hpp"
 #include "game/art/MasterImage.hpp"
 
+namespace mergeduel {
+
 void AttackAction::SetImage(int type) {
   for (eng::GameObject* g : ATKimages) g->SetActive(false);
   if (type < 0 || type > 6 || static_cast<std::size_t>(type) >= ATKimages.size()) return;
@@ -59,7 +61,7 @@ void AttackAction::PlayEffect() {
   }
 
   eng::Transform& pt = portrait->transform();
-  ::MasterImage* master = masterImage;
+  mergeduel::MasterImage* master = masterImage;
   eng::Sequence seq = eng::Tweens::CreateSequence();
   seq.SetOwner(&portrait->gameObject());
   seq.Append(eng::Tweens::AnchorPosX(*portrait, -side * 120.0f, 0.4f));
@@ -72,3 +74,5 @@ void AttackAction::PlayEffect() {
     portrait->gameObject().SetActive(false);
   });
 }
+
+}  // namespace mergeduel

@@ -10,6 +10,8 @@ namespace eng {
 class Canvas;
 class RectTransform;
 }  // namespace eng
+
+namespace mergeduel {
 class MasterImage;
 
 class AttackAction : public eng::Component {
@@ -30,3 +32,5 @@ class AttackAction : public eng::Component {
   // The picture on show, or −1.
   int shownImage() const;
 };
+
+}  // namespace mergeduel

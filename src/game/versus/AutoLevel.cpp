@@ -2,6 +2,8 @@
 
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 namespace {
 struct Row {
   const char* label;
@@ -30,3 +32,5 @@ void AutoLevel::SetPenalty(Penalty& penalty, int ea) {
 }
 
 std::string AutoLevel::GetLabal(int ea) { return RowOf(ea).label; }
+
+}  // namespace mergeduel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace mergeduel {
+
 struct Penalty;
 
 struct AutoLevel {
@@ -18,3 +20,5 @@ struct AutoLevel {
   float GetMinTime() const { return CpuDifficultyTime / 3.0f; }
   float GetMaxTime() const { return CpuDifficultyTime * 1.3f; }
 };
+
+}  // namespace mergeduel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace mergeduel {
+
 bool ComboClass::SetCombo(float combo) {
   if (!(combo > 0.0f)) return false;
   Combo += 1.0f;
@@ -27,3 +29,5 @@ float ComboClass::GetScoreMultiplier(float& _ComboAdd) const {
   }
   return std::nearbyint(p * 100.0f) / 100.0f;
 }
+
+}  // namespace mergeduel

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace mergeduel {
 // One side's combo chain: scoring merges that follow each other within 20 ticks multiply their points.
 
 struct ComboClass {
@@ -14,3 +16,5 @@ struct ComboClass {
 
   static constexpr float kChainTime = 0.2f;
 };
+
+}  // namespace mergeduel

@@ -5,6 +5,8 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
+namespace mergeduel {
+
 void Exp_Gauge::Awake() {
   if (!Bar) Bar = GetComponent<eng::Image>();
 }
@@ -34,3 +36,5 @@ bool Exp_Gauge::SubExpGauge(double Value) {
   SetGauge();
   return CurrentValue == 0.0;
 }
+
+}  // namespace mergeduel

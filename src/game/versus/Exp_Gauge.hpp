@@ -8,6 +8,8 @@ class Image;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class Exp_Gauge : public eng::Component {
  public:
   void Awake() override;
@@ -24,3 +26,5 @@ class Exp_Gauge : public eng::Component {
   double CurrentValue = 0.0;
   double MaxValue = 0.0;
 };
+
+}  // namespace mergeduel

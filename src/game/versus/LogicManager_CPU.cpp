@@ -34,6 +34,8 @@
 #include "game/versus/ScoreBoard.hpp"
 #include "game/versus/UseItem.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 LogicManager& Match() {
@@ -540,3 +542,5 @@ void LogicManager_CPU::TraceScores(bool isPlayer) {
     eng::Trace::Emit("vscore", eng::JsonFields().Add("player", isPlayer).Add("attack", attack).Add("defence", defence));
   }
 }
+
+}  // namespace mergeduel

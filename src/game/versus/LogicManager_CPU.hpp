@@ -23,6 +23,8 @@ class RectTransform;
 class FloatingNumberTemplate;
 }  // namespace eng
 
+namespace mergeduel {
+
 class Circle;
 class ScoreBoard;
 class Main_AttackActions;
@@ -218,3 +220,5 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
   int attackPieces_ = 0;         // attack pieces dropped so far, for the exchange's note
   std::vector<AimHit> aimHits_;  // the aim's rays, kept between drops
 };
+
+}  // namespace mergeduel

@@ -12,6 +12,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 LogicManager& Match() {
@@ -111,3 +113,5 @@ void LogicManager_Streaming::CPU_UseItem_DF() {
   if (Cpu_NoATKDef) return;
   Versus().ComputerDefenceItem(true);
 }
+
+}  // namespace mergeduel

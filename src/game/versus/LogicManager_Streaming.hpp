@@ -20,6 +20,8 @@ class Text;
 class Image;
 }  // namespace eng
 
+namespace mergeduel {
+
 class LogicManager_Streaming : public SingletonManager<LogicManager_Streaming> {
  public:
   void Start() override;
@@ -82,3 +84,5 @@ class LogicManager_Streaming : public SingletonManager<LogicManager_Streaming> {
   std::vector<eng::Vec2> aimScratch_;
   std::string shownText_[2];  // [computer, player], for the trace's note of a change
 };
+
+}  // namespace mergeduel

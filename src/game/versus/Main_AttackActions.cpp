@@ -10,6 +10,8 @@
 #include "game/art/UIManager.hpp"
 #include "game/versus/AttackAction.hpp"
 
+namespace mergeduel {
+
 void Main_AttackActions::AtAction(class AttackAction& aa, int val, int sortingOrder) {
   if (aa.canvas) aa.canvas->sortingOrder = sortingOrder;
   aa.SetImage(val);
@@ -58,3 +60,5 @@ void Main_AttackActions::Update() {
   refresh(SkillCPU, ui->GetCPUImage());
   lastMergeTime = debounceTime;
 }
+
+}  // namespace mergeduel

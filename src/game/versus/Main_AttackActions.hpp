@@ -4,6 +4,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class AttackAction;
 
 class Main_AttackActions : public eng::Component {
@@ -29,3 +31,5 @@ class Main_AttackActions : public eng::Component {
   float lastMergeTime = 0.0f;
   int caval = 500;
 };
+
+}  // namespace mergeduel

@@ -6,6 +6,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 namespace {
 #ifdef NDEBUG
 bool g_enabled = false;
@@ -24,3 +26,5 @@ void PlhakKey::Update() {
   if (!input || !lm || lm->IsPause || lm->IsEndGame || !input->GetKeyDown(SDLK_F9)) return;
   if (LogicManager_CPU* cpu = LogicManager_CPU::Instance()) cpu->plhak();
 }
+
+}  // namespace mergeduel

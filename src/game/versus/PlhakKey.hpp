@@ -4,6 +4,8 @@
 
 #include "engine/core/Object.hpp"
 
+namespace mergeduel {
+
 class PlhakKey : public eng::Component {
  public:
   static void Enable(bool on);
@@ -11,3 +13,5 @@ class PlhakKey : public eng::Component {
 
   void Update() override;
 };
+
+}  // namespace mergeduel

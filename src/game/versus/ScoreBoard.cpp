@@ -9,6 +9,8 @@
 #include "game/match/LogicManager.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 void ScoreBoard::SetScoreBoard(bool isPlayer) {
   if (ScoreBoardImage) {
     if (UIManager* ui = UIManager::Instance()) {
@@ -42,3 +44,5 @@ void ScoreBoard::Update() {
     if (UIManager* ui = UIManager::Instance()) ScoreBoardImage->sprite = ui->GetPlayerImage();
   }
 }
+
+}  // namespace mergeduel

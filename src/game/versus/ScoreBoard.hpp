@@ -8,6 +8,8 @@ class Image;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 class ScoreBoard : public eng::Component {
  public:
   void Update() override;
@@ -28,3 +30,5 @@ class ScoreBoard : public eng::Component {
   float time = 0.1f;
   float Ttime = 0.5f;
 };
+
+}  // namespace mergeduel

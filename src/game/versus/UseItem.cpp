@@ -9,6 +9,8 @@
 #include "game/versus/LogicManager_CPU.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 
+namespace mergeduel {
+
 int ItemPrice(skillType type) { return type == skillType::CeilingATK || type == skillType::CeilingDEF ? 5 : 3; }
 
 int ItemPicture(skillType type) {
@@ -106,3 +108,5 @@ void UseItem::Use() {
   if (cpu->Main_AttackActions) cpu->Main_AttackActions->SkillAction(true, ItemPicture(SkillType));
   Setup();
 }
+
+}  // namespace mergeduel

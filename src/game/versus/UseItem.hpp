@@ -11,6 +11,8 @@ class Button;
 class Text;
 }  // namespace eng
 
+namespace mergeduel {
+
 enum class skillType : int { CeilingATK = 0, CeilingDEF = 1, SizeATK = 2, SizeDEF = 3 };
 
 // The item table, the same for both sides.
@@ -37,3 +39,5 @@ class UseItem : public eng::Component {
  private:
   void Use();
 };
+
+}  // namespace mergeduel

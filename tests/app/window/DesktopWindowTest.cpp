@@ -20,6 +20,8 @@
 #include "engine/store/KeyValueStore.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -343,3 +345,5 @@ TEST_F(DesktopWindowTest, TheWindowCarriesTheGamesIcon) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

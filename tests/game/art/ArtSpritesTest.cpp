@@ -5,6 +5,8 @@
 #include "game/art/ArtSprites.hpp"
 #include "game/art/CharacterArt.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::kCharacterCount;
@@ -32,3 +34,5 @@ TEST(ArtSpritesTest, SetDrawnInParallelMatchesEachPictureDrawnAlone) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -9,6 +9,8 @@
 
 #include "game/art/CharacterArt.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::ArtPicture;
@@ -165,3 +167,5 @@ TEST(CharacterArtTest, RejectsPicturesThatDoNotExist) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

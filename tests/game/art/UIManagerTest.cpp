@@ -20,6 +20,8 @@
 #include "game/shell/DataManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using Sprites = std::vector<std::shared_ptr<eng::Sprite>>;
@@ -355,3 +357,5 @@ TEST_F(MasterImageTest, ReopeningFadesInAgainFromHidden) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -2,6 +2,8 @@
 
 #include "game/match/BoardGeometry.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 struct AimCase {
@@ -33,3 +35,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, AimTest,
                                                    0.5f}));  // wider than the board: lower bound first
 
 }  // namespace
+
+}  // namespace mergeduel

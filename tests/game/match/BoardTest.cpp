@@ -17,6 +17,8 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/UiSpace.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using matchtest::MatchFixture;
@@ -259,3 +261,5 @@ TEST_F(BoardTest, OnlyPressesOnThePlayAreaPickUpThePiece) {
     EXPECT_EQ(piece->rb->simulated(), c.picksUp) << "dropped only when picked up";
   }
 }
+
+}  // namespace mergeduel

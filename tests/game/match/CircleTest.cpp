@@ -13,6 +13,8 @@
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
 #include "game/shell/GameModeManager.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using matchtest::MatchFixture;
@@ -298,3 +300,5 @@ TEST_F(CircleTest, OutsideAMatchLevelUpAndSizeCheckStopWithTheirReason) {
     EXPECT_DEATH(k.call(*loose), k.reason);
   }
 }
+
+}  // namespace mergeduel

@@ -10,6 +10,8 @@
 #include "game/versus/LogicManager_CPU.hpp"
 #include "MatchFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using matchtest::MatchFixture;
@@ -251,3 +253,5 @@ TEST_F(LogicManagerTest, PauseHoldsCreationMergesAndOverflowTime) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

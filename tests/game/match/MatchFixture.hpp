@@ -14,6 +14,8 @@
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace matchtest {
 
 class MatchFixture : public test::GameFixture {
@@ -86,3 +88,5 @@ class MatchFixture : public test::GameFixture {
 };
 
 }  // namespace matchtest
+
+}  // namespace mergeduel

@@ -6,6 +6,8 @@
 
 #include "MatchFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using matchtest::MatchFixture;
@@ -241,3 +243,5 @@ TEST_F(MergeTest, TopLevelPiecesNeverMerge) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

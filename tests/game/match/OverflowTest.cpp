@@ -10,6 +10,8 @@
 #include "game/match/OverTimerText.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using matchtest::MatchFixture;
@@ -254,3 +256,5 @@ TEST_F(OverflowTest, RemovedPieceLeavesTheCountdown) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

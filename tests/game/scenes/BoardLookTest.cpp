@@ -17,6 +17,8 @@
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class BoardLookTest : public test::GameFixture {};
@@ -96,3 +98,5 @@ TEST_F(BoardLookTest, PiecesInTheCornersShowNothingOutsideTheContainer) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class RenderCacheTest : public test::GameFixture {
@@ -174,3 +176,5 @@ TEST_P(ChangedAreasTest, EveryFrameMatchesTheWholeRedraw) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ChangedAreasTest,
                          testing::Values("LobbyScene", "NormalGameScene", "CpuBattleGameScene", "StreamingScene"));
+
+}  // namespace mergeduel

@@ -26,6 +26,8 @@
 #include "game/ui/Popup.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class SceneTest : public test::GameFixture {
@@ -367,3 +369,5 @@ TEST_F(SceneTest, LobbyNamesTheRuleOfItsBestScoreAndLaysOutItsRowAndPanels) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

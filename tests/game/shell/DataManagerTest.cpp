@@ -11,6 +11,8 @@
 #include "game/shell/DataManager.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class DataManagerTest : public test::GameFixture {
@@ -189,3 +191,5 @@ TEST_F(DataManagerTest, ModifyNumberIsStableWithinAScene) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -16,6 +16,8 @@
 #include "game/shell/mScene.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::BuildSceneBasics;
@@ -212,3 +214,5 @@ TEST_F(CameraResolutionTest, FollowsAResizeAndPaintsTheBarsBlack) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -21,6 +21,8 @@
 #include "game/ui/Button_Text_Image.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -345,3 +347,5 @@ TEST_F(LobbyShopTest, TheLobbyDimsAPictureTheBalanceCannotPayFor) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

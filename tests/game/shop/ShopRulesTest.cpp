@@ -8,6 +8,8 @@
 
 #include "game/shop/ShopRules.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 // A draw that answers from a script keyed by (min, max, add), and `fallback` for anything unscripted.
@@ -122,3 +124,5 @@ TEST(ShopPrices, AddKeepsTheFirstEntryOfALevel) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -30,6 +30,8 @@
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/Popup.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 // Trace lines while it lives.
@@ -490,3 +492,5 @@ TEST_F(ShopTest, EscapeClosesTheShopLikeItsCloseButton) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

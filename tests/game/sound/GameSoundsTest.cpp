@@ -10,6 +10,8 @@
 #include "engine/audio/AudioManager.hpp"
 #include "game/sound/GameSounds.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using eng::SoundBuffer;
@@ -182,3 +184,5 @@ TEST(GameSounds, MixAudiblyOnADevice) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

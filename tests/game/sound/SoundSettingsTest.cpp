@@ -17,6 +17,8 @@
 #include "game/ui/MuteToggle.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class SoundSettingsTest : public test::GameFixture {
@@ -118,3 +120,5 @@ TEST_F(SoundSettingsTest, TheMuteControlShowsMAndFlipsTheSameChoiceInEveryScene)
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@
 #include "game/ui/Button_Text_Image.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::Rgba8;
@@ -179,3 +181,5 @@ TEST_F(ButtonTextImageTest, ATouchShowsThePressedColoursWhileItHoldsTheButton) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

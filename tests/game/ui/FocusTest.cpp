@@ -10,6 +10,8 @@
 #include "engine/ui/FocusNavigator.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class FocusTest : public test::GameFixture {
@@ -86,3 +88,5 @@ TEST_F(FocusTest, PanelsGridsAndColumnsFollowTheSameRule) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

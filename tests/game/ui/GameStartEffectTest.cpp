@@ -8,6 +8,8 @@
 #include "game/ui/GameStartEffect.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class GameStartEffectTest : public test::GameFixture {
@@ -73,3 +75,5 @@ TEST_F(GameStartEffectTest, ShowingAgainDoesNotReplay) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -11,6 +11,8 @@
 #include "game/ui/HowToPlay.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class HowToPlayTest : public test::GameFixture {
@@ -76,3 +78,5 @@ TEST_F(HowToPlayTest, ArrowsTurnThePagesWithoutTheFocusRingAndEscapeGivesTheLobb
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -14,6 +14,8 @@
 #include "engine/ui/Text.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class LeaveDialogTest : public test::GameFixture {
@@ -86,3 +88,5 @@ TEST_F(LeaveDialogTest, TheDuelsDialogShowsTheBestForItsOpponentAndRuleOrNothing
 }
 
 }  // namespace
+
+}  // namespace mergeduel

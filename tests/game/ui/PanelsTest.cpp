@@ -18,6 +18,8 @@
 #include "game/ui/HighScore.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 namespace kit = mergeduel::kit;
@@ -170,3 +172,5 @@ TEST_F(BannerTest, ShowStartsFromItsPoseAndSettlesHideHidesAll) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -8,6 +8,8 @@
 #include "game/ui/PolledLabel.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class PolledLabelTest : public test::GameFixture {};
@@ -60,3 +62,5 @@ TEST_F(PolledLabelTest, GoldIsShownExactly) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

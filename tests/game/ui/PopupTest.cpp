@@ -12,6 +12,8 @@
 #include "game/ui/Popup.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using Names = std::set<std::string>;
@@ -306,3 +308,5 @@ TEST_F(PopupTest, CollectsDepthFirstPreOrderInactiveIncludedCaseSensitive) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

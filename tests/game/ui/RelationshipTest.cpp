@@ -7,6 +7,8 @@
 
 #include "ResultsScene.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using results::kCells;
@@ -90,3 +92,5 @@ TEST_F(RelationshipTest, LiveCellBlinksAndRefreshesUntilSwitchedOffForGood) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

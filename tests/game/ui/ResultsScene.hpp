@@ -27,6 +27,8 @@
 #include "game/ui/Relationship.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace results {
 
 namespace kit = mergeduel::kit;
@@ -136,3 +138,5 @@ class ResultsFixture : public test::GameFixture {
 };
 
 }  // namespace results
+
+}  // namespace mergeduel

@@ -12,6 +12,8 @@
 #include "engine/tween/TweenSystem.hpp"
 #include "ResultsScene.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using results::kCells;
@@ -211,3 +213,5 @@ TEST_F(ScoreRowTest, OutsideAMatchCountingUpStopsWithTheReason) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

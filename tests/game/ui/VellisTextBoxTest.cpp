@@ -9,6 +9,8 @@
 #include "game/ui/VellisText_Box.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class VellisTextBoxTest : public test::GameFixture {
@@ -114,3 +116,5 @@ TEST_F(VellisTextBoxTest, ObjectsWithoutARectangleAreSkipped) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

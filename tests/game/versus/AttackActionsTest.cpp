@@ -5,6 +5,8 @@
 #include "game/versus/Main_AttackActions.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class AttackActionsTest : public test::GameFixture {};
@@ -20,3 +22,5 @@ TEST_F(AttackActionsTest, WithoutAnArtManagerTheFirstFrameStopsWithTheReason) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -18,6 +18,8 @@
 #include "game/versus/AimRays.hpp"
 #include "game/versus/LogicManager_Streaming.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::kDropMarkerY;
@@ -251,3 +253,5 @@ TEST_F(AutoPlayTest, TheLobbyStartsAutoPlayAndItsControlLeadsBack) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

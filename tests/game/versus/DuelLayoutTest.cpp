@@ -17,6 +17,8 @@
 #include "game/versus/AttackAction.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 bool Overlap(const eng::Rect& a, const eng::Rect& b) {
@@ -126,3 +128,5 @@ TEST_F(DuelLayoutTest, EffectPanelsAreNeverCutOffByThePicturesFarEdge) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

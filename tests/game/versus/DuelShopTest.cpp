@@ -17,6 +17,8 @@
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/Popup.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::kCpuBoardX;
@@ -141,3 +143,5 @@ TEST_F(DuelShopTest, OnlyPressesOnThePlayersOwnPlayAreaPickUpItsPiece) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -21,6 +21,8 @@
 #include "game/versus/ScoreBoard.hpp"
 #include "game/versus/UseItem.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 using mergeduel::kCpuBoardX;
@@ -472,3 +474,5 @@ TEST_F(CpuSoundTest, TheComputersDropsAreHeardOnlyWithOpponentSoundsOn) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -14,6 +14,8 @@
 #include "game/versus/Exp_Gauge.hpp"
 #include "game/versus/ScoreBoard.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 TEST(ComboClassTest, MultiplierAndBonusByChainLength) {
@@ -149,3 +151,5 @@ TEST_F(ScoringTest, TheGaugeShowsItsShareAndEmptiesAtZero) {
 }
 
 }  // namespace
+
+}  // namespace mergeduel

@@ -16,6 +16,8 @@
 #include "game/versus/LogicManager_CPU.hpp"
 #include "support/GameFixture.hpp"
 
+namespace mergeduel {
+
 namespace versustest {
 
 // One trace line, read back.
@@ -127,3 +129,5 @@ class VersusFixture : public test::GameFixture {
 };
 
 }  // namespace versustest
+
+}  // namespace mergeduel

@@ -13,6 +13,8 @@
 #include "engine/render/Camera.hpp"
 #include "game/versus/AutoLevel.hpp"
 
+namespace mergeduel {
+
 namespace {
 
 class WholeDuelTest : public versustest::VersusFixture, public ::testing::WithParamInterface<int> {
@@ -170,3 +172,5 @@ INSTANTIATE_TEST_SUITE_P(Difficulties, WholeDuelTest, ::testing::Values(1, 2, 3,
                          [](const auto& c) { return AutoLevel::GetLabal(c.param); });
 
 }  // namespace
+
+}  // namespace mergeduel
