@@ -1,6 +1,9 @@
 #include "engine/store/KeyValueStore.hpp"
 
 #include <fcntl.h>  // AT_FDCWD
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <sqlite3.h>
@@ -101,12 +104,14 @@ bool HasJournal(const fs::path& file) {
 
 // Moves a file without ever replacing what is at `to`.
 bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+#ifndef __EMSCRIPTEN__  // a browser's file system has no renameat2, and one game alone on it
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   const int err = errno;
   if (err != EINVAL && err != ENOSYS) {
     ec.assign(err, std::generic_category());
     return false;
   }
+#endif
   // The filesystem has no RENAME_NOREPLACE: check, then move.
   if (Exists(to)) {
     ec = std::make_error_code(std::errc::file_exists);
@@ -669,6 +674,12 @@ bool KeyValueStore::Commit(bool& answer, std::string& error) {
   disk_ = std::move(next);
   values_ = disk_;
   pending_.clear();
+#ifdef __EMSCRIPTEN__
+  // A browser's files live in memory: the page copies them to its lasting storage after each change.
+  EM_ASM({
+    if (Module.persistFiles) Module.persistFiles();
+  });
+#endif
   return true;
 }
 

@@ -12,6 +12,7 @@
 namespace eng {
 namespace fs = std::filesystem;
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 fs::path HomeDir() {
@@ -28,14 +29,19 @@ fs::path HomeDir() {
 }
 
 }  // namespace
+#endif
 
 fs::path DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return "/save";  // the folder the page keeps in the browser's storage (web/page.js)
+#else
   // A relative XDG_DATA_HOME is invalid and is ignored, as the XDG base directory rules say.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
     const fs::path base(xdg);
     if (base.is_absolute()) return base / "mergeduel";
   }
   return HomeDir() / ".local" / "share" / "mergeduel";
+#endif
 }
 
 Stores::Stores(fs::path dataDir)
