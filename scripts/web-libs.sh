@@ -78,11 +78,12 @@ web_configure() {
   shift
   cp /usr/share/misc/config.sub /usr/share/misc/config.guess "$src/" 2>/dev/null || true
   find "$src" -name config.sub -exec cp /usr/share/misc/config.sub {} \;
-  # Debian's patches leave configure.ac newer than what was generated from it; the generated files are
-  # dated after their inputs so that make does not ask for automake.
+  # Debian's patches leave some inputs (configure.ac, Makefile.am, m4 files) newer than what was generated
+  # from them: every file is dated back, then the generated ones forward in the order they are made, so that
+  # make never asks for automake.
   local now
   now=$(date +%s)
-  find "$src" \( -name configure.ac -o -name '*.m4' -o -name Makefile.am -o -name '*.am' \) -exec touch -d "@$((now - 30))" {} +
+  find "$src" -exec touch -h -d "@$((now - 30))" {} +
   find "$src" -name aclocal.m4 -exec touch -d "@$((now - 20))" {} +
   find "$src" \( -name configure -o -name config.h.in \) -exec touch -d "@$((now - 10))" {} +
   find "$src" -name Makefile.in -exec touch -d "@$now" {} +
