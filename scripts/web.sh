@@ -56,9 +56,15 @@ echo "mergeduel: libraries ready in $((SECONDS - started)) s ($WEB_PREFIX)" >&2
 
 game=$SECONDS
 mkdir -p build
-cmake --preset web -DCMAKE_PREFIX_PATH="$WEB_PREFIX" -DCMAKE_FIND_ROOT_PATH="$WEB_PREFIX" \
+# A build made against another recipe's libraries remembers their paths: it starts afresh.
+fresh=()
+if [[ -f build/web/CMakeCache.txt && "$(cat build/web/libraries 2>/dev/null)" != "$WEB_PREFIX" ]]; then
+  fresh=(--fresh)
+fi
+cmake --preset web "${fresh[@]}" -DCMAKE_PREFIX_PATH="$WEB_PREFIX" -DCMAKE_FIND_ROOT_PATH="$WEB_PREFIX" \
   -DMERGEDUEL_FONT_DIR=/usr/share/fonts/truetype/dejavu >build/web-configure.log 2>&1 ||
   { cat build/web-configure.log >&2; exit 1; }
+echo "$WEB_PREFIX" >build/web/libraries
 cmake --build --preset web -j "$jobs" >&2
 echo "mergeduel: game built in $((SECONDS - game)) s" >&2
 
