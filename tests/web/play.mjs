@@ -10,10 +10,10 @@
 
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+
+import {launch, phone, serve} from './browser.mjs';
 
 const site = process.argv[2];
 const shotsAt = process.argv.indexOf('--shots');
@@ -37,28 +37,8 @@ function check(ok, what) {
   }
 }
 
-// The page's files, served from this machine only.
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css'};
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://127.0.0.1').pathname;
-  const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
-  if (!file.startsWith(path.resolve(site))) {
-    res.writeHead(403);
-    res.end();
-    return;
-  }
-  fs.readFile(file, (err, body) => {
-    if (err) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
-    res.end(body);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const server = await serve(site);
+const origin = server.origin;
 
 // A save file holding some gold, made by SQLite's own tool in the game's format.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mergeduel-web-'));
@@ -68,11 +48,7 @@ execFileSync('sqlite3', [saveFile,
   `INSERT INTO kv VALUES('Gold', 1, ${kGold}, NULL); PRAGMA user_version = 1;`]);
 const saveBytes = [...fs.readFileSync(saveFile)];
 
-const args = ['--headless', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--disable-quic', `--user-data-dir=${path.join(scratch, 'profile')}`, '--use-angle=swiftshader'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: false,
-  args, ignoreDefaultArgs: ['--enable-automation']});
+const browser = await launch(path.join(scratch, 'profile'));
 
 const consoleErrors = [];
 function watch(page, events) {
@@ -91,11 +67,7 @@ function watch(page, events) {
   page.on('pageerror', (err) => consoleErrors.push('page error: ' + err.message));
 }
 
-async function phonePage() {
-  const page = await browser.newPage();
-  await page.setViewport({width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
-  return page;
-}
+const phonePage = async () => phone(await browser.newPage());
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -123,18 +95,17 @@ async function stored(page, store, key) {
   return page.evaluate((s, k) => Module.ccall('mergeduel_stored', 'string', ['string', 'string'], [s, k]), store, key);
 }
 
-// A tap of a finger on a named button, once it is there to be pressed.
-async function tap(page, name) {
-  const at = await waitFor(name + ' on screen', () => aim(page, name), 15);
-  await page.touchscreen.tap(at.x, at.y);
-}
-
-// Taps until `done()` holds: a press that lands while a panel is still sliding in can miss its button, as a
-// player's would, and is simply made again.
+// Taps a named button until `done()` holds: a press the game did not take (the button was not ready yet) is
+// made again, as a player would.
 async function tapUntil(page, name, done, seconds = 30) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    const at = await aim(page, name);
+    // Pressed only where it has come to rest: a tap on a panel still sliding in can land beside its button,
+    // on the backdrop, which closes the panel.
+    const seen = await aim(page, name);
+    await sleep(150);
+    let at = await aim(page, name);
+    if (!seen || !at || Math.abs(seen.x - at.x) > 0.5 || Math.abs(seen.y - at.y) > 0.5) at = null;
     if (at) await page.touchscreen.tap(at.x, at.y);
     for (let i = 0; i < (at ? 30 : 1); i++) {
       const result = await done();
@@ -254,6 +225,7 @@ try {
   const exchange = await waitFor('the first exchange',
       () => findEvent(events, mark, (e) => e.event === 'exchange'), 240);
   check(Boolean(exchange), 'the duel reached its first exchange: ' + JSON.stringify(exchange));
+  if (shots) await sleep(2500);  // the clash's banner has passed and its pieces are falling
   await shot(page, 'duel');
 
   if (shots) {
@@ -273,11 +245,8 @@ try {
       await page.touchscreen.touchEnd();
       await sleep(200);
     }
-    console.log('drops for the score board: ' + since(events, mark).filter((e) => e.event === 'drop').length +
-        ', game over: ' + JSON.stringify(findEvent(events, mark, (e) => e.event === 'gameover')));
-    await shot(page, 'before-scoreboard');
     await waitFor('the score board', () => aim(page, 'ReturnButton'), 20);
-    await sleep(1500);
+    await sleep(6000);  // the rows and the total count up
     await shot(page, 'scoreboard');
   }
   await page.close();
