@@ -2,7 +2,6 @@
 // interface object, in the page's pixels, and what a store holds. Built into the browser program only.
 
 #include <emscripten.h>
-
 #include <fmt/format.h>
 
 #include <limits>
