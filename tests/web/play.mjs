@@ -151,9 +151,13 @@ try {
   await sleep(1500);
   await shot(page, 'lobby');
 
-  // Solo: the lobby's button, then the panel's start.
+  // Solo: the lobby's button, then the panel's start. Browsers hold sound back until a gesture: the first
+  // tap starts it.
+  const soundState = () => page.evaluate(() => window.Module.SDL2?.audioContext?.state || 'none');
+  const soundBeforeTap = await soundState();
   let mark = events.length;
   await tapUntil(page, 'SoloButton', popup(events, mark, 'Main_N_mode'));
+  check(await soundState() === 'running', `sound runs after the first tap (before it: ${soundBeforeTap})`);
   await tapUntil(page, 'StartSoloButton', sceneIs(events, mark, 'NormalGameScene'));
   await sleep(1500);
 
