@@ -1,6 +1,9 @@
 #include "app/App.hpp"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -218,6 +222,44 @@ int Fail(const std::string& reason, int status) {
   return status;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: it calls back once a display frame, and the game runs as many frames of exactly
+// 1/75 s as the time since then holds. Every frame has the headless length whatever the display's rate, so a
+// seeded run plays as it does headless. `frame(n)` runs frame n and says whether it was the last; `finish`
+// then ends the run and the page is told its status. Never returns: the stack stays as it is for the loop.
+[[noreturn]] void RunBrowserLoop(std::function<bool(std::uint64_t)> frame, std::function<int()> finish) {
+  struct Loop {
+    std::function<bool(std::uint64_t)> frame;
+    std::function<int()> finish;
+    std::uint64_t next = 1;
+    double last = -1.0;
+    double owed = 0.0;  // seconds of game not yet run
+  };
+  static Loop loop;
+  loop.frame = std::move(frame);
+  loop.finish = std::move(finish);
+  emscripten_set_main_loop_arg(
+      [](void*) {
+        constexpr double kStep = kHeadlessFrame;
+        constexpr int kMostPerCall = 4;  // a tab in the background comes back to play, not to catch up
+        const double now = emscripten_get_now() / 1000.0;
+        loop.owed += loop.last < 0 ? kStep : std::min(now - loop.last, kMostPerCall * kStep);
+        loop.last = now;
+        for (int n = 0; n < kMostPerCall && loop.owed >= kStep * 0.5; ++n) {
+          loop.owed -= kStep;
+          if (loop.frame(loop.next++)) {
+            emscripten_cancel_main_loop();
+            const int status = loop.finish();
+            EM_ASM({ if (Module.onGameEnd) Module.onGameEnd($0); }, status);
+            return;
+          }
+        }
+      },
+      nullptr, 0, 1);
+  std::abort();  // not reached: the call above unwinds to the browser
+}
+#endif
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -337,6 +379,38 @@ int RunApp(int argc, char** argv) {
     frameLimit = options.input ? ReplayEnd(script.lastFrame()) : kHeadlessDefaultFrames;
   }
 
+  // What is left once the frames are over; the browser's loop ends there too.
+  auto finish = [&]() -> int {
+    int status = allTapsFound ? 0 : 1;
+    if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
+    if (recorder && !recorder->Finish()) {
+      ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
+      status = 1;
+    }
+    if (options.screenshot) {
+      std::string shotError;
+      if (!eng::Renderer::Get().RenderAndSave(*options.screenshot, shotError)) {
+        ReportFailure(fmt::format("--screenshot: could not write {} ({})", options.screenshot->string(), shotError));
+        status = 1;
+      }
+    }
+    listeners.reset();
+    eng::Trace::SetSink({});
+    if (auto traceError = traceFile.Close()) status = Fail(*traceError, 1);
+    return status;
+  };
+
+#ifdef __EMSCRIPTEN__
+  if (!options.headless) {
+    RunBrowserLoop(
+        [&](std::uint64_t frame) {
+          allTapsFound = player.Apply(frame, input) && allTapsFound;
+          engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(kHeadlessFrame)));
+          return input.quitRequested() || (frameLimit && frame >= *frameLimit);
+        },
+        finish);
+  }
+#endif
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   FrameTimes frameTimes;
@@ -366,23 +440,7 @@ int RunApp(int argc, char** argv) {
   }
 
   if (!options.headless) frameTimes.Log(eng::Renderer::Get().presents());
-  int status = allTapsFound ? 0 : 1;
-  if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
-  if (recorder && !recorder->Finish()) {
-    ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
-    status = 1;
-  }
-  if (options.screenshot) {
-    std::string shotError;
-    if (!eng::Renderer::Get().RenderAndSave(*options.screenshot, shotError)) {
-      ReportFailure(fmt::format("--screenshot: could not write {} ({})", options.screenshot->string(), shotError));
-      status = 1;
-    }
-  }
-  listeners.reset();
-  eng::Trace::SetSink({});
-  if (auto traceError = traceFile.Close()) status = Fail(*traceError, 1);
-  return status;
+  return finish();
 }
 
 }  // namespace mergeduel

@@ -12,6 +12,7 @@
 
 namespace eng {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Runs fn over the indices that `next` hands out until none are left or a call has thrown.
@@ -149,13 +150,20 @@ void RunOnNewThreads(std::size_t count, const std::function<void(std::size_t)>& 
 
 }  // namespace
 
+#endif
+
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& fn) {
   if (count == 0) return;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the work runs here, in order, and the first throw ends it.
+  for (std::size_t i = 0; i < count; ++i) fn(i);
+#else
   if (count == 1) {
     fn(0);
     return;
   }
   if (!Workers::Get().Run(count, fn)) RunOnNewThreads(count, fn);
+#endif
 }
 
 }  // namespace eng

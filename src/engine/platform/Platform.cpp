@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#if defined(__unix__) && !defined(__APPLE__)
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__EMSCRIPTEN__)
 #define MERGEDUEL_XDG 1
 #include <pwd.h>
 #include <unistd.h>
 #endif
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define MERGEDUEL_RENAMEAT2 1
 #include <fcntl.h>  // AT_FDCWD; renameat2 is in <cstdio>
 #endif
 
@@ -52,7 +53,9 @@ std::optional<fs::path> SdlPrefDir() {
 }
 
 fs::path DataDir() {
-#ifdef MERGEDUEL_XDG
+#if defined(__EMSCRIPTEN__)
+  return "/save";  // the folder the page keeps in the browser's storage (web/page.js)
+#elif defined(MERGEDUEL_XDG)
   // SDL_GetPrefPath gives the same folder for an ordinary environment, but it takes a relative XDG_DATA_HOME as
   // it is (the XDG rules say to ignore it), gives up without HOME, and makes the folder even for a run that
   // names its own with --data-dir. Saves have always been where these rules put them, so they stay here.
@@ -68,7 +71,7 @@ fs::path DataDir() {
 }
 
 fs::path ProgramFile() {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   return "/proc/self/exe";
 #else
   // SDL knows the program's folder; the file in it is ours.
@@ -84,7 +87,7 @@ fs::path ProgramFile() {
 }
 
 bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
-#ifdef __linux__
+#ifdef MERGEDUEL_RENAMEAT2  // a browser's file system has none, and one game alone on it
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   const int err = errno;
   if (err != EINVAL && err != ENOSYS) {

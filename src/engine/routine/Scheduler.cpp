@@ -136,7 +136,7 @@ RoutineHandle Scheduler::Start(Routine routine, GameObject* owner, bool bindToOw
 void Scheduler::Step(Entry& e) {
   e.running = true;
   while (!e.ended && !e.stack.empty()) {
-    const Routine::Handle h = e.stack.back();
+    Routine::Handle h = e.stack.back();  // not const: some libraries resume only through a mutable handle
     h.resume();
     if (e.ended) break;
     Routine::promise_type& p = h.promise();
@@ -174,7 +174,7 @@ void Scheduler::End(Entry& e) {
   std::vector<Routine::Handle> stack = std::move(e.stack);
   e.stack.clear();
   while (!stack.empty()) {
-    const Routine::Handle h = stack.back();
+    Routine::Handle h = stack.back();
     stack.pop_back();
     h.destroy();
   }

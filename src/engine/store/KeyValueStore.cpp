@@ -1,5 +1,8 @@
 #include "engine/store/KeyValueStore.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <sqlite3.h>
@@ -756,6 +759,12 @@ bool KeyValueStore::Commit(bool& answer, std::string& error) {
   SetAll(values_, sets);
   unsaved_.clear();
   pending_.clear();
+#ifdef __EMSCRIPTEN__
+  // A browser's files live in memory: the page copies them to its lasting storage after each change.
+  EM_ASM({
+    if (Module.persistFiles) Module.persistFiles();
+  });
+#endif
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "engine/ui/Font.hpp"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +62,17 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no fontconfig: the page ships its fonts in /fonts, a family's file named after it
+// without spaces ("DejaVu Sans" is /fonts/DejaVuSans.ttf, its bold /fonts/DejaVuSans-Bold.ttf).
+std::string BundledFontFile(std::string_view family, bool bold) {
+  std::string file = "/fonts/";
+  for (char c : family) {
+    if (c != ' ') file.push_back(c);
+  }
+  return file + (bold ? "-Bold.ttf" : ".ttf");
+}
+#else
 std::string MatchFile(FcPattern* pattern) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -73,6 +86,7 @@ std::string MatchFile(FcPattern* pattern) {
   }
   return file;
 }
+#endif
 
 // Open fonts by file, size and outline; SDL_ttf is started with the first one and stopped at exit.
 class FontLibrary {
@@ -113,6 +127,7 @@ class FontLibrary {
     const auto key = std::make_pair(cp, bold);
     if (auto it = fallback_.find(key); it != fallback_.end()) return it->second;
     std::string file;
+#ifndef __EMSCRIPTEN__  // only the bundled fonts there
     if (FcPattern* pattern = FcPatternCreate()) {
       FcCharSet* cs = FcCharSetCreate();
       FcCharSetAddChar(cs, static_cast<FcChar32>(cp));
@@ -134,6 +149,7 @@ class FontLibrary {
       FcCharSetDestroy(cs);
       FcPatternDestroy(pattern);
     }
+#endif
     return fallback_.emplace(key, std::move(file)).first->second;
   }
 
@@ -361,6 +377,9 @@ const std::string& FindFontFile(std::string_view family, bool bold) {
   for (const auto& f : cache) {
     if (f->bold == bold && f->family == family) return f->file;
   }
+#ifdef __EMSCRIPTEN__
+  std::string file = BundledFontFile(family, bold);
+#else
   std::string file;
   if (FcInit()) {
     if (FcPattern* p = FcPatternCreate()) {
@@ -371,6 +390,7 @@ const std::string& FindFontFile(std::string_view family, bool bold) {
       FcPatternDestroy(p);
     }
   }
+#endif
   if (file.empty() || !std::filesystem::exists(file)) {
     Log::Warn("text: no font file found for \"{}\"{}", family, bold ? " (bold)" : "");
     file.clear();

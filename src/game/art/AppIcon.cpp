@@ -1,7 +1,9 @@
 #include "game/art/AppIcon.hpp"
 
-#include <cairo-svg.h>
 #include <cairo.h>
+#if CAIRO_HAS_SVG_SURFACE
+#include <cairo-svg.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +30,10 @@ bool WriteIcon(const std::filesystem::path& file, int sizePx, std::string& error
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == ".svg") {
+#if !CAIRO_HAS_SVG_SURFACE  // the browser build's Cairo draws pictures only
+    error = "this build's Cairo writes no SVG";
+    return false;
+#else
     cairo_surface_t* surface = cairo_svg_surface_create(file.string().c_str(), sizePx, sizePx);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, sizePx / 2.0, sizePx / 2.0);
@@ -36,6 +42,7 @@ bool WriteIcon(const std::filesystem::path& file, int sizePx, std::string& error
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     return Finish(surface, drawn, error);
+#endif
   }
   ArtPicture picture = IconPicture(sizePx);
   cairo_surface_t* surface =
