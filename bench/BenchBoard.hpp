@@ -2,12 +2,11 @@
 // What the game's benchmarks share: an engine with the program's systems on a scratch data directory, and a
 // solo board filled with pieces of mixed levels.
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <memory>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "app/Desktop.hpp"
 #include "engine/core/Engine.hpp"

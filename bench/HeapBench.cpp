@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/Systems.hpp"
 #include "app/TraceFile.hpp"
 #include "bench/BenchBoard.hpp"
 #include "bench/HeapCount.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"
+#include "game/shell/Systems.hpp"
 
 namespace {
 

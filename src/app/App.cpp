@@ -5,6 +5,8 @@
 #include <emscripten.h>
 #endif
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -19,12 +21,9 @@
 #include <optional>
 #include <thread>
 
-#include <fmt/format.h>
-
 #include "app/Desktop.hpp"
 #include "app/Icon.hpp"
 #include "app/InputScript.hpp"
-#include "lab/Lab.hpp"
 #include "app/Options.hpp"
 #include "app/Recorder.hpp"
 #include "app/TapAim.hpp"
@@ -34,12 +33,13 @@
 #include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/store/Stores.hpp"
 #include "engine/ui/Ui.hpp"
 #include "game/versus/PlhakKey.hpp"
+#include "lab/Lab.hpp"
 
 namespace mergeduel {
 
@@ -250,7 +250,11 @@ int Fail(const std::string& reason, int status) {
           if (loop.frame(loop.next++)) {
             emscripten_cancel_main_loop();
             const int status = loop.finish();
-            EM_ASM({ if (Module.onGameEnd) Module.onGameEnd($0); }, status);
+            EM_ASM(
+                {
+                  if (Module.onGameEnd) Module.onGameEnd($0);
+                },
+                status);
             return;
           }
         }

@@ -1,15 +1,14 @@
 #include "app/Icon.hpp"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
 
 #include "app/Options.hpp"
 #include "game/art/AppIcon.hpp"

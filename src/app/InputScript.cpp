@@ -1,13 +1,13 @@
 #include "app/InputScript.hpp"
 
+#include <SDL_keyboard.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
-
-#include <SDL_keyboard.h>
-#include <fmt/format.h>
 
 #include "engine/core/Escape.hpp"
 

@@ -1,9 +1,9 @@
 #include "app/TraceFile.hpp"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "engine/platform/Platform.hpp"
 

@@ -1,11 +1,11 @@
 #include "lab/CommandWords.hpp"
 
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <limits>
-
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
 
 namespace mergeduel {
 

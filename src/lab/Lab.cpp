@@ -13,11 +13,11 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/Log.hpp"
+#include "lab/CommandWords.hpp"
 #include "lab/LabPlot.hpp"
 #include "lab/LabPool.hpp"
 #include "lab/LabReport.hpp"
-#include "lab/CommandWords.hpp"
-#include "engine/core/Log.hpp"
 
 namespace mergeduel {
 

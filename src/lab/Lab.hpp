@@ -16,7 +16,7 @@ struct LabOptions {
   int matches = 100;
   unsigned jobs = 0;  // 0: one per core
   std::uint64_t seed = 1;
-  std::uint64_t maxFrames = 135000;  // 30 minutes of game time
+  std::uint64_t maxFrames = 135000;           // 30 minutes of game time
   std::optional<std::uint64_t> matchTimeout;  // seconds; unset: DefaultMatchTimeout(maxFrames)
   std::optional<std::filesystem::path> out, plot, trace;
   bool headless = false;  // play the one configuration's match with exactly --seed, here, and print its record

@@ -177,8 +177,9 @@ TEST_F(EndOfMatchTest, AFinishedDuelAlwaysLeavesTheWayBackToTheLobby) {
             {"the shop button's end beside the result", fmt::format("{} down 880 1840\n{} up\n", at, at + 2) + back},
             {"a piece held as the duel ends", fmt::format("{} down 130 940\n{} up\n", end - 5, at) + back, end - 5},
             // The ring goes pause, mute, Lobby.
-            {"the focus ring after Escape", fmt::format("{} key Escape\n{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n",
-                                                        at, at + 20, at + 30, at + 40, at + 50)},
+            {"the focus ring after Escape",
+             fmt::format("{} key Escape\n{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n", at, at + 20, at + 30,
+                         at + 40, at + 50)},
         });
 }
 
@@ -198,7 +199,8 @@ TEST_F(EndOfMatchTest, AFinishedSoloMatchAlwaysLeavesTheScoreBoardsWayBack) {
             {"focus lost", fmt::format("{} focus out\n{} focus in\n", at, at + 10) + back},
             {"every control of play", presses + back},
             {"a piece held as the match ends", fmt::format("{} down 540 300\n{} up\n", end - 5, at) + back, end - 5},
-            {"the focus ring after Escape", fmt::format("{} key Escape\n{} key Tab\n{} key Return\n", at, at + 20, at + 30)},
+            {"the focus ring after Escape",
+             fmt::format("{} key Escape\n{} key Tab\n{} key Return\n", at, at + 20, at + 30)},
         });
 }
 
@@ -216,7 +218,8 @@ TEST_F(EndOfMatchTest, AutoPlayBetweenMatchesAlwaysLeavesTheWayBack) {
             {"focus lost", fmt::format("{} focus out\n{} focus in\n{} tap LobbyButton\n", at, at + 10, at + 50)},
             {"the Lobby button under the results", fmt::format("{} tap LobbyButton\n", at + 50)},
             {"the scene's own Lobby button", fmt::format("{} tap AutoPlayLobbyButton\n", at + 50)},
-            {"the focus ring", fmt::format("{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n", at, at + 10, at + 20, at + 30)},
+            {"the focus ring",
+             fmt::format("{} key Tab\n{} key Tab\n{} key Tab\n{} key Return\n", at, at + 10, at + 20, at + 30)},
         });
 }
 

@@ -1,6 +1,8 @@
 // Whole journeys through the game as a player takes them, driven by input files of taps and drags, and read
 // back through the trace and the stores.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Engine.hpp"
 #include "engine/store/KeyValueStore.hpp"
@@ -96,7 +96,8 @@ TEST_F(JourneyTest, OptionsSoloLeaveAgainOverflowScoreBoardAndBack) {
             (std::vector<std::string>{"LobbyScene", "NormalGameScene", "LobbyScene", "NormalGameScene", "LobbyScene"}));
   EXPECT_EQ(Field(trace, "popup", "name"), (std::vector<std::string>{"Main_Option", "Main_N_mode", "Main_Exit",
                                                                      "Main_Exit", "Main_N_mode", "Main_ScoreBoard"}));
-  EXPECT_EQ(Field(trace, "music", "name"), (std::vector<std::string>{"ST", "ST", "Shop", "ST", "Shop", "ST", "ST", "ST"}))
+  EXPECT_EQ(Field(trace, "music", "name"),
+            (std::vector<std::string>{"ST", "ST", "Shop", "ST", "Shop", "ST", "ST", "ST"}))
       << "each scene starts its tune; the dialog switches to the shop tune and staying switches back";
   EXPECT_NE(trace.find("\"text\":\"PlayerOver\""), std::string::npos);
   const auto wins = Field(trace, "gameover", "playerWins");
@@ -121,8 +122,7 @@ TEST_F(JourneyTest, EveryMergeRulePlaysAWholeMatchToTheOverflow) {
     Store("settings.db")->SetInt("Merge", merge);
     ASSERT_EQ(Run(Flood(20, 40000), "--scene NormalGameScene --frames 40000"), 0) << Slurp(dir.path() / "err.txt");
     EXPECT_EQ(Field(trace, "gameover", "playerWins"), (std::vector<std::string>{"false"}));
-    EXPECT_EQ(Field(trace, "highscore", "key"),
-              (std::vector<std::string>{"HighScore_N_0_" + std::to_string(merge)}));
+    EXPECT_EQ(Field(trace, "highscore", "key"), (std::vector<std::string>{"HighScore_N_0_" + std::to_string(merge)}));
     EXPECT_EQ(Field(trace, "log", "text"), (std::vector<std::string>{"PlayerOver"})) << "and nothing went wrong";
     // Levels only ever rise by one, and a removed piece was on the board.
     const auto from = Field(trace, "levelup", "from");
@@ -207,8 +207,7 @@ TEST_F(JourneyTest, TheShopRemovesExactlyWhatWasTakenWhenItCloses) {
       std::smatch m;
       ASSERT_TRUE(std::regex_search(line, m, std::regex(R"re("prices":\{([^}]*)\})re")));
       const std::string prices = m[1].str();
-      for (auto it = std::sregex_iterator(prices.begin(), prices.end(), pair);
-           it != std::sregex_iterator(); ++it) {
+      for (auto it = std::sregex_iterator(prices.begin(), prices.end(), pair); it != std::sregex_iterator(); ++it) {
         reserved[std::stoi((*it)[1].str())] += std::stoi((*it)[2].str());
       }
     } else if (event("upgrade") && line.find("\"Delete\"") != std::string::npos) {

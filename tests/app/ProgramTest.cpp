@@ -60,8 +60,9 @@ std::pair<int, int> PngSize(const std::filesystem::path& p) {
 }
 
 TEST_F(ProgramTest, HeadlessAutoPlayWritesScreenshotAndTrace) {
-  const Result r = Run("--headless --frames 600 --scene StreamingScene --screenshot out.png --trace t.jsonl "
-                       "--data-dir data");
+  const Result r =
+      Run("--headless --frames 600 --scene StreamingScene --screenshot out.png --trace t.jsonl "
+          "--data-dir data");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [w, h] = PngSize(P("out.png"));
   ASSERT_GT(w, 0);
@@ -158,9 +159,9 @@ TEST_F(ProgramTest, TheDebugKeyWorksInAReleaseBuildOnlyWhenAskedFor) {
   std::istringstream asked(Slurp(P("asked.jsonl")));
   bool rained = false;
   for (std::string line; std::getline(asked, line);) {
-    rained = rained || (line.find(R"("event":"spawn")") != std::string::npos &&
-                        line.find(R"("player":true)") != std::string::npos &&
-                        line.find(R"("attack":true)") != std::string::npos);
+    rained = rained ||
+             (line.find(R"("event":"spawn")") != std::string::npos &&
+              line.find(R"("player":true)") != std::string::npos && line.find(R"("attack":true)") != std::string::npos);
   }
   EXPECT_TRUE(rained) << "with --debug-keys F9 drops attack pieces on the player's side";
 }
@@ -244,9 +245,9 @@ TEST_F(ProgramTest, OpensARealWindowUnderXvfb) {
   // unloaded before the leak report, so its leaks cannot be told from ours by name. The headless runs, which
   // drive the same game code, are leak-checked.
   const std::string noDriverLeaks = std::getenv("ASAN_OPTIONS") ? "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " : "";
-  const Result r = Run("--frames 40 --mute --screenshot win.png --data-dir data",
-                       "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + noDriverLeaks +
-                           "xvfb-run -a -s '-screen 0 1280x1024x24'");
+  const Result r =
+      Run("--frames 40 --mute --screenshot win.png --data-dir data",
+          "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + noDriverLeaks + "xvfb-run -a -s '-screen 0 1280x1024x24'");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto [w, h] = PngSize(P("win.png"));
   EXPECT_GT(w, 0);
@@ -258,8 +259,9 @@ TEST_F(ProgramTest, OpensARealWindowUnderXvfb) {
 // with the log turned off.
 TEST_F(ProgramTest, ATapOnACoveredObjectIsRefused) {
   std::ofstream(P("taps.txt")) << "5 tap ExitButton\n60 tap ExitButton\n";
-  const Result r = Run("--headless --scene NormalGameScene --input taps.txt --data-dir data --log-level off "
-                       "--trace t.jsonl");
+  const Result r =
+      Run("--headless --scene NormalGameScene --input taps.txt --data-dir data --log-level off "
+          "--trace t.jsonl");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("mergeduel: input line 2: \"ExitButton\" is covered by"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

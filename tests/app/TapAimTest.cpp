@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "app/TapAim.hpp"
 #include "engine/ui/UiSpace.hpp"

@@ -10,11 +10,11 @@
 #include <map>
 #include <set>
 
+#include "game/art/Palette.hpp"
 #include "lab/Lab.hpp"
 #include "lab/LabPlot.hpp"
 #include "lab/LabPool.hpp"
 #include "lab/LabReport.hpp"
-#include "game/art/Palette.hpp"
 #include "support/GameFixture.hpp"
 
 namespace mergeduel {

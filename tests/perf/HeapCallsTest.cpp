@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/Systems.hpp"
 #include "app/TraceFile.hpp"
 #include "bench/HeapCalls.hpp"
 #include "engine/core/Object.hpp"
@@ -19,6 +18,7 @@
 #include "engine/core/Trace.hpp"
 #include "engine/input/Input.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shell/Systems.hpp"
 #include "support/GameFixture.hpp"
 
 namespace mergeduel {

@@ -1,11 +1,11 @@
 #pragma once
 // A headless engine for a test: build a small scene, step it N frames of exactly 1/75 s.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Engine.hpp"
 

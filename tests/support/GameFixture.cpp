@@ -1,11 +1,11 @@
 #include "support/GameFixture.hpp"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "engine/input/Input.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -30,9 +30,8 @@ std::string Slurp(const std::filesystem::path& file) {
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
   std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() /
-          ("mergeduel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(rd()));
+  path_ = std::filesystem::temp_directory_path() / ("mergeduel-test-" + std::to_string(::getpid()) + "-" +
+                                                    std::to_string(counter++) + "-" + std::to_string(rd()));
   std::filesystem::create_directories(path_);
 }
 

@@ -2,13 +2,13 @@
 // A headless engine with every service the program installs, a fresh data directory per test, and the
 // game's real scenes registered. Frames are exactly 1/75 s.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"

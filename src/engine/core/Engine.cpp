@@ -13,7 +13,8 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(EngineOptions options) : options_(options) {
-  seed_ = options_.seed ? *options_.seed : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  seed_ = options_.seed ? *options_.seed
+                        : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
   Random::Generator().Seed(seed_);
   previous_ = g_current;
   g_current = this;

@@ -1,10 +1,10 @@
 #include "engine/core/Log.hpp"
 
-#include <map>
-#include <memory>
-
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+
+#include <map>
+#include <memory>
 
 namespace eng::Log {
 namespace {
@@ -34,12 +34,18 @@ State& S() {
 }
 spdlog::level::level_enum ToSpd(LogLevel l) {
   switch (l) {
-    case LogLevel::Trace: return spdlog::level::trace;
-    case LogLevel::Debug: return spdlog::level::debug;
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warn: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
-    case LogLevel::Off: return spdlog::level::off;
+    case LogLevel::Trace:
+      return spdlog::level::trace;
+    case LogLevel::Debug:
+      return spdlog::level::debug;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warn:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
+    case LogLevel::Off:
+      return spdlog::level::off;
   }
   return spdlog::level::info;
 }
@@ -66,9 +72,9 @@ void SetLevel(LogLevel level) { S().level = level; }
 LogLevel GetLevel() { return S().level; }
 
 bool ParseLevel(std::string_view name, LogLevel& out) {
-  static const std::pair<std::string_view, LogLevel> kNames[] = {
-      {"trace", LogLevel::Trace}, {"debug", LogLevel::Debug}, {"info", LogLevel::Info},
-      {"warn", LogLevel::Warn},   {"error", LogLevel::Error}, {"off", LogLevel::Off}};
+  static const std::pair<std::string_view, LogLevel> kNames[] = {{"trace", LogLevel::Trace}, {"debug", LogLevel::Debug},
+                                                                 {"info", LogLevel::Info},   {"warn", LogLevel::Warn},
+                                                                 {"error", LogLevel::Error}, {"off", LogLevel::Off}};
   for (auto& [n, l] : kNames) {
     if (n == name) {
       out = l;

@@ -2,12 +2,12 @@
 // Log output through spdlog. Every line also goes to the listeners (the trace writer, tests) so that what
 // the game logs can be checked.
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace eng {
 

@@ -294,8 +294,8 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;
-  bool torn_ = false;  // its deactivation and destruction steps have run
-  bool wasActive_ = false;  // active in the hierarchy at the last reconcile
+  bool torn_ = false;                   // its deactivation and destruction steps have run
+  bool wasActive_ = false;              // active in the hierarchy at the last reconcile
   mutable std::uint8_t nextFound_ = 0;  // the record of found_ to overwrite next
   // Each of the first components' notification steps known to be the base's empty ones, as the contact
   // tracker learnt them, so that delivery need not visit a component to pass it by. Components past these

@@ -103,16 +103,16 @@ void Scene::ReconcileDeferred() {
       });
     }
     deferredTouched_.clear();
-    std::sort(walk.begin(), walk.end(), [](const Weak<GameObject>& a, const Weak<GameObject>& b) {
-      return a.get()->id_ < b.get()->id_;
-    });
+    std::sort(walk.begin(), walk.end(),
+              [](const Weak<GameObject>& a, const Weak<GameObject>& b) { return a.get()->id_ < b.get()->id_; });
     walk.erase(std::unique(walk.begin(), walk.end(),
                            [](const Weak<GameObject>& a, const Weak<GameObject>& b) { return a.get() == b.get(); }),
                walk.end());
   });
   // Then the new ones, those the lifecycle calls make included: objects are only ever appended here.
-  const auto first = std::lower_bound(objects_.begin(), objects_.end(), from,
-                                      [](const std::unique_ptr<GameObject>& g, std::uint64_t id) { return g->id_ < id; });
+  const auto first =
+      std::lower_bound(objects_.begin(), objects_.end(), from,
+                       [](const std::unique_ptr<GameObject>& g, std::uint64_t id) { return g->id_ < id; });
   for (auto i = static_cast<std::size_t>(first - objects_.begin()); i < objects_.size(); ++i) {
     ReconcileObject(*objects_[i]);
   }
@@ -224,8 +224,7 @@ void Scene::FlushDestroyed() {
     auto& comps = g->components_;
     if (std::none_of(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; })) continue;
     Unlist([g](const Component* c) { return c->go_ == g && c->destroyRequested_; });
-    comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }),
-                comps.end());
+    comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyRequested_; }), comps.end());
     g->contactMasks_ = {};  // learnt again
     g->ForgetFound();
   }

@@ -60,9 +60,9 @@ class Scene {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
   // Engine steps.
-  void Reconcile(GameObject& root);     // bring lifecycle calls in line with active/enabled flags
-  void RunStarts();                      // start step of every component that is due one
-  void RunUpdates();                     // per-frame step of every started, active, enabled component
+  void Reconcile(GameObject& root);  // bring lifecycle calls in line with active/enabled flags
+  void RunStarts();                  // start step of every component that is due one
+  void RunUpdates();                 // per-frame step of every started, active, enabled component
   void FlushDestroyed();
 
   // Components the per-frame step visits: started ones, less those whose step turned out to be the base's

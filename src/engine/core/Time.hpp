@@ -6,13 +6,13 @@
 namespace eng {
 
 struct TimeState {
-  float deltaTime = 0.0f;          // scaled frame time
+  float deltaTime = 0.0f;  // scaled frame time
   float unscaledDeltaTime = 0.0f;
-  float time = 0.0f;               // scaled time since the engine started
+  float time = 0.0f;  // scaled time since the engine started
   float unscaledTime = 0.0f;
   float timeScale = 1.0f;
   float fixedDeltaTime = 0.02f;
-  int targetFrameRate = -1;        // -1: as fast as the platform allows
+  int targetFrameRate = -1;  // -1: as fast as the platform allows
   bool runInBackground = false;
   bool inFixedStep = false;
   std::uint64_t frameCount = 0;

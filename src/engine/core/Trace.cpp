@@ -22,11 +22,21 @@ void AppendQuoted(Out& out, std::string_view text) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': Put(out, "\\\""); break;
-      case '\\': Put(out, "\\\\"); break;
-      case '\n': Put(out, "\\n"); break;
-      case '\r': Put(out, "\\r"); break;
-      case '\t': Put(out, "\\t"); break;
+      case '"':
+        Put(out, "\\\"");
+        break;
+      case '\\':
+        Put(out, "\\\\");
+        break;
+      case '\n':
+        Put(out, "\\n");
+        break;
+      case '\r':
+        Put(out, "\\r");
+        break;
+      case '\t':
+        Put(out, "\\t");
+        break;
       default:
         if (c < 0x20) {
           const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};

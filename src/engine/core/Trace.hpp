@@ -4,12 +4,12 @@
 // kept on the stack, so that a trace written every frame costs no heap call (a line longer than its room
 // grows on the heap).
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace eng {
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/Assert.hpp"
 #include "engine/physics/Collider2D.hpp"
-#include "engine/physics/internal/ContactTracker.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/internal/ContactTracker.hpp"
 
 namespace eng {
 

@@ -2,11 +2,11 @@
 // An orthographic camera. Its viewport is a rectangle in fractions of the screen measured from the bottom
 // left (x, y, width, height); the world's +y is down on screen, like SDL's pixels.
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/core/Object.hpp"
 
@@ -19,7 +19,7 @@ class Camera : public Component {
 
   float orthographicSize = 5.0f;  // half the view height in world units
   Color backgroundColor = Color::Hex(0x314d79);
-  float depth = 0.0f;             // cameras draw from low to high
+  float depth = 0.0f;               // cameras draw from low to high
   std::uint32_t cullingMask = ~0u;  // layer bits (1u << gameObject.layer()) it draws
   // Called before the camera draws; may call Renderer::Get().ClearScreen(...).
   std::function<void(Camera&)> onPreCull;

@@ -96,8 +96,8 @@ void ParticleSystem::DrawWorld(Renderer& renderer, const Camera& camera) {
     const float size = Lerp(p.size, p.size * endSizeFactor, eased) * ppu;
     if (size <= 0.25f) continue;
     const Vec2 c = camera.WorldToScreenPoint(p.position);
-    renderer.DrawTexture(*dot, SDL_FRect{c.x - size * 0.5f, c.y - size * 0.5f, size, size}, Lerp(startColor, endColor, t),
-                         0.0f, nullptr, SDL_FLIP_NONE, blend);
+    renderer.DrawTexture(*dot, SDL_FRect{c.x - size * 0.5f, c.y - size * 0.5f, size, size},
+                         Lerp(startColor, endColor, t), 0.0f, nullptr, SDL_FLIP_NONE, blend);
   }
 }
 

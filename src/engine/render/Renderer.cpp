@@ -17,10 +17,10 @@
 #include "engine/platform/Platform.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
-#include "engine/render/internal/KeyHasher.hpp"
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/render/WindowPlacement.hpp"
+#include "engine/render/internal/KeyHasher.hpp"
 
 namespace eng {
 
@@ -466,8 +466,8 @@ void Renderer::TurnPending() {
     [[maybe_unused]] const SDL_Rect visible = TurnPicture(j.cache->scaled_.data(), j.width, j.height, j.angle, j.flipX,
                                                           j.flipY, j.side, j.cache->turned_.data());
     [[maybe_unused]] const SDL_Rect& part = j.cache->bounds_;
-    MD_ASSERT(visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y && visible.x + visible.w <= part.x + part.w &&
-                                 visible.y + visible.h <= part.y + part.h),
+    MD_ASSERT(visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y &&
+                                 visible.x + visible.w <= part.x + part.w && visible.y + visible.h <= part.y + part.h),
               "a turned picture stays inside the part that is copied");
   };
   // A few small pictures are turned sooner here than the other cores can be woken.

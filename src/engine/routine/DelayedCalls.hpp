@@ -56,7 +56,7 @@ class DelayedCalls : public System {
     double due;
     std::uint64_t seq;
   };
-  std::map<std::uint64_t, Call> calls_;  // by the order they were asked for
+  std::map<std::uint64_t, Call> calls_;                               // by the order they were asked for
   std::vector<std::map<std::uint64_t, Call>::node_type> spareNodes_;  // of calls that ran
   std::vector<Due> due_;                                              // this frame's, kept for its room
   std::uint64_t nextSeq_ = 1;

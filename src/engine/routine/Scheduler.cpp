@@ -231,8 +231,7 @@ void Scheduler::Frame(Engine& engine) {
     if (e.ended || e.running || e.stack.empty() || e.waitFrame >= frame) continue;
     if (e.hasOwner) {
       const GameObject* owner = e.owner.get();
-      if (!owner ||
-          (e.bound && (!owner->activeInHierarchy() || owner->deactivationCount() != e.deactivations))) {
+      if (!owner || (e.bound && (!owner->activeInHierarchy() || owner->deactivationCount() != e.deactivations))) {
         End(e);
         continue;
       }

@@ -189,7 +189,6 @@ std::optional<std::string> NotARegularFile(const fs::path& p) {
   }
 }
 
-
 }  // namespace
 
 struct KeyValueStore::Db {

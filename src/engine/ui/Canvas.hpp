@@ -3,10 +3,10 @@
 // order), over every camera. Canvases draw by sortingOrder, then in the order they were made; a canvas
 // below another canvas is a layer of its own with its own sortingOrder.
 
+#include <SDL.h>
+
 #include <functional>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/render/Drawable.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -29,12 +29,12 @@ class RectMask2D : public Component {};
 // What a walk over a canvas knows at each graphic.
 struct UiNode {
   Graphic* graphic = nullptr;
-  UiPlacement placement;   // without the button press squeeze when walking for hit tests
+  UiPlacement placement;  // without the button press squeeze when walking for hit tests
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;
-  bool clipped = false;    // inside a RectMask2D
-  SDL_Rect clip{};         // screen pixels, when clipped
+  bool clipped = false;  // inside a RectMask2D
+  SDL_Rect clip{};       // screen pixels, when clipped
 };
 
 class Canvas : public ScreenLayer {

@@ -22,11 +22,11 @@ class FloatingNumberTemplate : public Component {
   Color shadowColor = Color(0.0f, 0.0f, 0.0f, 0.3f);
   Vec2 shadowOffset{0.0f, -5.0f};
   Vec2 size{600.0f, 160.0f};
-  float rise = 100.0f;     // reference units over the whole life
-  float duration = 1.0f;   // seconds
-  float popScale = 1.3f;   // the brief overshoot when it appears
+  float rise = 100.0f;    // reference units over the whole life
+  float duration = 1.0f;  // seconds
+  float popScale = 1.3f;  // the brief overshoot when it appears
   bool unscaledTime = false;
-  std::string prefix;      // e.g. "+"
+  std::string prefix;  // e.g. "+"
   // A new number on an anchor puts away the one of this look still showing there, so that a quick run of
   // numbers (a combo chain) shows the latest instead of a pile.
   bool onePerAnchor = false;

@@ -25,9 +25,9 @@ struct TextStyle {
 };
 
 struct TextImage {
-  int width = 0;   // includes `pad` on every side
+  int width = 0;  // includes `pad` on every side
   int height = 0;
-  int pad = 0;     // the outline's reach
+  int pad = 0;                         // the outline's reach
   std::vector<std::uint32_t> fill;     // straight-alpha ARGB, white
   std::vector<std::uint32_t> outline;  // empty without an outline
 };

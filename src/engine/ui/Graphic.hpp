@@ -2,10 +2,10 @@
 // Something a canvas draws: images and text. Colours multiply with the button transition tint, the
 // canvas groups above and the material's fade.
 
+#include <SDL.h>
+
 #include <memory>
 #include <span>
-
-#include <SDL.h>
 
 #include "engine/core/Object.hpp"
 #include "engine/ui/Affine.hpp"
@@ -20,13 +20,14 @@ class RectTransform;
 // What a graphic needs to draw itself.
 struct UiDrawContext {
   Renderer& renderer;
-  Affine toScreen;     // its own space (pivot-relative, y up) to screen pixels
-  Rect rect;           // its rectangle in its own space
-  float alpha = 1.0f;  // from the canvas groups above
+  Affine toScreen;           // its own space (pivot-relative, y up) to screen pixels
+  Rect rect;                 // its rectangle in its own space
+  float alpha = 1.0f;        // from the canvas groups above
   float canvasScale = 1.0f;  // screen pixels per reference unit
 
   // Draws `texture` so that it covers `area` (own space); src in texture pixels (null: all).
-  void DrawQuad(Texture& texture, Rect area, Color tint, const SDL_Rect* src = nullptr, bool snapToPixels = false) const;
+  void DrawQuad(Texture& texture, Rect area, Color tint, const SDL_Rect* src = nullptr,
+                bool snapToPixels = false) const;
   // A convex polygon in own space, filled from `texture` mapped onto `area` (fan from the first point).
   void DrawPolygon(Texture& texture, Rect area, std::span<const Vec2> points, Color tint) const;
 };

@@ -1,10 +1,10 @@
 #include "engine/ui/Image.hpp"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <cairo.h>
 
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Texture.hpp"
@@ -158,7 +158,8 @@ void RoundedImage::Draw(const UiDrawContext& ctx) {
   const int w = static_cast<int>(std::lround(ctx.rect.width * s));
   const int h = static_cast<int>(std::lround(ctx.rect.height * s));
   if (w <= 0 || h <= 0 || s <= 0.0f) return;
-  ShapeKey key{w, h, static_cast<int>(std::lround(std::min(cornerRadius * s, 0.5f * static_cast<float>(std::min(w, h))))),
+  ShapeKey key{w, h,
+               static_cast<int>(std::lround(std::min(cornerRadius * s, 0.5f * static_cast<float>(std::min(w, h))))),
                static_cast<int>(std::lround(std::max(0.0f, outlineWidth) * s * 4.0f)), -1};
   if (!(key == key_) || !fill_) {
     fill_ = MakeShape(w, h, key.radius, 0.0);

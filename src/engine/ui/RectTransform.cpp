@@ -35,7 +35,8 @@ UiPlacement RectTransform::PlaceIn(const UiPlacement& parent, bool withFeedback)
   if (withFeedback) scale *= feedbackScale;
   UiPlacement out;
   out.rect = Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-  out.toCanvas = parent.toCanvas * Affine::Translate(pivotAt) * Affine::Rotate(t.localRotation()) * Affine::Scale(scale);
+  out.toCanvas =
+      parent.toCanvas * Affine::Translate(pivotAt) * Affine::Rotate(t.localRotation()) * Affine::Scale(scale);
   return out;
 }
 

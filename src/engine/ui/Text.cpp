@@ -13,11 +13,14 @@ text::HAlign HorizontalOf(TextAnchor a) {
   switch (a) {
     case TextAnchor::UpperLeft:
     case TextAnchor::MiddleLeft:
-    case TextAnchor::LowerLeft: return text::HAlign::Left;
+    case TextAnchor::LowerLeft:
+      return text::HAlign::Left;
     case TextAnchor::UpperRight:
     case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight: return text::HAlign::Right;
-    default: return text::HAlign::Center;
+    case TextAnchor::LowerRight:
+      return text::HAlign::Right;
+    default:
+      return text::HAlign::Center;
   }
 }
 
@@ -25,11 +28,14 @@ int VerticalOf(TextAnchor a) {  // 0 upper, 1 middle, 2 lower
   switch (a) {
     case TextAnchor::UpperLeft:
     case TextAnchor::UpperCenter:
-    case TextAnchor::UpperRight: return 0;
+    case TextAnchor::UpperRight:
+      return 0;
     case TextAnchor::LowerLeft:
     case TextAnchor::LowerCenter:
-    case TextAnchor::LowerRight: return 2;
-    default: return 1;
+    case TextAnchor::LowerRight:
+      return 2;
+    default:
+      return 1;
   }
 }
 

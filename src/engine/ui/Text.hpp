@@ -12,7 +12,17 @@ namespace eng {
 
 class Texture;
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Text : public Graphic {
  public:
@@ -21,14 +31,14 @@ class Text : public Graphic {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool bold = false;
   std::string font = "DejaVu Sans";
-  bool wrap = true;         // break lines to the rectangle's width
+  bool wrap = true;  // break lines to the rectangle's width
   float lineSpacing = 1.0f;
-  bool bestFit = false;     // shrink (down to minFontSize) until the text fits the rectangle
+  bool bestFit = false;  // shrink (down to minFontSize) until the text fits the rectangle
   float minFontSize = 12.0f;
   Color outlineColor = Color(0.0f, 0.0f, 0.0f, 0.85f);
   float outlineWidth = 0.0f;  // reference units; 0: none
   Color shadowColor = Color(0.0f, 0.0f, 0.0f, 0.35f);
-  Vec2 shadowOffset;          // reference units, y up; zero: none
+  Vec2 shadowOffset;  // reference units, y up; zero: none
 
   Text() { color = Color(0.196f, 0.196f, 0.196f, 1.0f); }
   // Numbers and other one-line texts: never break the line; shrink the font, outline included, until the

@@ -1,9 +1,9 @@
 #include "game/art/BoardArt.hpp"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <functional>
-
-#include <cairo.h>
 
 #include "engine/render/Texture.hpp"
 
@@ -11,7 +11,8 @@ namespace mergeduel::board {
 
 namespace {
 
-std::shared_ptr<eng::Sprite> Draw(const char* name, int w, int h, float ppu, const std::function<void(cairo_t*)>& paint) {
+std::shared_ptr<eng::Sprite> Draw(const char* name, int w, int h, float ppu,
+                                  const std::function<void(cairo_t*)>& paint) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(surface);
   paint(cr);

@@ -1,8 +1,8 @@
 #include "game/art/UIManager.hpp"
 
-#include <stdexcept>
-
 #include <fmt/format.h>
+
+#include <stdexcept>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"

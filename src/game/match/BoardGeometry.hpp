@@ -20,8 +20,8 @@ struct BoardGeometry {
   // (drawn only up to the rim), so that no bounce or push, whatever the physics settings, carries a piece
   // out. Pieces that enter from above the screen (a duel's attack pieces, the computer's drops) are made
   // below it.
-  float lidY = -60.0f;          // the lid's inner face
-  float overZoneDepth = 0.8f;   // the overflow zone: from the drop line this far down
+  float lidY = -60.0f;         // the lid's inner face
+  float overZoneDepth = 0.8f;  // the overflow zone: from the drop line this far down
   // Seconds a piece may stay in the zone: after the first the countdown shows and beeps once a second,
   // the last ends the match.
   float overShowAfter = 1.0f;

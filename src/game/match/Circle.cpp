@@ -1,12 +1,12 @@
 #include "game/match/Circle.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Assert.hpp"

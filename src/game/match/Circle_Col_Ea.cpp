@@ -1,6 +1,5 @@
 #include "game/match/Circle_Col_Ea.hpp"
 
-
 #include "engine/core/Assert.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/MergeRules.hpp"

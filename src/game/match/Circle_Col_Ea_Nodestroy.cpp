@@ -1,6 +1,5 @@
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
 
-
 #include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"
 #include "game/match/Circle.hpp"

@@ -1,8 +1,8 @@
 #include "game/match/LogicManager.hpp"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Log.hpp"
@@ -52,7 +52,8 @@ void LogicManager::Start() {
   eng::Time::SetTimeScale(1.0f);
   SizePools();
   if (GameManager* gm = GameManager::Instance()) {
-    gm->SetLoopSYstem(&gameObject(), [this] { CheckEndGame(); }, 0.1f, false);
+    gm->SetLoopSYstem(
+        &gameObject(), [this] { CheckEndGame(); }, 0.1f, false);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "game/scenes/LobbyScene.hpp"
 
-#include <string>
-
 #include <fmt/format.h>
+
+#include <string>
 
 #include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/Slider.hpp"
@@ -13,12 +13,12 @@
 #include "game/art/UIManager.hpp"
 #include "game/scenes/HowToPanel.hpp"
 #include "game/scenes/SceneKit.hpp"
-#include "game/sound/ScenePlaylist.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
 #include "game/shop/Main_Lo_Shop.hpp"
 #include "game/shop/Plitme.hpp"
+#include "game/sound/ScenePlaylist.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/HighScore.hpp"
 #include "game/ui/HowToPlay.hpp"
@@ -40,7 +40,6 @@ const eng::Vec2 kBottom{0.5f, 0.0f};
 void OpenPanel(const char* name) {
   if (Popup* p = Popup::Instance()) p->OpenPopup(name);
 }
-
 
 // A panel's title bar text.
 eng::Text* PanelTitle(eng::Scene& scene, eng::GameObject* panel, const std::string& name, const std::string& text) {
@@ -64,8 +63,8 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
     vellis->gameObjects.push_back(&t->gameObject());
   }
 
-  eng::Text* title = kit::Label(scene, canvas, "GameTitle", kTop, {0, -150}, {1000, 200}, "mergeduel", 150,
-                                kit::kCream);
+  eng::Text* title =
+      kit::Label(scene, canvas, "GameTitle", kTop, {0, -150}, {1000, 200}, "mergeduel", 150, kit::kCream);
   title->outlineColor = kit::kInk;
   title->outlineWidth = 10.0f;
   title->shadowOffset = {0, -10};
@@ -91,8 +90,8 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   // The player's card: picture, best solo score, gold.
   eng::RoundedImage* card = kit::Panel(scene, canvas, "ProfileCard", kTop, {0, -600}, {920, 330}, kit::kCream, 60);
   card->raycastTarget = false;
-  eng::RoundedImage* frame = kit::Panel(scene, &card->gameObject(), "PictureFrame", {0.0f, 0.5f}, {40, 0},
-                                        {250, 250}, eng::Color::Hex(0xFFE7C2), 125);
+  eng::RoundedImage* frame = kit::Panel(scene, &card->gameObject(), "PictureFrame", {0.0f, 0.5f}, {40, 0}, {250, 250},
+                                        eng::Color::Hex(0xFFE7C2), 125);
   frame->raycastTarget = false;
   eng::Image* picture = kit::Picture(scene, &frame->gameObject(), "PlayerPicture", kCentre, {0, 0}, 220, nullptr);
   // Without a match controller HighScore only refreshes the picture; the best score has its own label.
@@ -123,14 +122,18 @@ void BuildMainScreen(eng::Scene& scene, eng::GameObject* canvas) {
   goldPoll->source = PolledLabel::Gold;
 
   // Mode choice.
-  kit::TextButton(scene, canvas, "SoloButton", kTop, {0, -1030}, {760, 200}, "Solo", kit::kAccent,
-                  [] { OpenPanel("Main_N_mode"); }, 84);
-  kit::TextButton(scene, canvas, "VersusButton", kTop, {0, -1270}, {760, 200}, "Versus", eng::Color::Hex(0xEF6F8E),
-                  [] { OpenPanel("Main_VS_mode"); }, 84);
-  kit::TextButton(scene, canvas, "ShopButton", kTop, {-195, -1510}, {370, 180}, "Shop", eng::Color::Hex(0x5CC36F),
-                  [] { OpenPanel("Main_Lo_Shop"); }, 64);
-  kit::TextButton(scene, canvas, "OptionsButton", kTop, {195, -1510}, {370, 180}, "Options", kit::kCalm,
-                  [] { OpenPanel("Main_Option"); }, 64);
+  kit::TextButton(
+      scene, canvas, "SoloButton", kTop, {0, -1030}, {760, 200}, "Solo", kit::kAccent, [] { OpenPanel("Main_N_mode"); },
+      84);
+  kit::TextButton(
+      scene, canvas, "VersusButton", kTop, {0, -1270}, {760, 200}, "Versus", eng::Color::Hex(0xEF6F8E),
+      [] { OpenPanel("Main_VS_mode"); }, 84);
+  kit::TextButton(
+      scene, canvas, "ShopButton", kTop, {-195, -1510}, {370, 180}, "Shop", eng::Color::Hex(0x5CC36F),
+      [] { OpenPanel("Main_Lo_Shop"); }, 64);
+  kit::TextButton(
+      scene, canvas, "OptionsButton", kTop, {195, -1510}, {370, 180}, "Options", kit::kCalm,
+      [] { OpenPanel("Main_Option"); }, 64);
   // Auto-play: the computer on both boards, for as long as it is left on.
   kit::TextButton(
       scene, canvas, "AutoPlayButton", kTop, {0, -1740}, {760, 150}, "Watch CPU vs CPU", eng::Color::Hex(0x8C7BE0),
@@ -246,15 +249,16 @@ void BuildVersusPanel(eng::Scene& scene, eng::GameObject* root) {
   eng::GameObject* p = &panel->gameObject();
   auto* vs = p->AddComponent<Main_VS_mode>();
   PanelTitle(scene, p, "VersusTitle", "Versus");
-  kit::Label(scene, p, "VersusHint", kTop, {0, -150}, {860, 70}, "Choose your opponent", 46,
-             kit::kInk.WithAlpha(0.7f), false);
+  kit::Label(scene, p, "VersusHint", kTop, {0, -150}, {860, 70}, "Choose your opponent", 46, kit::kInk.WithAlpha(0.7f),
+             false);
   const char* names[] = {"EasyButton", "NormalButton", "HardButton", "LunaticButton"};
   const char* captions[] = {"Easy", "Normal", "Hard", "Lunatic"};
   const eng::Color colours[] = {eng::Color::Hex(0x5CC36F), kit::kCalm, kit::kAccent, eng::Color::Hex(0xD9485F)};
   for (int i = 0; i < 4; ++i) {
     const int lv = i + 1;
-    kit::TextButton(scene, p, names[i], kTop, {0, -300.0f - 210.0f * static_cast<float>(i)}, {680, 170},
-                    captions[i], colours[i], [vs, lv] { vs->SetVsLv(lv); }, 70);
+    kit::TextButton(
+        scene, p, names[i], kTop, {0, -300.0f - 210.0f * static_cast<float>(i)}, {680, 170}, captions[i], colours[i],
+        [vs, lv] { vs->SetVsLv(lv); }, 70);
   }
   panel->gameObject().SetActive(false);
 }
@@ -330,10 +334,12 @@ void BuildResourcesAndBack(eng::Scene& scene, eng::GameObject* root) {
   res->gameObject().AddComponent<Main_Lo_Resource>()->GoldText = gold;
   res->gameObject().SetActive(false);
 
-  eng::Button* back = kit::TextButton(scene, root, "Main_Lo_Exit", {0.0f, 1.0f}, {36, -40}, {220, 120}, "Back",
-                                      kit::kInk.WithAlpha(0.85f), [] {
-                                        if (Popup* p = Popup::Instance()) p->ClosePopup_Lo(false);
-                                      }, 52);
+  eng::Button* back = kit::TextButton(
+      scene, root, "Main_Lo_Exit", {0.0f, 1.0f}, {36, -40}, {220, 120}, "Back", kit::kInk.WithAlpha(0.85f),
+      [] {
+        if (Popup* p = Popup::Instance()) p->ClosePopup_Lo(false);
+      },
+      52);
   back->gameObject().SetActive(false);
 }
 

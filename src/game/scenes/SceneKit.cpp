@@ -84,8 +84,7 @@ eng::Button* TextButton(eng::Scene& scene, eng::GameObject* parent, const std::s
   eng::RoundedImage* img = Panel(scene, parent, name, anchor, pos, size, fill, size.y * 0.35f);
   auto* button = img->gameObject().AddComponent<eng::Button>();
   if (onClick) button->AddListener(std::move(onClick));
-  eng::Text* label = Label(scene, &img->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, size, caption, fontSize,
-                           kCream);
+  eng::Text* label = Label(scene, &img->gameObject(), "Label", {0.5f, 0.5f}, {0, 0}, size, caption, fontSize, kCream);
   label->outlineColor = kInk.WithAlpha(0.9f);
   label->outlineWidth = 4.0f;
   label->ShrinkToFitOneLine();  // a caption never breaks; prices and "Select" keep to their button

@@ -1,9 +1,9 @@
 #include "game/shell/DataManager.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <fmt/format.h>
 
 #include "engine/core/Random.hpp"
 #include "engine/core/Trace.hpp"

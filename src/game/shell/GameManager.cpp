@@ -17,8 +17,7 @@ void GameManager::LoadScene(std::string_view sceneName) { eng::Engine::Get().Loa
 
 void GameManager::LoadStreamingScene() { LoadScene(SceneName(mScene::StreamingScene)); }
 
-void GameManager::SetLoopSYstem(eng::GameObject* _go, std::function<void()> action, float time,
-                                bool nondestructive) {
+void GameManager::SetLoopSYstem(eng::GameObject* _go, std::function<void()> action, float time, bool nondestructive) {
   if (!_go) return;
   auto* loop = _go->GetComponent<IEnumerator_Loop>();
   if (!loop) loop = _go->AddComponent<IEnumerator_Loop>();

@@ -18,8 +18,7 @@
 
 namespace mergeduel {
 
-bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error,
-                    const SystemsHooks& hooks) {
+bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error, const SystemsHooks& hooks) {
   eng::RenderOptions render;
   render.headless = options.headless;
   render.width = options.width;

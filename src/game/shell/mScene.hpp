@@ -9,8 +9,8 @@ namespace mergeduel {
 
 enum class mScene { LobbyScene = 0, NormalGameScene = 1, CpuBattleGameScene = 2, StreamingScene = 3 };
 
-inline constexpr std::array<std::string_view, 4> kSceneNames = {"LobbyScene", "NormalGameScene",
-                                                                "CpuBattleGameScene", "StreamingScene"};
+inline constexpr std::array<std::string_view, 4> kSceneNames = {"LobbyScene", "NormalGameScene", "CpuBattleGameScene",
+                                                                "StreamingScene"};
 
 constexpr std::string_view SceneName(mScene s) { return kSceneNames[static_cast<int>(s)]; }
 

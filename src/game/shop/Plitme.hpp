@@ -34,7 +34,7 @@ class Plitme : public eng::Component {
   Main_Lo_Shop* MainLoShop = nullptr;  // set by the panel when it starts
   eng::Text* Text = nullptr;
   eng::Image* Image = nullptr;
-  Button_Text_Image* Button = nullptr;  // its `image` is the price mark (its object is switched on and off)
+  Button_Text_Image* Button = nullptr;            // its `image` is the price mark (its object is switched on and off)
   eng::Color ButtonColor = eng::Color::White();   // the button's fill, the usual look
   eng::Color TooDearColor = eng::Color::White();  // its fill while the balance is below the price
 
@@ -43,7 +43,7 @@ class Plitme : public eng::Component {
  private:
   void Select();
   void Buy();
-  void Refresh();  // the whole panel, or only this entry when it belongs to none
+  void Refresh();    // the whole panel, or only this entry when it belongs to none
   void ShowPrice();  // the fill of the button, by what it offers and the balance
 
   bool forSale_ = false;

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "engine/core/Assert.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/art/CharacterImage.hpp"

@@ -1,6 +1,5 @@
 #include "game/shop/ShopItem.hpp"
 
-
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"

@@ -81,9 +81,14 @@ void Main_Option::Update() {
   if (MergeLv && *RuleName(merge) != '\0') MergeLv->text = RuleName(merge);
   if (CpuSound) {
     switch (GameSettings::CpuSound()) {
-      case 1: CpuSound->text = "ON"; break;
-      case 2: CpuSound->text = "OFF"; break;
-      default: break;
+      case 1:
+        CpuSound->text = "ON";
+        break;
+      case 2:
+        CpuSound->text = "OFF";
+        break;
+      default:
+        break;
     }
   }
   for (std::size_t i = 0; i < MergeButtons.size(); ++i) {

@@ -1,6 +1,5 @@
 #include "game/versus/Main_AttackActions.hpp"
 
-
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"

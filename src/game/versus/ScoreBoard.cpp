@@ -1,6 +1,5 @@
 #include "game/versus/ScoreBoard.hpp"
 
-
 #include "engine/core/Assert.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/Image.hpp"

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -41,7 +41,8 @@ TEST_F(LifecycleTest, SceneLoadRunsEveryCreationStepBeforeAnyStart) {
     s.CreateObject("b")->AddComponent<Recorder>("b");
     EXPECT_TRUE(g_calls.empty()) << "nothing runs while the builder wires the scene";
   });
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start", "b.Start"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start", "b.Start"}));
   g_calls.clear();
   Step();
   EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Update", "b.Update"}));
@@ -139,8 +140,8 @@ TEST_F(LifecycleTest, SceneLoadReplacesEverythingBetweenFrames) {
   Step();
   EXPECT_EQ(scene().name(), "Second");
   EXPECT_EQ(loads, (std::vector<std::string>{"Second"}));
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"f.Update", "f.OnDisable", "f.OnDestroy", "s.Awake",
-                                               "s.OnEnable", "s.Start"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"f.Update", "f.OnDisable", "f.OnDestroy", "s.Awake", "s.OnEnable", "s.Start"}));
   EXPECT_EQ(scene().Find("first"), nullptr);
 }
 

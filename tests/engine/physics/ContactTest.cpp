@@ -112,7 +112,8 @@ TEST_F(ContactTest, AComponentIgnoringBeginsAndStaysIsPassedByUntilItListensAgai
   EXPECT_EQ(LinesAt(2), (Lines{"floor Stay ball", "ball Stay floor", "ball/after Stay floor"}));
   quiet->Ignore(0);
   StepPhysics();
-  EXPECT_EQ(LinesAt(3), (Lines{"floor Stay ball", "ball Stay floor", "ball/quiet Stay floor", "ball/after Stay floor"}));
+  EXPECT_EQ(LinesAt(3),
+            (Lines{"floor Stay ball", "ball Stay floor", "ball/quiet Stay floor", "ball/after Stay floor"}));
   quiet->Ignore(eng::Component::kNoCollisionStay);
   log.clear();
   Body(ball).SetVelocity({0, -10});

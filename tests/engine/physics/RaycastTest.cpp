@@ -96,16 +96,30 @@ TEST_P(RaycastEditTest, EachChangeIsSeenByTheNextRay) {
 using Post = eng::GameObject;
 INSTANTIATE_TEST_SUITE_P(
     Edits, RaycastEditTest,
-    ::testing::Values(
-        Edit{"Position", [](Post& g, Post&) { g.transform().SetPosition({4, 0}); }, 2.5f},
-        Edit{"LocalPosition", [](Post& g, Post&) { g.transform().SetLocalPosition({4, 0}); }, 2.5f},
-        Edit{"Scale", [](Post& g, Post&) { g.transform().SetLocalScale(1.0f); }, 4.5f},
-        Edit{"Rotation", [](Post& g, Post&) { g.transform().SetRotation(90.0f); }, 4.5f},
-        Edit{"Rotate", [](Post& g, Post&) { g.transform().Rotate(90.0f); }, 4.5f},
-        Edit{"ColliderSize", [](Post& g, Post&) { g.GetComponent<eng::BoxCollider2D>()->SetSize({2, 1}); }, 2.0f},
-        Edit{"ColliderOffset", [](Post& g, Post&) { g.GetComponent<eng::BoxCollider2D>()->SetOffset({-1, 0}); },
-             0.5f},
-        Edit{"Reparented", [](Post& g, Post& holder) { g.SetParent(&holder); }, 2.5f}),
+    ::testing::Values(Edit{"Position",
+                           [](Post& g, Post&) {
+                             g.transform().SetPosition({4, 0});
+                           },
+                           2.5f},
+                      Edit{"LocalPosition",
+                           [](Post& g, Post&) {
+                             g.transform().SetLocalPosition({4, 0});
+                           },
+                           2.5f},
+                      Edit{"Scale", [](Post& g, Post&) { g.transform().SetLocalScale(1.0f); }, 4.5f},
+                      Edit{"Rotation", [](Post& g, Post&) { g.transform().SetRotation(90.0f); }, 4.5f},
+                      Edit{"Rotate", [](Post& g, Post&) { g.transform().Rotate(90.0f); }, 4.5f},
+                      Edit{"ColliderSize",
+                           [](Post& g, Post&) {
+                             g.GetComponent<eng::BoxCollider2D>()->SetSize({2, 1});
+                           },
+                           2.0f},
+                      Edit{"ColliderOffset",
+                           [](Post& g, Post&) {
+                             g.GetComponent<eng::BoxCollider2D>()->SetOffset({-1, 0});
+                           },
+                           0.5f},
+                      Edit{"Reparented", [](Post& g, Post& holder) { g.SetParent(&holder); }, 2.5f}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(RaycastTest, TriggersAreHitUnlessQueriesSkipThem) {

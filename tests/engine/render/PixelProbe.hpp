@@ -1,14 +1,14 @@
 #pragma once
 // Helpers for tests that read pixels back from an offscreen render.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/Math.hpp"
 #include "engine/render/Renderer.hpp"
@@ -24,7 +24,8 @@ inline std::ostream& operator<<(std::ostream& os, const Color& c) {
 
 namespace test {
 
-inline ::testing::AssertionResult ColorNear(const eng::Color& actual, const eng::Color& expected, float tol = 3.0f / 255.0f) {
+inline ::testing::AssertionResult ColorNear(const eng::Color& actual, const eng::Color& expected,
+                                            float tol = 3.0f / 255.0f) {
   const bool ok = std::fabs(actual.r - expected.r) <= tol && std::fabs(actual.g - expected.g) <= tol &&
                   std::fabs(actual.b - expected.b) <= tol;
   if (ok) return ::testing::AssertionSuccess();

@@ -1,13 +1,9 @@
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <SDL_image.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -105,9 +101,8 @@ TEST_F(RenderTest, ViewportLeavesBlackBars) {
   };
   const Case cases[] = {
       {{0.25f, 0.0f, 0.5f, 1.0f}, 20, 200, false},  // bar on the left
-      {{0.25f, 0.0f, 0.5f, 1.0f}, 100, 200, true},
-      {{0.25f, 0.0f, 0.5f, 1.0f}, 180, 200, false},
-      {{0.0f, 0.5f, 1.0f, 0.5f}, 100, 100, true},   // y counts from the bottom: the upper half
+      {{0.25f, 0.0f, 0.5f, 1.0f}, 100, 200, true}, {{0.25f, 0.0f, 0.5f, 1.0f}, 180, 200, false},
+      {{0.0f, 0.5f, 1.0f, 0.5f}, 100, 100, true},  // y counts from the bottom: the upper half
       {{0.0f, 0.5f, 1.0f, 0.5f}, 100, 300, false},
   };
   eng::Camera* cam = nullptr;
@@ -280,7 +275,8 @@ TEST(RendererInstall, WindowedOutputDrawsPresentsAndSaves) {
     ASSERT_TRUE(eng::InstallRenderer(engine, options, &error)) << error;
     EXPECT_NE(eng::Renderer::Get().window(), nullptr);
     EXPECT_GT(eng::Screen::width(), 0);
-    engine.RegisterScene("s", [](eng::Scene& s) { s.CreateObject("cam")->AddComponent<eng::Camera>()->backgroundColor = kSky; });
+    engine.RegisterScene(
+        "s", [](eng::Scene& s) { s.CreateObject("cam")->AddComponent<eng::Camera>()->backgroundColor = kSky; });
     engine.LoadSceneNow("s");
     engine.Frame(1.0f / 75.0f);
     EXPECT_EQ(eng::Renderer::Get().framesRendered(), 1u) << "a window draws every frame";

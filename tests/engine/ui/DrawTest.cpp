@@ -114,7 +114,7 @@ TEST_F(DrawTest, RoundedImageHasSoftCornersAnOutlineAndKeepsItsPicture) {
     panel->color = kRed;
     panel->cornerRadius = 100;  // 20 px on screen
     panel->outlineColor = kGold;
-    panel->outlineWidth = 20;   // 4 px on screen
+    panel->outlineWidth = 20;  // 4 px on screen
   });
   Render();
   EXPECT_TRUE(ColorNear(PixelAtRef({500, 400}), kRed));

@@ -30,7 +30,14 @@ TEST_F(LayoutTest, AnchorsPivotAndOffsetsPlaceRectanglesOnTheCanvas) {
       {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, -10}, {-40, -60}, 1, {10, 20, 1040, 2220}},
       {"top bar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 200}, 1, {0, 2080, 1080, 200}},
       {"pivot at its corner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50}, 1, {540, 1140, 100, 50}},
-      {"scaled about its pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, 2, {440, 1040, 200, 200}},
+      {"scaled about its pivot",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 100},
+       2,
+       {440, 1040, 200, 200}},
   };
   std::vector<eng::RectTransform*> rects;
   LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
@@ -40,7 +47,8 @@ TEST_F(LayoutTest, AnchorsPivotAndOffsetsPlaceRectanglesOnTheCanvas) {
       rects.push_back(rt);
     }
   });
-  for (std::size_t i = 0; i < rects.size(); ++i) ExpectRect(rects[i]->ReferenceRect(), cases[i].expected, cases[i].name);
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    ExpectRect(rects[i]->ReferenceRect(), cases[i].expected, cases[i].name);
 }
 
 TEST_F(LayoutTest, ChildrenFollowTheirParentsRectangleScaleAndRotation) {
@@ -73,7 +81,8 @@ TEST_F(LayoutTest, ReferenceUnitsMapOntoTheMainCamerasViewport) {
   struct Case {
     Vec2 ref, screen;
   };
-  const Case cases[] = {{{540, 1140}, {150, 228}}, {{0, 0}, {42, 0}}, {{1080, 2280}, {258, 456}}, {{100, 50}, {62, 10}}};
+  const Case cases[] = {
+      {{540, 1140}, {150, 228}}, {{0, 0}, {42, 0}}, {{1080, 2280}, {258, 456}}, {{100, 50}, {62, 10}}};
   for (const Case& c : cases) {
     const Vec2 s = eng::ui::ReferenceToScreen(c.ref);
     EXPECT_NEAR(s.x, c.screen.x, 1e-3f) << c.ref.x << "," << c.ref.y;

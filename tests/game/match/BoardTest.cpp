@@ -2,13 +2,12 @@
 // back, presses around the screen.
 
 #include <SDL_keycode.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "MatchFixture.hpp"
 #include "engine/core/Trace.hpp"

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "MatchFixture.hpp"
 #include "engine/core/Assert.hpp"
@@ -82,8 +82,8 @@ TEST_F(CircleTest, BodyTakesFrictionBounceAndWeightSettings) {
     float factor;  // times size² × 10
     bool timesSize;
   };
-  for (const Case c : {Case{0.0f, 1.0f, false}, Case{0.5f, 51.0f, false}, Case{0.8f, 81.0f, false},
-                       Case{0.81f, 82.0f, true}}) {
+  for (const Case c :
+       {Case{0.0f, 1.0f, false}, Case{0.5f, 51.0f, false}, Case{0.8f, 81.0f, false}, Case{0.81f, 82.0f, true}}) {
     eng::Stores::Settings().SetFloat("Weight", c.weight);
     Circle* p = Piece(3, Parking());
     const float s = p->size;
@@ -206,9 +206,14 @@ TEST_F(CircleTest, TintFollowsInteractionsAndAttackPiecesAreHalfSeen) {
     eng::Color color;
   };
   const Case cases[] = {
-      {3, false, eng::Color::White()},   {10000, false, eng::Color::White()}, {2, false, tints[0]},
-      {1, false, tints[1]},              {0, false, tints[2]},                {-2, false, tints[2]},
-      {2, true, tints[0].ToColor().WithAlpha(0.5f)}, {3, true, eng::Color::White().WithAlpha(0.5f)},
+      {3, false, eng::Color::White()},
+      {10000, false, eng::Color::White()},
+      {2, false, tints[0]},
+      {1, false, tints[1]},
+      {0, false, tints[2]},
+      {-2, false, tints[2]},
+      {2, true, tints[0].ToColor().WithAlpha(0.5f)},
+      {3, true, eng::Color::White().WithAlpha(0.5f)},
   };
   Circle* p = Piece(2, Parking());
   for (const Case& c : cases) {

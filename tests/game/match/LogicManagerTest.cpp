@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "MatchFixture.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
-#include "MatchFixture.hpp"
 
 namespace mergeduel {
 
@@ -131,9 +131,18 @@ TEST(FormatN0, ThousandsSeparatedTiesToEven) {
     const char* text;
   };
   const Case cases[] = {
-      {0.0f, "0"},         {0.4f, "0"},         {-0.4f, "0"},          {2.5f, "2"},
-      {3.5f, "4"},         {999.0f, "999"},     {1000.0f, "1,000"},    {1234.5f, "1,234"},
-      {1235.5f, "1,236"},  {100000.0f, "100,000"}, {1234567.0f, "1,234,567"}, {-1234.0f, "-1,234"},
+      {0.0f, "0"},
+      {0.4f, "0"},
+      {-0.4f, "0"},
+      {2.5f, "2"},
+      {3.5f, "4"},
+      {999.0f, "999"},
+      {1000.0f, "1,000"},
+      {1234.5f, "1,234"},
+      {1235.5f, "1,236"},
+      {100000.0f, "100,000"},
+      {1234567.0f, "1,234,567"},
+      {-1234.0f, "-1,234"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatN0(c.value), c.text) << c.value;
   // Whole numbers exactly, to the ends of their range.
@@ -147,8 +156,8 @@ TEST_F(LogicManagerTest, LowLevelSweepRemovesDroppedPlayerPiecesBelowTheMinimum)
     bool player, simulated, removed;
   };
   const Case cases[] = {
-      {0, true, true, true},   {2, true, true, true},    {3, true, true, false},
-      {5, true, true, false},  {0, false, true, false},  {0, true, false, false},
+      {0, true, true, true},  {2, true, true, true},   {3, true, true, false},
+      {5, true, true, false}, {0, false, true, false}, {0, true, false, false},
   };
   std::vector<Circle*> pieces;
   for (const Case& c : cases) {
@@ -160,8 +169,8 @@ TEST_F(LogicManagerTest, LowLevelSweepRemovesDroppedPlayerPiecesBelowTheMinimum)
   lm->playLevel.LvExpansion = 1;
   lm->LowLvDestruction(true);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    EXPECT_EQ(Active(pieces[i]), !cases[i].removed) << "level " << cases[i].level << " player " << cases[i].player
-                                                   << " simulated " << cases[i].simulated;
+    EXPECT_EQ(Active(pieces[i]), !cases[i].removed)
+        << "level " << cases[i].level << " player " << cases[i].player << " simulated " << cases[i].simulated;
   }
   EXPECT_EQ(ActiveBursts() - burstsBefore, 2) << "removed with the burst";
 }

@@ -42,15 +42,14 @@ class MatchFixture : public test::GameFixture {
 
   // Spots high above the screen, between the container's walls (a piece outside them leaves the board), out
   // of each other's reach and of everything else's: two columns, thirty spots, for pieces up to level 5.
-  static eng::Vec2 Parking(int i = 0) {
-    return {i % 2 == 0 ? -1.3f : 1.3f, -15.0f - 3.0f * static_cast<float>(i / 2)};
-  }
+  static eng::Vec2 Parking(int i = 0) { return {i % 2 == 0 ? -1.3f : 1.3f, -15.0f - 3.0f * static_cast<float>(i / 2)}; }
 
   // Pieces grown to full size in the parking spots; Place() then moves them in, so that their contacts begin
   // only once they may merge.
   std::vector<Circle*> Grown(const std::vector<int>& levels, bool player = true) {
     std::vector<Circle*> out;
-    for (std::size_t i = 0; i < levels.size(); ++i) out.push_back(Piece(levels[i], Parking(static_cast<int>(i)), player));
+    for (std::size_t i = 0; i < levels.size(); ++i)
+      out.push_back(Piece(levels[i], Parking(static_cast<int>(i)), player));
     EXPECT_TRUE(StepUntil([&] {
       for (const Circle* c : out) {
         if (!c->IsMerge) return false;
@@ -73,7 +72,8 @@ class MatchFixture : public test::GameFixture {
   // Active pieces on the board: the current piece, still held, is not one of them.
   int BoardPieces() const {
     int n = 0;
-    for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle")) n += g->GetComponent<Circle>()->rb->simulated();
+    for (eng::GameObject* g : lm->circlePool->ActiveInstances("Circle"))
+      n += g->GetComponent<Circle>()->rb->simulated();
     return n;
   }
   int ActiveBursts() const { return static_cast<int>(lm->effectPool->ActiveInstances("IceP").size()); }

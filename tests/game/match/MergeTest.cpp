@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "MatchFixture.hpp"
 
@@ -123,7 +123,7 @@ TEST_F(MergeTest, ThreeMergeNeverCountsAPieceThatLeftInTheSameStep) {
 
   Place(d, {-0.215f, -29.62f});  // touches B
   Place(e, {-0.645f, -29.62f});  // and stays with D
-  Place(c, {0.86f, -30.0f});    // touches A only
+  Place(c, {0.86f, -30.0f});     // touches A only
   ASSERT_TRUE(StepUntil([&] { return !Active(b); }, 5));
   Step(10);
   EXPECT_TRUE(Active(a));

@@ -93,7 +93,8 @@ class LoopTest : public GameFixture {
 
 TEST_F(LoopTest, RunsEveryPeriodPlusZeroToFourFrames) {
   std::vector<float> at;
-  gm().SetLoopSYstem(host, [&] { at.push_back(eng::Time::time()); }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host, [&] { at.push_back(eng::Time::time()); }, 0.1f, false);
   Step(75 * 4);
   ASSERT_GE(at.size(), 20u);
   for (std::size_t i = 1; i < at.size(); ++i) {
@@ -105,9 +106,11 @@ TEST_F(LoopTest, RunsEveryPeriodPlusZeroToFourFrames) {
 
 TEST_F(LoopTest, SecondSetupReplacesTheFirst) {
   int first = 0, second = 0;
-  gm().SetLoopSYstem(host, [&] { ++first; }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host, [&] { ++first; }, 0.1f, false);
   const int firstBefore = first;
-  gm().SetLoopSYstem(host, [&] { ++second; }, 0.5f, false);
+  gm().SetLoopSYstem(
+      host, [&] { ++second; }, 0.5f, false);
   Step(75 * 3);
   EXPECT_EQ(host->GetComponents<IEnumerator_Loop>().size(), 1u);
   EXPECT_EQ(first, firstBefore) << "the first loop is gone";
@@ -118,7 +121,8 @@ TEST_F(LoopTest, SecondSetupReplacesTheFirst) {
 
 TEST_F(LoopTest, BoundLoopEndsForGoodWhenItsObjectIsOff) {
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] { ++runs; }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host, [&] { ++runs; }, 0.1f, false);
   Step(30);
   host->SetActive(false);
   Step(30);  // the loop's next step finds the object off
@@ -131,7 +135,8 @@ TEST_F(LoopTest, BoundLoopEndsForGoodWhenItsObjectIsOff) {
 
 TEST_F(LoopTest, NondestructiveLoopSkipsWhileOffAndResumes) {
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] { ++runs; }, 0.1f, true);
+  gm().SetLoopSYstem(
+      host, [&] { ++runs; }, 0.1f, true);
   Step(30);
   host->SetActive(false);
   const int atOff = runs;
@@ -145,10 +150,13 @@ TEST_F(LoopTest, NondestructiveLoopSkipsWhileOffAndResumes) {
 TEST_F(LoopTest, FailingActionLogsTwoLinesEveryRunAndGoesOn) {
   test::LogCapture log;
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] {
-    ++runs;
-    throw std::runtime_error("boom");
-  }, 0.1f, false);
+  gm().SetLoopSYstem(
+      host,
+      [&] {
+        ++runs;
+        throw std::runtime_error("boom");
+      },
+      0.1f, false);
   Step(75 * 2);
   ASSERT_GE(runs, 12);
   EXPECT_EQ(log.Count("boom"), runs);
@@ -161,7 +169,8 @@ TEST_F(LoopTest, FailingActionLogsTwoLinesEveryRunAndGoesOn) {
 
 TEST_F(LoopTest, DestroyingTheObjectStopsItsLoop) {
   int runs = 0;
-  gm().SetLoopSYstem(host, [&] { ++runs; }, 0.1f, true);
+  gm().SetLoopSYstem(
+      host, [&] { ++runs; }, 0.1f, true);
   Step(20);
   scene().Destroy(host);
   Step(1);

@@ -1,16 +1,16 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
+#include "ResultsScene.hpp"
 #include "engine/core/Assert.hpp"
 #include "engine/tween/Ease.hpp"
 #include "engine/tween/TweenSystem.hpp"
-#include "ResultsScene.hpp"
 
 namespace mergeduel {
 
