@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config
 if [[ "${1:-}" == "--test" ]]; then
   # chromium: the browser test (tests/web), which builds the web version through scripts/web.sh.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils sqlite3
-    clang clang-tidy dpkg-dev appstream desktop-file-utils sox chromium)
+    clang clang-format clang-tidy dpkg-dev appstream desktop-file-utils sox chromium)
 elif [[ "${1:-}" == "--package" ]]; then
   packages+=(dpkg-dev)
 fi
