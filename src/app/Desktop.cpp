@@ -21,7 +21,11 @@ constexpr const char* kWindowWidth = "WindowWidth";
 constexpr const char* kWindowHeight = "WindowHeight";
 constexpr const char* kFullscreen = "WindowFullscreen";
 
-bool AltHeld(const eng::InputSystem& in) { return in.GetKey(SDLK_LALT) || in.GetKey(SDLK_RALT); }
+// Held, or let go within this frame: on a slow frame the whole Alt+Enter chord, Alt's release included, can
+// arrive at once, and Alt was held when Enter went down.
+bool AltHeld(const eng::InputSystem& in) {
+  return in.GetKey(SDLK_LALT) || in.GetKey(SDLK_RALT) || in.GetKeyUp(SDLK_LALT) || in.GetKeyUp(SDLK_RALT);
+}
 bool ModifierHeld(const eng::InputSystem& in) {
   return AltHeld(in) || in.GetKey(SDLK_LCTRL) || in.GetKey(SDLK_RCTRL) || in.GetKey(SDLK_LGUI) || in.GetKey(SDLK_RGUI);
 }

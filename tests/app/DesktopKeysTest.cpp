@@ -66,6 +66,14 @@ TEST_F(DesktopKeysTest, AltEnterPressesNothingButEnterPressesTheFocusedButton) {
   Step(10);
   EXPECT_FALSE(SoloPanelOpen()) << "Alt+Enter switches fullscreen and nothing else";
 
+  // On a slow frame the whole chord arrives at once, Alt's release included: it is still Alt+Enter.
+  input.InjectKey(SDLK_LALT, true);
+  input.InjectKey(SDLK_RETURN, true);
+  input.InjectKey(SDLK_LALT, false);
+  input.InjectKey(SDLK_RETURN, false);
+  Step(10);
+  EXPECT_FALSE(SoloPanelOpen()) << "a chord within one frame switches fullscreen and nothing else";
+
   Tap(SDLK_RETURN);
   Step(10);
   EXPECT_TRUE(SoloPanelOpen()) << "Enter alone presses the button in the ring";
