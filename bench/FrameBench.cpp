@@ -66,7 +66,7 @@ void BM_PaintCharacters(benchmark::State& state) {
 BENCHMARK(BM_PaintCharacters)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From nothing to the first lobby frame drawn, inside one process: engine, systems, the lobby, one frame
-// and its picture (the character art is drawn in the first iteration only; farm-bench times the whole
+// and its picture (the character art is drawn in the first iteration only; hyperfine times the whole
 // program, art included).
 void BM_LobbyFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
