@@ -67,7 +67,7 @@ float LogicManager::GetCircleSize(int lv, bool isPlayer) const {
   for (int i = 0; i < side.LvExpansion; ++i) s *= 0.738f;
   if (IsCPU) {
     if (const LogicManager_CPU* cpu = LogicManager_CPU::Instance()) {
-      const int p = isPlayer ? cpu->PlayerPenalty.Size : cpu->CpuPenalty.Size;
+      const int p = cpu->sideOf(isPlayer).penalty.Size;
       s *= static_cast<float>(p) * 0.11f + 1.0f;
     }
   }

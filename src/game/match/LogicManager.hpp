@@ -2,12 +2,14 @@
 // The match core of a play scene: the player's current piece with its aiming and dropping, the level and
 // size of new pieces, the census and score, the low-level sweep and the end of the match.
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Object.hpp"
 #include "game/match/BoardGeometry.hpp"
+#include "game/match/BoardSide.hpp"
 #include "game/match/PlayLevel.hpp"
 #include "game/shell/SingletonManager.hpp"
 
@@ -24,6 +26,10 @@ class Circle;
 class OverTimerText;
 
 class LogicManager : public SingletonManager<LogicManager> {
+  // Both boards' values; the names below are references into them. Declared first, so that they exist
+  // before the references bind.
+  std::array<BoardSide, 2> sides_{};
+
  public:
   void Start() override;
   void Update() override;
@@ -56,18 +62,21 @@ class LogicManager : public SingletonManager<LogicManager> {
   void GameOver(bool Isplayer);
   void LoadStreamingScene();
 
-  const PlayLevel& SideLevel(bool isPlayer) const { return isPlayer ? playLevel : cpuPlayLevel; }
-  PlayLevel& SideLevel(bool isPlayer) { return isPlayer ? playLevel : cpuPlayLevel; }
+  // The values of side `isPlayer` (true: the player's board, on the left).
+  BoardSide& boardSide(bool isPlayer) { return sides_[SideIndex(isPlayer)]; }
+  const BoardSide& boardSide(bool isPlayer) const { return sides_[SideIndex(isPlayer)]; }
+  const PlayLevel& SideLevel(bool isPlayer) const { return boardSide(isPlayer).level; }
+  PlayLevel& SideLevel(bool isPlayer) { return boardSide(isPlayer).level; }
   // The container of a side. Both start as the player's board at the world origin; a scene with a second
   // board sets that board's before it builds it.
-  const BoardGeometry& Board(bool isPlayer) const { return isPlayer ? playerBoard_ : cpuBoard_; }
-  void SetBoard(bool isPlayer, const BoardGeometry& board) { (isPlayer ? playerBoard_ : cpuBoard_) = board; }
+  const BoardGeometry& Board(bool isPlayer) const { return boardSide(isPlayer).board; }
+  void SetBoard(bool isPlayer, const BoardGeometry& board) { boardSide(isPlayer).board = board; }
   // A number for the trace, new for every piece made.
   int NextPieceId() { return ++pieceIds_; }
   int LastPieceId() const { return pieceIds_; }
   bool interactable() const { return tInteraction; }
 
-  eng::Weak<Circle> LastCircle;
+  eng::Weak<Circle>& LastCircle = sides_[SideIndex(true)].waiting;
   eng::ObjectPool* circlePool = nullptr;
   eng::ObjectPool* effectPool = nullptr;
   bool IsCPU = false;
@@ -75,12 +84,12 @@ class LogicManager : public SingletonManager<LogicManager> {
   bool IsPause = false;
 
  private:
-  bool tInteraction = false;
+  bool& tInteraction = sides_[SideIndex(true)].interaction;
   float CircleSizeRT = 1.5f;
 
  public:
-  PlayLevel playLevel;
-  PlayLevel cpuPlayLevel;
+  PlayLevel& playLevel = sides_[SideIndex(true)].level;
+  PlayLevel& cpuPlayLevel = sides_[SideIndex(false)].level;
   std::map<int, int> Circle_list_count;
   std::map<int, int> Prices;
   eng::Text* ScoreText = nullptr;
@@ -101,8 +110,6 @@ class LogicManager : public SingletonManager<LogicManager> {
   std::vector<std::map<int, int>::node_type> spareCensusNodes_;
   std::vector<eng::GameObject*> lowLevelScratch_;
   int pieceIds_ = 0;
-  BoardGeometry playerBoard_;
-  BoardGeometry cpuBoard_;
 };
 
 // "N0": thousands separated by ",", no decimals, ties to even.

@@ -132,14 +132,16 @@ void LogicManager_CPU::Tick() {
 }
 
 void LogicManager_CPU::RefreshTexts() {
-  SetText(PlayerATKText, std::to_string(PlayerATK));
-  SetText(PlayerDEFText, std::to_string(PlayerDEF));
-  SetText(CpuATKText, std::to_string(CpuATK));
-  SetText(CpuDEFText, std::to_string(CpuDEF));
-  SetText(PlayerPenaltyATKText, std::to_string(PlayerPenalty.Ceiling));
-  SetText(PlayerPenaltyDEFText, std::to_string(PlayerPenalty.Size));
-  SetText(CpuPenaltyATKText, std::to_string(CpuPenalty.Ceiling));
-  SetText(CpuPenaltyDEFText, std::to_string(CpuPenalty.Size));
+  for (const bool isPlayer : {true, false}) {
+    const Side& s = sideOf(isPlayer);
+    SetText(s.atkText, std::to_string(s.atk));
+    SetText(s.defText, std::to_string(s.def));
+  }
+  for (const bool isPlayer : {true, false}) {
+    const Side& s = sideOf(isPlayer);
+    SetText(s.penaltyCeilingText, std::to_string(s.penalty.Ceiling));
+    SetText(s.penaltySizeText, std::to_string(s.penalty.Size));
+  }
 
   if (!ScoreDifferenceText) return;
   const float d = Score - Score_CPU;
@@ -158,16 +160,17 @@ void LogicManager_CPU::RefreshTexts() {
 }
 
 void LogicManager_CPU::MoveCeilings() {
-  CalculateTargetPosition(initialPositionPlayer, targetPositionPlayer, PlayerPenalty.Ceiling, lerpTimePlayer, true);
-  CalculateTargetPosition(initialPositionCpu, targetPositionCpu, CpuPenalty.Ceiling, lerpTimeCpu, false);
-  const auto glide = [](eng::GameObject* ceiling, eng::Vec2 goal, float lerpTime) {
-    if (!ceiling) return;
-    const float t = eng::Clamp(lerpTime, 0.0f, 1.0f);
-    const eng::Vec2 at = ceiling->transform().position();
-    ceiling->transform().SetPosition(at + (goal - at) * t);
-  };
-  glide(PlayerCeiling, targetPositionPlayer, lerpTimePlayer);
-  glide(CpuCeiling, targetPositionCpu, lerpTimeCpu);
+  for (const bool isPlayer : {true, false}) {
+    Side& s = sideOf(isPlayer);
+    CalculateTargetPosition(s.ceilingStart, s.ceilingGoal, s.penalty.Ceiling, s.ceilingLerp, isPlayer);
+  }
+  for (const bool isPlayer : {true, false}) {
+    const Side& s = sideOf(isPlayer);
+    if (!s.ceiling) continue;
+    const float t = eng::Clamp(s.ceilingLerp, 0.0f, 1.0f);
+    const eng::Vec2 at = s.ceiling->transform().position();
+    s.ceiling->transform().SetPosition(at + (s.ceilingGoal - at) * t);
+  }
 }
 
 void LogicManager_CPU::CalculateTargetPosition(eng::Vec2 initialPosition, eng::Vec2& targetPosition, int ceilingValue,
@@ -206,27 +209,25 @@ void LogicManager_CPU::ExpansionStep() {
 // ---- the exchange ----
 
 float LogicManager_CPU::DefenseCalculation(float Ascore, bool isPlayer) {
-  ScoreBoard& defender = isPlayer ? *ScoreBoard_CPU : *ScoreBoard_Player;
-  const float d = isPlayer ? DScore_CPU : DScore;
-  defender.SetDScore(d - Ascore);
+  Side& defender = sideOf(!isPlayer);
+  defender.scoreBoard->SetDScore(defender.defence - Ascore);
   TraceScores(!isPlayer);
-  const float stored = isPlayer ? DScore_CPU : DScore;
-  return stored - Ascore;
+  return defender.defence - Ascore;
 }
 
 void LogicManager_CPU::ATK(bool Isplayer, bool critical) {
-  int& atk = Isplayer ? PlayerATK : CpuATK;
+  Side& s = sideOf(Isplayer);
   if (critical) {
-    atk += 2;
-    (Isplayer ? PlayerDEF : CpuDEF) += 1;
+    s.atk += 2;
+    s.def += 1;
   } else {
-    atk += 1;
+    s.atk += 1;
   }
   if (Main_AttackActions) Main_AttackActions->AttackAction(Isplayer, critical);
 }
 
 void LogicManager_CPU::DEF(bool Isplayer) {
-  (Isplayer ? PlayerDEF : CpuDEF) += 1;
+  sideOf(Isplayer).def += 1;
   if (Main_AttackActions) Main_AttackActions->DefAction(Isplayer);
 }
 
@@ -248,9 +249,9 @@ void LogicManager_CPU::ProcessAttack(float _sco, bool isPlayer) {
   const bool attacker = isPlayer;
   const bool defender = !isPlayer;
   const float points = std::fabs(_sco);
-  const float before = defender ? DScore : DScore_CPU;
+  const float before = sideOf(defender).defence;
   const float r = DefenseCalculation(points, isPlayer);
-  const float after = defender ? DScore : DScore_CPU;
+  const float after = sideOf(defender).defence;
   const bool held = r > 0.0f;
   bool critical = false;
   int pieces = 0;
@@ -280,7 +281,7 @@ void LogicManager_CPU::ProcessAttack(float _sco, bool isPlayer) {
 bool LogicManager_CPU::ProcessCircles(float score, int MinLv, bool isPlayer) {
   LogicManager& lm = Match();
   const bool victim = !isPlayer;
-  eng::GameObject* marker = isPlayer ? CpuPos : plPos;
+  eng::GameObject* marker = sideOf(victim).dropMarker;
   MD_ASSERT(marker, "both drop markers are scene data");
   const auto drop = [&](int lv) {
     const eng::Vec2 p = GetPos(lm.GetCircleSize(lv, victim), marker->transform());
@@ -444,7 +445,7 @@ bool LogicManager_CPU::ComputerAttackItem(bool side, int seed) {
   MD_ASSERT(data, "a versus scene holds the save-data manager");
   const int n = data->ModifyNumber(1, 3, seed);
   const skillType type = n == 2 ? skillType::SizeATK : skillType::CeilingATK;
-  int& atk = side ? PlayerATK : CpuATK;
+  int& atk = sideOf(side).atk;
   if (atk < ItemPrice(type)) return false;  // it waits for the item it chose
   atk -= ItemPrice(type);
   ChangePenalty(!side, type == skillType::CeilingATK ? 1 : 0, type == skillType::SizeATK ? 1 : 0);
@@ -456,8 +457,8 @@ bool LogicManager_CPU::ComputerAttackItem(bool side, int seed) {
 
 void LogicManager_CPU::ComputerDefenceItem(bool side) {
   if (eng::Random::Range(0, 7) == 6) return;  // one batch in seven goes by
-  const Penalty& own = side ? PlayerPenalty : CpuPenalty;
-  int& def = side ? PlayerDEF : CpuDEF;
+  const Penalty& own = sideOf(side).penalty;
+  int& def = sideOf(side).def;
   skillType type = skillType::SizeDEF;
   if (own.Size > 0) {
     if (def < ItemPrice(skillType::SizeDEF)) return;
@@ -475,11 +476,12 @@ void LogicManager_CPU::ComputerDefenceItem(bool side) {
 // ---- scoring ----
 
 void LogicManager_CPU::SetScore(eng::Transform*, float score, bool isPlayer) {
-  ComboClass& c = isPlayer ? PlayerCombo : CpuCombo;
+  Side& s = sideOf(isPlayer);
+  ComboClass& c = s.combo;
   if (score > 0.0f) {
     c.SetCombo(score);
     if (c.Combo > 1.0f && FloatingNumber_Combo) {
-      eng::FloatingNumbers::Spawn(*FloatingNumber_Combo, isPlayer ? PlayerComboText : CPUComboText, {0.0f, 0.0f},
+      eng::FloatingNumbers::Spawn(*FloatingNumber_Combo, s.comboText, {0.0f, 0.0f},
                                   fmt::format("{}", static_cast<int>(c.Combo)));
     }
     float add = 0.0f;
@@ -493,7 +495,7 @@ void LogicManager_CPU::SetScore(eng::Transform*, float score, bool isPlayer) {
                                     .Add("points", score));
     }
   }
-  UpdateScore(isPlayer ? Score : Score_CPU, isPlayer ? *ScoreBoard_Player : *ScoreBoard_CPU, score);
+  UpdateScore(s.attack, *s.scoreBoard, score);
 }
 
 void LogicManager_CPU::UpdateScore(float& currentScore, ScoreBoard& board, float score) {
@@ -505,14 +507,13 @@ void LogicManager_CPU::UpdateScore(float& currentScore, ScoreBoard& board, float
 }
 
 void LogicManager_CPU::SunComboTime() {
-  PlayerCombo.SunComboTime();
-  CpuCombo.SunComboTime();
+  for (Side& s : sides_) s.combo.SunComboTime();
 }
 
 // ---- notes for the trace ----
 
 void LogicManager_CPU::ChangePenalty(bool ofPlayer, int ceilingDelta, int sizeDelta) {
-  Penalty& p = ofPlayer ? PlayerPenalty : CpuPenalty;
+  Penalty& p = sideOf(ofPlayer).penalty;
   p.Ceiling += ceilingDelta;
   p.Size += sizeDelta;
   if (eng::Trace::enabled()) {
@@ -527,15 +528,15 @@ void LogicManager_CPU::TraceItem(bool isPlayer, skillType type) {
                                  .Add("player", isPlayer)
                                  .Add("type", SkillName(type))
                                  .Add("price", ItemPrice(type))
-                                 .Add("atk", isPlayer ? PlayerATK : CpuATK)
-                                 .Add("def", isPlayer ? PlayerDEF : CpuDEF));
+                                 .Add("atk", sideOf(isPlayer).atk)
+                                 .Add("def", sideOf(isPlayer).def));
   }
 }
 
 void LogicManager_CPU::TraceScores(bool isPlayer) {
   ScoreNote& note = notes_[isPlayer ? 1 : 0];
-  const float attack = isPlayer ? Score : Score_CPU;
-  const float defence = isPlayer ? DScore : DScore_CPU;
+  const float attack = sideOf(isPlayer).attack;
+  const float defence = sideOf(isPlayer).defence;
   if (note.written && note.attack == attack && note.defence == defence) return;
   note = {attack, defence, true};
   if (eng::Trace::enabled()) {

@@ -3,6 +3,7 @@
 // exchange every 500 ticks, attack pieces, ceilings and size penalties, expansion steps, the computer
 // player, and the result banners. Its clock is a tick per displayed frame, 0.01 tick units each.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/versus/AimRays.hpp"
 #include "game/versus/AutoLevel.hpp"
 #include "game/versus/ComboClass.hpp"
+#include "game/versus/Side.hpp"
 
 namespace eng {
 class Text;
@@ -31,12 +33,6 @@ class Main_AttackActions;
 class UseItem;
 class GameResultsPanel;
 enum class skillType : int;
-
-// What one board suffers: ceiling points lower its ceiling, size points grow its pieces.
-struct Penalty {
-  int Ceiling = 0;
-  int Size = 0;
-};
 
 // A computer player's drop batch at difficulty `level`: pieces while a fresh draw from 1 to
 // `CpuDifficultyEA` − 1 exceeds the piece index, each made by `drop`(index). Returns the countdown to the next
@@ -64,6 +60,10 @@ float DropForce();
 eng::Routine VersusClock(std::function<void()> closing, std::function<void()> tick);
 
 class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
+  // Both sides' values; the names below are references into them. Declared first, so that they exist
+  // before the references bind.
+  std::array<Side, 2> sides_{};
+
  public:
   void Start() override;
   void Update() override;
@@ -115,12 +115,16 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
   // One tick of the versus clock (the tick routine runs one per frame).
   void Tick();
 
-  ScoreBoard* ScoreBoard_Player = nullptr;
-  ScoreBoard* ScoreBoard_CPU = nullptr;
-  float Score = 0.0f;
-  float DScore = 0.0f;
-  float Score_CPU = 0.0f;
-  float DScore_CPU = 0.0f;
+  // The values of side `isPlayer` (true: the player's board, on the left).
+  Side& sideOf(bool isPlayer) { return sides_[SideIndex(isPlayer)]; }
+  const Side& sideOf(bool isPlayer) const { return sides_[SideIndex(isPlayer)]; }
+
+  ScoreBoard*& ScoreBoard_Player = sides_[SideIndex(true)].scoreBoard;
+  ScoreBoard*& ScoreBoard_CPU = sides_[SideIndex(false)].scoreBoard;
+  float& Score = sides_[SideIndex(true)].attack;
+  float& DScore = sides_[SideIndex(true)].defence;
+  float& Score_CPU = sides_[SideIndex(false)].attack;
+  float& DScore_CPU = sides_[SideIndex(false)].defence;
   eng::Text* TimeText = nullptr;
 
  private:
@@ -128,36 +132,36 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
   float currentCountdown = 0.0f;
 
  public:
-  Penalty PlayerPenalty;
-  Penalty CpuPenalty;
-  eng::GameObject* PlayerCeiling = nullptr;
-  eng::GameObject* CpuCeiling = nullptr;
+  Penalty& PlayerPenalty = sides_[SideIndex(true)].penalty;
+  Penalty& CpuPenalty = sides_[SideIndex(false)].penalty;
+  eng::GameObject*& PlayerCeiling = sides_[SideIndex(true)].ceiling;
+  eng::GameObject*& CpuCeiling = sides_[SideIndex(false)].ceiling;
 
  private:
-  eng::Vec2 initialPositionPlayer;
-  eng::Vec2 initialPositionCpu;
-  eng::Vec2 targetPositionPlayer;
-  eng::Vec2 targetPositionCpu;
-  float lerpTimePlayer = 1.0f;
-  float lerpTimeCpu = 1.0f;
+  eng::Vec2& initialPositionPlayer = sides_[SideIndex(true)].ceilingStart;
+  eng::Vec2& initialPositionCpu = sides_[SideIndex(false)].ceilingStart;
+  eng::Vec2& targetPositionPlayer = sides_[SideIndex(true)].ceilingGoal;
+  eng::Vec2& targetPositionCpu = sides_[SideIndex(false)].ceilingGoal;
+  float& lerpTimePlayer = sides_[SideIndex(true)].ceilingLerp;
+  float& lerpTimeCpu = sides_[SideIndex(false)].ceilingLerp;
 
  public:
   class Main_AttackActions* Main_AttackActions = nullptr;
   std::vector<UseItem*> UseItems;
-  eng::Text* PlayerATKText = nullptr;
-  eng::Text* PlayerDEFText = nullptr;
-  eng::Text* CpuATKText = nullptr;
-  eng::Text* CpuDEFText = nullptr;
-  eng::Text* PlayerPenaltyATKText = nullptr;
-  eng::Text* PlayerPenaltyDEFText = nullptr;
-  eng::Text* CpuPenaltyATKText = nullptr;
-  eng::Text* CpuPenaltyDEFText = nullptr;
+  eng::Text*& PlayerATKText = sides_[SideIndex(true)].atkText;
+  eng::Text*& PlayerDEFText = sides_[SideIndex(true)].defText;
+  eng::Text*& CpuATKText = sides_[SideIndex(false)].atkText;
+  eng::Text*& CpuDEFText = sides_[SideIndex(false)].defText;
+  eng::Text*& PlayerPenaltyATKText = sides_[SideIndex(true)].penaltyCeilingText;
+  eng::Text*& PlayerPenaltyDEFText = sides_[SideIndex(true)].penaltySizeText;
+  eng::Text*& CpuPenaltyATKText = sides_[SideIndex(false)].penaltyCeilingText;
+  eng::Text*& CpuPenaltyDEFText = sides_[SideIndex(false)].penaltySizeText;
   eng::Text* DifficultyText = nullptr;
   eng::Text* ScoreDifferenceText = nullptr;
-  int PlayerATK = 0;
-  int PlayerDEF = 0;
-  int CpuATK = 0;
-  int CpuDEF = 0;
+  int& PlayerATK = sides_[SideIndex(true)].atk;
+  int& PlayerDEF = sides_[SideIndex(true)].def;
+  int& CpuATK = sides_[SideIndex(false)].atk;
+  int& CpuDEF = sides_[SideIndex(false)].def;
   bool CPU_Sound_On = true;
   struct AutoLevel AutoLevel;
   class GameResultsPanel* GameResultsPanel = nullptr;
@@ -171,18 +175,18 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
 
  public:
   eng::FloatingNumberTemplate* FloatingNumber_Combo = nullptr;
-  eng::RectTransform* PlayerComboText = nullptr;
-  eng::RectTransform* CPUComboText = nullptr;
+  eng::RectTransform*& PlayerComboText = sides_[SideIndex(true)].comboText;
+  eng::RectTransform*& CPUComboText = sides_[SideIndex(false)].comboText;
 
  private:
-  ComboClass PlayerCombo;
-  ComboClass CpuCombo;
+  ComboClass& PlayerCombo = sides_[SideIndex(true)].combo;
+  ComboClass& CpuCombo = sides_[SideIndex(false)].combo;
   bool Cpu_NoATKDef = false;
   int ItemCount = 0;
 
  public:
-  eng::GameObject* CpuPos = nullptr;
-  eng::GameObject* plPos = nullptr;
+  eng::GameObject*& CpuPos = sides_[SideIndex(false)].dropMarker;
+  eng::GameObject*& plPos = sides_[SideIndex(true)].dropMarker;
   std::uint32_t objectLayer = 0;
 
  private:
@@ -197,9 +201,9 @@ class LogicManager_CPU : public SingletonManager<LogicManager_CPU> {
   int cpuNowLv() const { return CpuNowLv; }
   bool cpuItemLockout() const { return Cpu_NoATKDef; }
   int itemCount() const { return ItemCount; }
-  const ComboClass& Combo(bool isPlayer) const { return isPlayer ? PlayerCombo : CpuCombo; }
-  eng::Vec2 CeilingGoal(bool isPlayer) const { return isPlayer ? targetPositionPlayer : targetPositionCpu; }
-  eng::Vec2 CeilingStart(bool isPlayer) const { return isPlayer ? initialPositionPlayer : initialPositionCpu; }
+  const ComboClass& Combo(bool isPlayer) const { return sideOf(isPlayer).combo; }
+  eng::Vec2 CeilingGoal(bool isPlayer) const { return sideOf(isPlayer).ceilingGoal; }
+  eng::Vec2 CeilingStart(bool isPlayer) const { return sideOf(isPlayer).ceilingStart; }
   // For tests that place a level on purpose.
   void SetCpuNowLvForTest(int lv) { CpuNowLv = lv; }
   void SetItemCountForTest(int n) { ItemCount = n; }
