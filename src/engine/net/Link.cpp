@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Assert.hpp"
+#include "engine/net/internal/EnetMemory.hpp"
 
 namespace eng::net {
 
@@ -30,6 +31,7 @@ LinkEvent Link::Poll() { return {}; }
 void Link::Send(std::span<const std::uint8_t>) {}
 void Link::Close() {}
 LinkTraffic Link::traffic() const { return {}; }
+std::uint64_t Link::heapCalls() { return 0; }
 void Link::Release() {}
 
 #else
@@ -38,7 +40,12 @@ namespace {
 
 bool StartEnet(std::string& error) {
   // Once a process; ENet holds nothing that needs taking down before exit.
-  static const bool started = enet_initialize() == 0;
+  static const bool started = [] {
+    ENetCallbacks memory{};
+    memory.malloc = detail::EnetAllocate;
+    memory.free = detail::EnetFree;
+    return enet_initialize_with_callbacks(ENET_VERSION, &memory) == 0;
+  }();
   if (!started) error = "the network library could not start";
   return started;
 }
@@ -139,6 +146,8 @@ void Link::Send(std::span<const std::uint8_t> packet) {
 void Link::Close() {
   if (peer_ != nullptr) enet_peer_disconnect_later(peer_, 0);
 }
+
+std::uint64_t Link::heapCalls() { return detail::EnetHeapCalls(); }
 
 LinkTraffic Link::traffic() const {
   // ENet counts in 32 bits: 4 GB, some months of play at a few kilobytes a second.

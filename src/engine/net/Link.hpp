@@ -61,15 +61,19 @@ class Link {
   // Closes the link once what is queued has gone out (keep polling for it to go).
   void Close();
   LinkTraffic traffic() const;
+  // The heap calls ENet's memory has made in this process: blocks ENet frees are kept and handed out again,
+  // so this stops growing once a session has warmed up.
+  static std::uint64_t heapCalls();
 
  private:
   explicit Link(_ENetHost* host) : host_(host) {}
   void Release();
 
-  _ENetHost* host_;
+  // (The browser build, which has no ENet, leaves the fields unused.)
+  [[maybe_unused]] _ENetHost* host_;
   _ENetPeer* peer_ = nullptr;
-  _ENetPacket* held_ = nullptr;  // the packet the last Received points into
-  bool closedOnce_ = false;      // the one peer has come and gone: later ones are turned away
+  [[maybe_unused]] _ENetPacket* held_ = nullptr;  // the packet the last Received points into
+  [[maybe_unused]] bool closedOnce_ = false;      // the one peer has come and gone: later ones are turned away
 };
 
 }  // namespace eng::net
