@@ -8,6 +8,8 @@
 // silence and sends what is due; nothing blocks. Each frame the game fills the open input slots (Submit),
 // runs frame() once Ready() with Inputs(), and Advance()s, handing in a checksum on every 75th frame. A
 // frame whose remote input is late is not run: the game waits (Ready() stays false) instead of guessing.
+// After such a wait, a paced loop counts the next frame's time from the frame that waited: keeping its old
+// schedule would wait again every frame, and catching up would run into the next wait (bench_net shows it).
 // The input delay follows the round trip, decided by the host and applied on the same frame on both sides
 // (see Lockstep). Pausing travels as a mark with a side's input, so both sides see who paused on the same
 // frame. docs/network.md describes the protocol.
