@@ -44,6 +44,7 @@ struct Player {
   std::vector<std::vector<std::uint8_t>> inputs[2];  // each side's bytes, frame by frame
   std::vector<int> delays;
   std::vector<std::uint32_t> pausedAt[2];
+  std::vector<bool> guestPaused;                // after each frame
   std::optional<std::uint32_t> skewChecksumAt;  // this side's checksum differs from that frame on
 
   static std::vector<std::uint8_t> InputOf(int side, int k) {
@@ -84,6 +85,7 @@ struct Player {
       if (skewChecksumAt && in.frame >= *skewChecksumAt) *sum ^= 1;
     }
     session->Advance(sum);
+    guestPaused.push_back(session->paused(kGuestSide));
     return true;
   }
 };
@@ -180,6 +182,12 @@ TEST_F(SessionTest, BothSidesRunEveryFrameWithTheSameInputs) {
   EXPECT_EQ(std::vector<std::string>(recordedLines.begin(), recordedLines.begin() + 3000),
             std::vector<std::string>(guest.frames.begin(), guest.frames.begin() + 3000));
   EXPECT_FALSE(host.pausedAt[kGuestSide].empty());
+  // Who is paused, frame by frame, is the same on both sides: on from a paused mark up to a resumed one.
+  ASSERT_GE(guest.guestPaused.size(), 3000u);
+  EXPECT_EQ(std::vector<bool>(host.guestPaused.begin(), host.guestPaused.begin() + 3000),
+            std::vector<bool>(guest.guestPaused.begin(), guest.guestPaused.begin() + 3000));
+  EXPECT_TRUE(host.guestPaused[host.pausedAt[kGuestSide][0]]);
+  EXPECT_FALSE(host.guestPaused[host.pausedAt[kGuestSide][0] + 1]);
   EXPECT_EQ(std::vector<std::uint32_t>(host.pausedAt[kGuestSide].begin(), host.pausedAt[kGuestSide].begin() + 20),
             std::vector<std::uint32_t>(guest.pausedAt[kGuestSide].begin(), guest.pausedAt[kGuestSide].begin() + 20));
 }
