@@ -21,23 +21,16 @@ constexpr const char* kWindowWidth = "WindowWidth";
 constexpr const char* kWindowHeight = "WindowHeight";
 constexpr const char* kFullscreen = "WindowFullscreen";
 
-// Held, or let go within this frame: on a slow frame the whole Alt+Enter chord, Alt's release included, can
-// arrive at once, and Alt was held when Enter went down.
-bool AltHeld(const eng::InputSystem& in) {
-  return in.GetKey(SDLK_LALT) || in.GetKey(SDLK_RALT) || in.GetKeyUp(SDLK_LALT) || in.GetKeyUp(SDLK_RALT);
-}
-bool ModifierHeld(const eng::InputSystem& in) {
-  return AltHeld(in) || in.GetKey(SDLK_LCTRL) || in.GetKey(SDLK_RCTRL) || in.GetKey(SDLK_LGUI) || in.GetKey(SDLK_RGUI);
-}
-
 }  // namespace
 
 void DesktopKeys::Frame(eng::Engine&) {
   eng::InputSystem& input = eng::InputSystem::Get();
   eng::Renderer* renderer = eng::Renderer::TryGet();
 
-  const bool enter = input.GetKeyDown(SDLK_RETURN) || input.GetKeyDown(SDLK_KP_ENTER);
-  if (input.GetKeyDown(SDLK_F11) || (enter && AltHeld(input))) {
+  // Whether Alt was held is decided at the moment Enter went down: on a slow frame the whole chord, Alt's
+  // release included, can arrive at once.
+  const bool altEnter = input.GetKeyDownWithAlt(SDLK_RETURN) || input.GetKeyDownWithAlt(SDLK_KP_ENTER);
+  if (input.GetKeyDown(SDLK_F11) || altEnter) {
     // Alt+Enter belongs to the window: the piece and the panels never see this Enter.
     input.SwallowKey(SDLK_RETURN);
     input.SwallowKey(SDLK_KP_ENTER);
@@ -46,7 +39,7 @@ void DesktopKeys::Frame(eng::Engine&) {
       SaveWindow();
     }
   }
-  if (input.GetKeyDown(SDLK_m) && !ModifierHeld(input)) sound::ToggleMute();
+  if (input.GetKeyDown(SDLK_m) && !input.GetKeyDownWithModifier(SDLK_m)) sound::ToggleMute();
   const bool minimised =
       renderer && renderer->window() && (SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_MINIMIZED) != 0;
   if (minimised != minimised_) {

@@ -13,6 +13,8 @@
 #include "engine/input/Input.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/ui/FocusNavigator.hpp"
+#include "game/match/Circle.hpp"
+#include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
 namespace mergeduel {
@@ -77,6 +79,57 @@ TEST_F(DesktopKeysTest, AltEnterPressesNothingButEnterPressesTheFocusedButton) {
   Tap(SDLK_RETURN);
   Step(10);
   EXPECT_TRUE(SoloPanelOpen()) << "Enter alone presses the button in the ring";
+}
+
+TEST_F(DesktopKeysTest, WhatWasHeldWhenAKeyWentDownDecidesNotTheWholeFrame) {
+  LoadScene("LobbyScene");
+  Step();
+  auto& input = eng::InputSystem::Get();
+  // Alt let go before M went down, within one frame: M alone, so it mutes.
+  input.InjectKey(SDLK_LALT, true);
+  Step();
+  input.InjectKey(SDLK_LALT, false);
+  input.InjectKey(SDLK_m, true);
+  Step();
+  input.InjectKey(SDLK_m, false);
+  Step();
+  EXPECT_TRUE(eng::AudioManager::Get().muted()) << "M after Alt's release";
+  // Ctrl held from an earlier frame: Ctrl+M is not the mute key.
+  input.InjectKey(SDLK_LCTRL, true);
+  Step();
+  Tap(SDLK_m);
+  input.InjectKey(SDLK_LCTRL, false);
+  Step();
+  EXPECT_TRUE(eng::AudioManager::Get().muted()) << "Ctrl+M left the sound as it was";
+}
+
+TEST_F(DesktopKeysTest, AnAltEnterWithinOneFrameDoesNotDropTheHeldPiece) {
+  LoadScene("NormalGameScene");
+  auto* lm = LogicManager::Instance();
+  ASSERT_NE(lm, nullptr);
+  Circle* piece = nullptr;
+  for (int i = 0; i < 300 && !(piece && piece->IsSetup); ++i) {
+    Step();
+    piece = lm->LastCircle.get();
+  }
+  ASSERT_TRUE(piece && piece->IsSetup);
+  auto& input = eng::InputSystem::Get();
+  input.InjectKey(SDLK_LEFT, true);  // the keys pick the piece up
+  Step(5);
+  input.InjectKey(SDLK_LEFT, false);
+  Step();
+  ASSERT_TRUE(piece->IsDrag);
+
+  input.InjectKey(SDLK_LALT, true);
+  input.InjectKey(SDLK_RETURN, true);
+  input.InjectKey(SDLK_LALT, false);
+  input.InjectKey(SDLK_RETURN, false);
+  Step(5);
+  EXPECT_TRUE(piece->IsDrag) << "the window took the Enter, its release included";
+
+  Tap(SDLK_RETURN);
+  Step(5);
+  EXPECT_FALSE(piece->IsDrag) << "Enter alone drops it";
 }
 
 // The placement as the settings file holds it: X, Y, width, height, fullscreen (-1 for a missing key).

@@ -58,6 +58,8 @@ void InputSystem::Frame(Engine&) {
   events_.clear();
   keysDown_.clear();
   keysUp_.clear();
+  keysDownWithAlt_.clear();
+  keysDownWithModifier_.clear();
   padDown_.fill(false);
   padUp_.fill(false);
   downThisFrame_ = upThisFrame_ = false;
@@ -176,7 +178,15 @@ void InputSystem::PointerUpAt(Vec2 p) {
 
 void InputSystem::Key(SDL_Keycode key, bool down) {
   if (down) {
-    if (keysHeld_.insert(key).second) keysDown_.insert(key);
+    if (keysHeld_.insert(key).second) {
+      keysDown_.insert(key);
+      const bool alt = keysHeld_.count(SDLK_LALT) != 0 || keysHeld_.count(SDLK_RALT) != 0;
+      if (alt) keysDownWithAlt_.insert(key);
+      if (alt || keysHeld_.count(SDLK_LCTRL) != 0 || keysHeld_.count(SDLK_RCTRL) != 0 ||
+          keysHeld_.count(SDLK_LGUI) != 0 || keysHeld_.count(SDLK_RGUI) != 0) {
+        keysDownWithModifier_.insert(key);
+      }
+    }
   } else if (keysHeld_.erase(key) != 0) {
     keysUp_.insert(key);
   }
@@ -209,6 +219,9 @@ float InputSystem::GetPadAxis(SDL_GameControllerAxis axis) const {
 void InputSystem::SwallowKey(SDL_Keycode key) {
   keysHeld_.erase(key);
   keysDown_.erase(key);
+  keysUp_.erase(key);  // a press and release within the frame: its release is taken too
+  keysDownWithAlt_.erase(key);
+  keysDownWithModifier_.erase(key);
 }
 
 void InputSystem::ReleaseEverything() {

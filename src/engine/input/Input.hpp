@@ -126,6 +126,11 @@ class InputSystem : public System {
   bool GetKey(SDL_Keycode key) const { return keysHeld_.count(key) != 0; }
   bool GetKeyDown(SDL_Keycode key) const { return keysDown_.count(key) != 0; }
   bool GetKeyUp(SDL_Keycode key) const { return keysUp_.count(key) != 0; }
+  // Whether `key` went down this frame while Alt was held, or while any of Alt, Ctrl and the system key was
+  // held: at the moment of that press, in the order the frame's events came, so Alt let go before Enter
+  // went down does not make Alt+Enter, however slow the frame.
+  bool GetKeyDownWithAlt(SDL_Keycode key) const { return keysDownWithAlt_.count(key) != 0; }
+  bool GetKeyDownWithModifier(SDL_Keycode key) const { return keysDownWithModifier_.count(key) != 0; }
   // Takes a held key away from the game until it is pressed again: its down this frame and its later up
   // are not seen (Alt+Enter belongs to the window, not to the piece).
   void SwallowKey(SDL_Keycode key);
@@ -185,6 +190,7 @@ class InputSystem : public System {
   bool navigatingByKeys_ = false;
   bool focusLostThisFrame_ = false;
   std::set<SDL_Keycode> keysHeld_, keysDown_, keysUp_;
+  std::set<SDL_Keycode> keysDownWithAlt_, keysDownWithModifier_;
   std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld_{}, padDown_{}, padUp_{};
   std::array<int, SDL_CONTROLLER_AXIS_MAX> padAxes_{};
   std::vector<SDL_GameController*> pads_;
