@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/Options.hpp"
+#include "engine/core/Escape.hpp"
 #include "game/art/AppIcon.hpp"
 #include "lab/CommandWords.hpp"
 
@@ -37,21 +38,24 @@ int RunIcon(const std::vector<std::string>& args) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "mergeduel icon: %s; run with --help for the flags\n", FirstLine(e.what()).c_str());
+    std::fprintf(stderr, "mergeduel icon: %s; run with --help for the flags\n",
+                 eng::OneLine(FirstLine(e.what())).c_str());
     return 2;
   }
   const int side = static_cast<int>(std::min<unsigned long long>(std::stoull(size), kLargestIcon + 1ULL));
   std::string ext = std::filesystem::path(output).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (side > kLargestIcon || (ext != ".png" && ext != ".svg")) {
-    std::fprintf(stderr, "mergeduel icon: %s; run with --help for the flags\n",
-                 side > kLargestIcon ? fmt::format("--size: {} is larger than {}", size, kLargestIcon).c_str()
-                                     : fmt::format("--output: \"{}\" must end in .png or .svg", output).c_str());
+    const std::string why = side > kLargestIcon
+                                ? fmt::format("--size: {} is larger than {}", size, kLargestIcon)
+                                : fmt::format("--output: {} must end in .png or .svg", eng::Quoted(output));
+    std::fprintf(stderr, "mergeduel icon: %s; run with --help for the flags\n", eng::OneLine(why).c_str());
     return 2;
   }
   std::string error;
   if (!WriteIcon(output, side, error)) {
-    std::fprintf(stderr, "mergeduel icon: could not write %s (%s)\n", output.c_str(), error.c_str());
+    std::fprintf(stderr, "mergeduel icon: could not write %s (%s)\n", eng::Quoted(output).c_str(),
+                 eng::OneLine(error).c_str());
     return 1;
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/Escape.hpp"
 #include "engine/core/Log.hpp"
 #include "lab/CommandWords.hpp"
 #include "lab/LabPlot.hpp"
@@ -221,7 +222,7 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
       std::fputs(out.c_str(), stdout);
       return 0;
     case LabParse::ExitError:
-      std::fprintf(stderr, "mergeduel lab: %s\n", error.c_str());
+      std::fprintf(stderr, "mergeduel lab: %s\n", eng::OneLine(error).c_str());
       return 2;
     case LabParse::Run:
       break;
@@ -235,7 +236,7 @@ int RunLab(const std::filesystem::path& program, const std::vector<std::string>&
       std::printf("%s\n", FormatRecord(record).c_str());
       return 0;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "mergeduel lab: %s\n", e.what());
+      std::fprintf(stderr, "mergeduel lab: %s\n", eng::OneLine(e.what()).c_str());
       return 1;
     }
   }

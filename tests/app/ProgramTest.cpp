@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -187,6 +188,16 @@ TEST_F(ProgramTest, TheIconCommandWritesThePngOrSvgAskedFor) {
     EXPECT_NE(r.err.find("run with --help"), std::string::npos) << r.err;
   }
   EXPECT_EQ(Run("icon --output no/such/dir/a.png").status, 1);
+
+  // A name with a line break and an escape byte is quoted with escapes: the message stays one line.
+  const std::string odd[] = {R"x("$(printf 'a\nb\033[31m.jpg')")x", R"x("$(printf 'no/such\n\033/a.png')")x"};
+  for (const std::string& output : odd) {
+    const Result r = Run("icon --size 16 --output " + output);
+    EXPECT_NE(r.status, 0) << output;
+    EXPECT_EQ(r.err.find('\033'), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("\\x1B"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(ProgramTest, AFailedWriteOrTapExitsWithOneAndSaysWhyEvenWithTheLogOff) {
