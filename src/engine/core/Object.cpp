@@ -103,7 +103,7 @@ GameObject::GameObject(Scene& scene, std::string name, std::uint64_t id)
 
 GameObject::~GameObject() = default;
 
-#ifndef NDEBUG
+#if MERGEDUEL_ASSERTS
 bool GameObject::activeInHierarchy() const {
   bool walked = true;
   for (const GameObject* g = this; g; g = g->parent_) walked = walked && g->activeSelf_;

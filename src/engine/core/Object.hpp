@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Math.hpp"
 
 namespace eng {
@@ -234,10 +235,10 @@ class GameObject final : public Object {
 
   bool activeSelf() const { return activeSelf_; }
   // This object and all its parents are active (kept up to date by SetActive and SetParent).
-#ifdef NDEBUG
-  bool activeInHierarchy() const { return activeInHierarchy_; }
-#else
+#if MERGEDUEL_ASSERTS
   bool activeInHierarchy() const;  // checks the kept flag against the parent chain
+#else
+  bool activeInHierarchy() const { return activeInHierarchy_; }
 #endif
   void SetActive(bool active);
 

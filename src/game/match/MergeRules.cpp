@@ -77,7 +77,7 @@ void DropOffBoard(Group& group, const Circle* own) {
 }
 
 void AssertOnBoard([[maybe_unused]] const Group& group) {
-#ifndef NDEBUG
+#if MERGEDUEL_ASSERTS
   for (const Circle* c : group) MD_ASSERT(c->OnBoard(), "a merge handles only pieces on the board");
 #endif
 }
