@@ -65,7 +65,8 @@ class PhysicsWorld : public System {
   b2World& world(int index = 0);
   int worldCount() const { return static_cast<int>(spaces_.size()); }
 
-  // Threads that step the worlds, the main thread's included (at most one a world that holds bodies).
+  // Threads that step the worlds, the main thread's included (at most one a world that holds bodies, and one
+  // in all while the second busiest world has few contacts).
   int threads() const { return threads_; }
   void SetThreads(int threads);
 
@@ -80,8 +81,10 @@ class PhysicsWorld : public System {
   void SyncTransforms();
   // Pairs touching after the last step, triggers included, in every world.
   std::size_t touchingPairCount() const;
-  // Fixed steps run since the world was made.
+  // Fixed steps run since the world was made, and those of them that stepped worlds on several threads
+  // (only worlds with enough contacts are worth it).
   std::uint64_t stepCount() const { return stepCount_; }
+  std::uint64_t threadedSteps() const { return threadedSteps_; }
 
  private:
   friend class Rigidbody2D;
@@ -113,6 +116,7 @@ class PhysicsWorld : public System {
   int threads_ = 1;
   double accumulator_ = 0.0;
   std::uint64_t stepCount_ = 0;
+  std::uint64_t threadedSteps_ = 0;
   std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // Transform::editCount() at the end of the last sync
   bool queriesHitTriggers_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -14,9 +15,9 @@ namespace eng {
 
 namespace {
 
-// About 100 µs of waiting before a thread sleeps: longer than a headless frame, far shorter than a
-// window's.
-constexpr int kSpins = 4000;
+// How long a thread waits awake before it sleeps: longer than a few headless frames, far shorter than a
+// window's frame.
+constexpr auto kSpin = std::chrono::microseconds(300);
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -28,10 +29,12 @@ void Relax() {
 
 // Waits until `value` differs from `seen` and returns the new value.
 std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& value, std::uint32_t seen) {
-  for (int i = 0; i < kSpins; ++i) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1;; ++i) {
     const std::uint32_t now = value.load(std::memory_order_acquire);
     if (now != seen) return now;
     Relax();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
   }
   for (;;) {
     value.wait(seen, std::memory_order_acquire);
@@ -42,24 +45,30 @@ std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& value, std::uint32_t
 
 }  // namespace
 
+// One job at a time. The caller opens job n by setting `ticket` to 2n; whoever turns it to 2n + 1 first runs
+// it: the thread when it wakes in time, else the caller once its own work is done, so that a thread the
+// system is slow to wake never makes a step wait (the step then runs as on one thread).
 struct StepThreads::Worker {
-  // The caller writes the job, then bumps `handed`; the thread runs it and sets `done` to the same count.
-  std::atomic<std::uint32_t> handed{0};
-  std::atomic<std::uint32_t> done{0};
+  std::atomic<std::uint32_t> ticket{1};
+  std::atomic<std::uint32_t> finished{0};  // n once the thread has run job n
   Job job = nullptr;
   void* context = nullptr;
   std::size_t index = 0;
-  bool stopping = false;
+  std::atomic<bool> stopping{false};
   std::thread thread;
 
+  bool Claim(std::uint32_t open) { return ticket.compare_exchange_strong(open, open + 1, std::memory_order_acquire); }
+
   void Loop() {
-    std::uint32_t seen = 0;
+    std::uint32_t seen = ticket.load(std::memory_order_acquire);
     for (;;) {
-      seen = AwaitChange(handed, seen);
-      if (stopping) return;
+      seen = AwaitChange(ticket, seen);
+      if (stopping.load(std::memory_order_acquire)) return;
+      if (seen % 2 != 0 || !Claim(seen)) continue;  // taken by the caller already
       job(context, index);
-      done.store(seen, std::memory_order_release);
-      done.notify_one();
+      finished.store(seen / 2, std::memory_order_release);
+      finished.notify_one();
+      seen += 1;
     }
   }
 };
@@ -68,9 +77,9 @@ StepThreads::StepThreads() = default;
 
 StepThreads::~StepThreads() {
   for (const auto& w : workers_) {
-    w->stopping = true;
-    w->handed.fetch_add(1, std::memory_order_release);
-    w->handed.notify_one();
+    w->stopping.store(true, std::memory_order_release);
+    w->ticket.fetch_add(2, std::memory_order_release);
+    w->ticket.notify_one();
   }
   for (const auto& w : workers_) w->thread.join();
 }
@@ -97,18 +106,24 @@ void StepThreads::Run(std::size_t count, std::size_t threads, Job job, void* con
   const std::size_t used = std::min(helpers, workers_.size());
   for (std::size_t k = 0; k < used; ++k) {
     Worker& w = *workers_[k];
+    // The last job is over (the caller ran it or waited for it): its ticket is odd.
     w.job = job;
     w.context = context;
     w.index = k + 1;
-    w.handed.fetch_add(1, std::memory_order_release);
-    w.handed.notify_one();
+    w.ticket.fetch_add(1, std::memory_order_release);
+    w.ticket.notify_one();
   }
   if (count > 0) job(context, 0);
   for (std::size_t i = used + 1; i < count; ++i) job(context, i);
   for (std::size_t k = 0; k < used; ++k) {
     Worker& w = *workers_[k];
-    const std::uint32_t handed = w.handed.load(std::memory_order_relaxed);
-    for (std::uint32_t d = w.done.load(std::memory_order_acquire); d != handed;) d = AwaitChange(w.done, d);
+    const std::uint32_t open = w.ticket.load(std::memory_order_relaxed);
+    if (open % 2 == 0 && w.Claim(open)) {
+      job(context, k + 1);
+      continue;
+    }
+    const std::uint32_t n = open / 2;
+    for (std::uint32_t f = w.finished.load(std::memory_order_acquire); f != n;) f = AwaitChange(w.finished, f);
   }
 }
 

@@ -111,3 +111,48 @@ TEST_F(WorldsTest, ARaySeesEveryWorldAndTheNearerHitWins) {
 }
 
 }  // namespace
+
+// Two piles, one a world, big enough to be stepped on threads: one thread or four, the same run to the bit.
+TEST_F(WorldsTest, OneThreadAndSeveralGiveTheSameRun) {
+  struct Run {
+    std::vector<float> poses;
+    std::vector<std::string> lines;
+    std::uint64_t threaded = 0;
+  };
+  const auto play = [this](int threads) {
+    TearDown();
+    SetUp();
+    log.clear();
+    world().SetThreads(threads);
+    std::vector<eng::GameObject*> balls;
+    for (int w = 0; w < 2; ++w) {
+      const float x = 10.0f * static_cast<float>(w);
+      FloorIn(w, "floor", {x, 4});
+      FloorIn(w, "left", {x - 2.0f, 0})->transform().SetRotation(90.0f);
+      FloorIn(w, "right", {x + 2.0f, 0})->transform().SetRotation(90.0f);
+      for (int i = 0; i < 90; ++i) {
+        eng::GameObject* b =
+            BallIn(w, "b" + std::to_string(i), {x - 1.3f + 0.3f * static_cast<float>(i % 9), 3.2f - 0.3f * (i / 9)});
+        b->GetComponent<eng::CircleCollider2D>()->SetRadius(0.16f);
+        balls.push_back(b);
+      }
+    }
+    StepPhysics(200);
+    Run run;
+    for (eng::GameObject* b : balls) {
+      run.poses.push_back(b->transform().position().x);
+      run.poses.push_back(b->transform().position().y);
+      run.poses.push_back(b->transform().rotation());
+    }
+    run.lines = AllLines();
+    run.threaded = world().threadedSteps();
+    return run;
+  };
+  const Run one = play(1);
+  const Run four = play(4);
+  EXPECT_EQ(one.threaded, 0u);
+  EXPECT_GT(four.threaded, 100u) << "the piles were stepped side by side";
+  EXPECT_EQ(one.poses, four.poses);
+  EXPECT_EQ(one.lines, four.lines);
+  EXPECT_GT(one.lines.size(), 10000u);
+}
