@@ -49,7 +49,7 @@ std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& value, std::uint32_t
 // it: the thread when it wakes in time, else the caller once its own work is done, so that a thread the
 // system is slow to wake never makes a step wait (the step then runs as on one thread).
 struct StepThreads::Worker {
-  std::atomic<std::uint32_t> ticket{1};
+  std::atomic<std::uint32_t> ticket{1};    // odd: no job open
   std::atomic<std::uint32_t> finished{0};  // n once the thread has run job n
   Job job = nullptr;
   void* context = nullptr;
@@ -60,7 +60,9 @@ struct StepThreads::Worker {
   bool Claim(std::uint32_t open) { return ticket.compare_exchange_strong(open, open + 1, std::memory_order_acquire); }
 
   void Loop() {
-    std::uint32_t seen = ticket.load(std::memory_order_acquire);
+    // From the first value, not the current one: a thread that starts late still sees what it missed, the
+    // call to stop included.
+    std::uint32_t seen = 1;
     for (;;) {
       seen = AwaitChange(ticket, seen);
       if (stopping.load(std::memory_order_acquire)) return;
