@@ -183,6 +183,8 @@ void PhysicsWorld::Step(Engine& engine) {
   for (std::size_t i = 0; i < count; ++i) stepping_[i]->contacts->DeliverStep();
 }
 
+// Runs on a step thread: it touches its own world, the bodies' objects' poses and that world's tracker only.
+// (Box2D's own call counters, b2_gjkCalls and b2_toiCalls, are globals every world bumps; nothing reads them.)
 void PhysicsWorld::StepSpace(void* self, std::size_t index) {
   Space& space = *static_cast<PhysicsWorld*>(self)->stepping_[index];
   Sync(space);
