@@ -13,6 +13,19 @@
 
 namespace eng {
 
+#ifdef __EMSCRIPTEN__
+
+// The browser build has no threads: every job runs on the caller, in index order.
+struct StepThreads::Worker {};
+StepThreads::StepThreads() = default;
+StepThreads::~StepThreads() = default;
+void StepThreads::Start(std::size_t) {}
+void StepThreads::Run(std::size_t count, std::size_t, Job job, void* context) {
+  for (std::size_t i = 0; i < count; ++i) job(context, i);
+}
+
+#else
+
 namespace {
 
 // How long a thread waits awake before it sleeps: longer than a few headless frames, far shorter than a
@@ -100,9 +113,6 @@ void StepThreads::Start(std::size_t wanted) {
 }
 
 void StepThreads::Run(std::size_t count, std::size_t threads, Job job, void* context) {
-#ifdef __EMSCRIPTEN__
-  threads = 1;  // the browser build has no threads
-#endif
   const std::size_t helpers = std::min(count, std::max<std::size_t>(threads, 1)) - (count > 0 ? 1 : 0);
   if (helpers > workers_.size()) Start(helpers);
   const std::size_t used = std::min(helpers, workers_.size());
@@ -128,5 +138,7 @@ void StepThreads::Run(std::size_t count, std::size_t threads, Job job, void* con
     for (std::uint32_t f = w.finished.load(std::memory_order_acquire); f != n;) f = AwaitChange(w.finished, f);
   }
 }
+
+#endif
 
 }  // namespace eng
