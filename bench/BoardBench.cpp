@@ -2,17 +2,24 @@
 // pile that falls asleep times nothing), one fixed step per frame, against a bare b2World holding copies of
 // the very same bodies, stepped in the same run. Compare BM_GameBoard/N with BM_BareBox2D/N; "awake" is how
 // many bodies were awake at the end, "heap_calls" the program's and SDL's heap calls per frame. The duel
-// likewise: BM_VersusFrame/80 (80 pieces on each board) beside BM_VersusBareBox2D/80, and BM_VersusWorldAlone/80
-// (the duel's own world stepped without the engine).
+// likewise: BM_VersusFrame/80 (80 pieces on each board, each board in a world of its own, the two stepped side
+// by side) beside BM_VersusBareBox2D/80 (bare copies of the two worlds, stepped side by side the same way),
+// BM_VersusBareOneWorld/80 (both boards' bodies in one bare world on one thread) and BM_VersusWorldAlone/80
+// (the duel's own worlds stepped without the engine). BM_AutoPlayFrame is auto-play as it plays, seeded,
+// frame after frame; after each frame a bare copy of both boards in one world on one thread is stepped as
+// often as the frame stepped, and `ratio` is the game's frames over those bare steps.
 // Run the optimised build: build/release/bench/bench_board.
 
 #include <box2d/box2d.h>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchBoard.hpp"
 #include "bench/HeapCount.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/StepThreads.hpp"
 
 namespace {
 
@@ -35,9 +42,14 @@ int AwakeBodies(b2World& world) {
   return awake;
 }
 
-// Every body of `from` with its shapes, pose, velocity, mass and material, in a world with nothing else.
-std::unique_ptr<b2World> CopyBodies(b2World& from) {
-  auto world = std::make_unique<b2World>(from.GetGravity());
+int AwakeBodies(eng::PhysicsWorld& physics) {
+  int awake = 0;
+  for (int w = 0; w < physics.worldCount(); ++w) awake += AwakeBodies(physics.world(w));
+  return awake;
+}
+
+// Every body of `from` with its shapes, pose, velocity, mass and material, added to `to`.
+void CopyBodies(b2World& from, b2World& to) {
   for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
     b2BodyDef def;
     def.type = b->GetType();
@@ -53,7 +65,7 @@ std::unique_ptr<b2World> CopyBodies(b2World& from) {
     def.bullet = b->IsBullet();
     def.enabled = b->IsEnabled();
     def.gravityScale = b->GetGravityScale();
-    b2Body* copy = world->CreateBody(&def);
+    b2Body* copy = to.CreateBody(&def);
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
       b2FixtureDef fd;
       fd.shape = f->GetShape();
@@ -71,8 +83,27 @@ std::unique_ptr<b2World> CopyBodies(b2World& from) {
       copy->SetMassData(&mass);
     }
   }
-  return world;
 }
+
+// Bare copies of the game's worlds: one each, or all of them in one.
+std::vector<std::unique_ptr<b2World>> CopyWorlds(eng::PhysicsWorld& physics, bool oneWorld) {
+  std::vector<std::unique_ptr<b2World>> worlds;
+  for (int w = 0; w < physics.worldCount(); ++w) {
+    if (physics.world(w).GetBodyCount() == 0) continue;
+    if (!oneWorld || worlds.empty()) worlds.push_back(std::make_unique<b2World>(physics.world(w).GetGravity()));
+    CopyBodies(physics.world(w), *worlds.back());
+  }
+  return worlds;
+}
+
+// Steps bare worlds as the engine steps its own: side by side on threads kept for it, as many as it uses.
+struct BareSteps {
+  std::vector<std::unique_ptr<b2World>>* worlds = nullptr;
+  eng::StepThreads threads;
+
+  static void StepOne(void* self, std::size_t i) { (*static_cast<BareSteps*>(self)->worlds)[i]->Step(kStep, 8, 3); }
+  void Step(std::size_t threadCount) { threads.Run(worlds->size(), threadCount, &StepOne, this); }
+};
 
 // Whole frames of the settled scene, one fixed step each.
 void TimeFrames(benchmark::State& state, eng::Engine& engine, mergeduel::LogicManager& lm) {
@@ -84,19 +115,28 @@ void TimeFrames(benchmark::State& state, eng::Engine& engine, mergeduel::LogicMa
       benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
   state.counters["steps"] =
       benchmark::Counter(static_cast<double>(physics.stepCount() - steps), benchmark::Counter::kAvgIterations);
-  state.counters["awake"] = AwakeBodies(physics.world());
+  state.counters["awake"] = AwakeBodies(physics);
   state.counters["pairs"] = static_cast<double>(physics.touchingPairCount());
   state.counters["pieces"] = static_cast<double>(lm.circlePool->ActiveInstances("Circle").size());
+  state.counters["threads"] = physics.threads();
 }
 
-// Steps of a bare b2World holding copies of the settled scene's bodies.
-void TimeBareSteps(benchmark::State& state) {
-  std::unique_ptr<b2World> world = CopyBodies(eng::PhysicsWorld::Get().world());
+// Steps of bare b2Worlds holding copies of the settled scene's bodies: a copy of each of the game's worlds
+// stepped the way the engine steps them, or all of them in one world on one thread.
+void TimeBareSteps(benchmark::State& state, bool oneWorld = false) {
+  eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
+  std::vector<std::unique_ptr<b2World>> worlds = CopyWorlds(physics, oneWorld);
+  BareSteps bare;
+  bare.worlds = &worlds;
+  const std::size_t threads = oneWorld ? 1 : static_cast<std::size_t>(physics.threads());
   const std::uint64_t before = bench::HeapCalls();
-  for (auto _ : state) world->Step(kStep, 8, 3);
+  for (auto _ : state) bare.Step(threads);
   state.counters["heap_calls"] =
       benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
-  state.counters["awake"] = AwakeBodies(*world);
+  int awake = 0;
+  for (const auto& w : worlds) awake += AwakeBodies(*w);
+  state.counters["awake"] = awake;
+  state.counters["worlds"] = static_cast<double>(worlds.size());
 }
 
 void BM_GameBoard(benchmark::State& state) {
@@ -146,16 +186,70 @@ void BM_VersusBareBox2D(benchmark::State& state) {
   TimeBareSteps(state);
 }
 
-// The duel's own b2World stepped alone, none of the engine's work around it: what is left between this and
-// BM_VersusBareBox2D is Box2D on the game world's memory (its bodies, fixtures and contacts made over time
-// rather than all at once), not the game's code.
+void BM_VersusBareOneWorld(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  AwakeDuel(*engine, static_cast<int>(state.range(0)));
+  TimeBareSteps(state, true);
+}
+
+// The duel's own b2Worlds stepped alone, side by side as the engine does, none of the engine's work around
+// them: what is left between this and BM_VersusBareBox2D is Box2D on the game worlds' memory (their bodies,
+// fixtures and contacts made over time rather than all at once), not the game's code.
 void BM_VersusWorldAlone(benchmark::State& state) {
   auto engine = bench::MakeEngine();
   AwakeDuel(*engine, static_cast<int>(state.range(0)));
-  b2World& world = eng::PhysicsWorld::Get().world();
-  world.SetContactListener(nullptr);  // the engine's tracker is not stepped here
-  for (auto _ : state) world.Step(kStep, 8, 3);
-  state.counters["awake"] = AwakeBodies(world);
+  eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
+  std::vector<b2World*> own;
+  for (int w = 0; w < physics.worldCount(); ++w) {
+    if (physics.world(w).GetBodyCount() == 0) continue;
+    own.push_back(&physics.world(w));
+    own.back()->SetContactListener(nullptr);  // the engine's trackers are not stepped here
+  }
+  struct Own {
+    std::vector<b2World*>* worlds;
+    static void StepOne(void* self, std::size_t i) { (*static_cast<Own*>(self)->worlds)[i]->Step(kStep, 8, 3); }
+  } job{&own};
+  eng::StepThreads threads;
+  for (auto _ : state) threads.Run(own.size(), static_cast<std::size_t>(physics.threads()), &Own::StepOne, &job);
+  state.counters["awake"] = AwakeBodies(physics);
+}
+
+// Auto-play as it plays (seed 1, past its start), frame after frame. After each frame, untimed, both boards'
+// bodies are copied into one bare world, stepped once so that their contacts are made, and then timed for as
+// many steps as the frame took: Box2D alone on the same two boards, one world, one thread.
+void BM_AutoPlayFrame(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  auto engine = bench::MakeEngine();
+  engine->LoadSceneNow("StreamingScene");
+  for (int i = 0; i < 1500; ++i) engine->Frame(bench::kFrame);
+  eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
+  const mergeduel::LogicManager* match = mergeduel::LogicManager::Instance();
+  double game = 0.0;
+  double bare = 0.0;
+  for (auto _ : state) {
+    const std::uint64_t steps = physics.stepCount();
+    const auto start = Clock::now();
+    engine->Frame(bench::kFrame);
+    const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+    game += frame;
+    state.SetIterationTime(frame);
+    const std::uint64_t taken = physics.stepCount() - steps;
+    if (taken == 0) continue;
+    std::vector<std::unique_ptr<b2World>> one = CopyWorlds(physics, true);
+    one[0]->Step(kStep, 8, 3);
+    const auto bareStart = Clock::now();
+    for (std::uint64_t k = 0; k < taken; ++k) one[0]->Step(kStep, 8, 3);
+    bare += std::chrono::duration<double>(Clock::now() - bareStart).count();
+  }
+  if (mergeduel::LogicManager::Instance() != match || match->IsEndGame) {
+    state.SkipWithError("the match ended while timed: take fewer frames");
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["bare_one_world_us"] = bare / frames * 1e6;
+  state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
+  state.counters["threads"] = physics.threads();
+  state.counters["pieces"] =
+      static_cast<double>(mergeduel::LogicManager::Instance()->circlePool->ActiveInstances("Circle").size());
 }
 
 }  // namespace
@@ -164,6 +258,8 @@ BENCHMARK(BM_GameBoard)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBox2D)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusFrame)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusBareBox2D)->Arg(80)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VersusBareOneWorld)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusWorldAlone)->Arg(80)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoPlayFrame)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

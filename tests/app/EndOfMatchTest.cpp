@@ -156,11 +156,13 @@ class EndOfMatchTest : public test::GameFixture {
 
 TEST_F(EndOfMatchTest, AFinishedDuelAlwaysLeavesTheWayBackToTheLobby) {
   // Easy, chosen in the lobby; the player's towers by the left wall overflow the computer first, while items
-  // are offered. The rows play the same drops up to the end and then press.
+  // are offered. The rows play the same drops up to shortly before the end and then press. The drops stop
+  // 25 frames before it: a drop, the waiting piece's return, the next piece's making and its growth take up
+  // to 20 frames, so the piece the held row picks up waits by then whatever the drops' phase at the end.
   const std::string lobby = "5 tap VersusButton\n20 tap EasyButton\n";
   const auto [args, end] = EndOf("LobbyScene", lobby, {120, 140}, 940);
   ASSERT_GT(end, 0);
-  const std::string duel = lobby + Drops({120, 140}, 940, end - 9);
+  const std::string duel = lobby + Drops({120, 140}, 940, end - 25);
   const int at = end + 171;
   const std::string presses = PressesOnControls("CpuBattleGameScene", at);
   ASSERT_EQ(controls, (std::vector<std::string>{"ExitButton", "CeilingATKButton", "SizeATKButton", "CeilingDEFButton",

@@ -1,5 +1,6 @@
 // The program as a user runs it: a separate process, its exit status, its files.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/GameFixture.hpp"
 
@@ -84,6 +86,26 @@ TEST_F(ProgramTest, SameSeedAndInputGiveTheSameTrace) {
   EXPECT_GT(std::count(a.begin(), a.end(), '\n'), 10);
   EXPECT_NE(a.find("\"event\":\"drop\""), std::string::npos);
   EXPECT_EQ(a, Slurp(P("b.jsonl")));
+}
+
+// The two boards step side by side on threads: a run is the same on one thread as on several, twice over.
+TEST_F(ProgramTest, TwoBoardsRunTheSameOnOneThreadAsOnSeveral) {
+  for (const char* scene : {"CpuBattleGameScene", "StreamingScene"}) {
+    const std::string args = fmt::format("--headless --seed 12 --scene {} --frames 3000 --log-level off ", scene);
+    std::vector<std::string> traces;
+    for (const char* threads : {"1", "4", "4"}) {
+      const std::string name = fmt::format("{}-{}-{}.jsonl", scene, threads, traces.size());
+      ASSERT_EQ(Run(args + "--trace " + name + " --data-dir d" + std::to_string(traces.size()),
+                    std::string("MERGEDUEL_PHYSICS_THREADS=") + threads)
+                    .status,
+                0);
+      traces.push_back(Slurp(P(name)));
+    }
+    EXPECT_NE(traces[0].find("\"event\":\"levelup\",\"id\""), std::string::npos) << scene;
+    EXPECT_NE(traces[0].find("\"player\":false"), std::string::npos) << scene << ": the right board plays";
+    EXPECT_EQ(traces[0], traces[1]) << scene;
+    EXPECT_EQ(traces[1], traces[2]) << scene;
+  }
 }
 
 TEST_F(ProgramTest, SeedsThatDifferAbove32BitsGiveDifferentGames) {

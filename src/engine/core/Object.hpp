@@ -140,13 +140,14 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
   Transform* parent() const;
 
-  // Counts every change that may move, turn or resize something in the world (any transform's setters,
-  // reparenting, a collider's shape): equal counts mean nothing was placed anew in between.
+  // Counts every change made on this thread that may move, turn or resize something in the world (any
+  // transform's setters, reparenting, a collider's shape): equal counts mean nothing was placed anew in
+  // between. Per thread: the physics threads' writing back of simulated poses is no move by code.
   static std::uint64_t editCount() { return edits_; }
   static void NoteEdit() { ++edits_; }
 
  private:
-  inline static std::uint64_t edits_ = 0;
+  inline static thread_local std::uint64_t edits_ = 0;
   GameObject* owner_;
   Vec2 localPosition_;
   float localRotation_ = 0.0f;

@@ -28,7 +28,8 @@ struct BodyLink {
   // The body's own flags as last set here, read every step without touching the body.
   bool enabled = false;
   bool isStatic = false;
-  std::size_t slot = kNoSlot;
+  int world = 0;               // the index of the world the body was made in
+  std::size_t slot = kNoSlot;  // in that world's list
 };
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
@@ -32,6 +33,13 @@ void Collider2D::SetIsTrigger(bool trigger) {
   if (isTrigger_ == trigger) return;
   isTrigger_ = trigger;
   Rebuild();  // touching pairs end and begin again as the other kind
+}
+
+void Collider2D::SetWorldIndex(int index) {
+  MD_ASSERT(index >= 0 && index < PhysicsWorld::kMaxWorlds, "a world index is below kMaxWorlds");
+  if (index == worldIndex_) return;
+  worldIndex_ = index;
+  if (link_ == &ownBody_) Rebuild();  // a static body of its own is made again in the other world
 }
 
 void Collider2D::SetOffset(Vec2 offset) {
@@ -98,7 +106,8 @@ void Collider2D::Attach() {
     def.position.Set(t.position().x, t.position().y);
     def.angle = t.rotation() * kDegToRad;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&ownBody_);
-    ownBody_.body = world_->world().CreateBody(&def);
+    ownBody_.world = worldIndex_;
+    ownBody_.body = world_->world(worldIndex_).CreateBody(&def);
     ownBody_.owner = &gameObject();
     ownBody_.rigidbody = nullptr;
     ownBody_.enabled = true;
@@ -133,7 +142,7 @@ void Collider2D::Detach() {
   fixture_ = nullptr;
   if (link_ == &ownBody_) {
     world_->RemoveBody(ownBody_);
-    world_->world().DestroyBody(ownBody_.body);
+    world_->world(ownBody_.world).DestroyBody(ownBody_.body);
     ownBody_.body = nullptr;
   } else if (rigidbody_) {
     rigidbody_->ApplyMass();

@@ -36,6 +36,11 @@ class Collider2D : public Component {
   Vec2 offset() const { return offset_; }
   void SetOffset(Vec2 offset);
 
+  // The physics world of a collider without a Rigidbody2D on its object (see PhysicsWorld); one on a
+  // rigidbody's body is in the rigidbody's world.
+  int worldIndex() const { return worldIndex_; }
+  void SetWorldIndex(int index);
+
   Rigidbody2D* attachedRigidbody() const;
   b2Fixture* fixture() const { return fixture_; }
   // Touching now (as of the last step), triggers included.
@@ -82,6 +87,7 @@ class Collider2D : public Component {
   bool isTrigger_ = false;
   bool shapeChanged_ = false;
   bool live_ = false;  // between OnEnable and OnDisable
+  int worldIndex_ = 0;
 
   PhysicsWorld* world_ = nullptr;
   b2Fixture* fixture_ = nullptr;

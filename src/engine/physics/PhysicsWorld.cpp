@@ -2,12 +2,19 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 
 #include "engine/core/Assert.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/StepThreads.hpp"
 #include "engine/physics/internal/ContactTracker.hpp"
 
 namespace eng {
@@ -16,6 +23,8 @@ namespace {
 
 // Frame times are sums of floats; this keeps 3 frames of 1/75 s at exactly 2 steps of 0.02 s.
 constexpr double kStepSlack = 1e-6;
+// Contacts (Box2D's, touching or not) the second busiest world needs before the worlds step on threads.
+constexpr int kThreadedContacts = 200;
 // Box2D needs a finite segment; nothing in a scene is this far away.
 constexpr float kLongestRay = 1.0e4f;
 
@@ -31,7 +40,41 @@ class FixedStepScope {
   bool previous_;
 };
 
+// As many threads as cores unless MERGEDUEL_PHYSICS_THREADS says otherwise (a whole number from 1).
+int ThreadsWanted() {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const char* asked = std::getenv("MERGEDUEL_PHYSICS_THREADS");
+  if (!asked || !*asked) return cores;
+  const std::string_view text(asked);
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 1) {
+    Log::Warn("MERGEDUEL_PHYSICS_THREADS is not a whole number from 1; the worlds step on every core");
+    return cores;
+  }
+  return n;
+}
+
 }  // namespace
+
+struct PhysicsWorld::Space {
+  explicit Space(Vec2 gravity)
+      : world(std::make_unique<b2World>(b2Vec2(gravity.x, gravity.y))),
+        contacts(std::make_unique<detail::ContactTracker>()) {
+    world->SetContactListener(contacts.get());
+    bodies.reserve(256);
+    colliders.reserve(256);
+  }
+  ~Space() { world->SetContactListener(nullptr); }
+  Space(const Space&) = delete;
+  Space& operator=(const Space&) = delete;
+
+  std::unique_ptr<b2World> world;
+  std::unique_ptr<detail::ContactTracker> contacts;
+  std::vector<detail::BodyLink*> bodies;
+  std::vector<Collider2D*> colliders;
+  float stepLength = 0.0f;
+};
 
 void PhysicsWorld::SyncMaterial(Collider2D& collider) {
   const PhysicsMaterial2D& material = collider.EffectiveMaterial();
@@ -53,15 +96,25 @@ void PhysicsWorld::SyncMaterial(Collider2D& collider) {
   }
 }
 
-PhysicsWorld::PhysicsWorld()
-    : world_(std::make_unique<b2World>(b2Vec2(0.0f, 9.81f))), contacts_(std::make_unique<detail::ContactTracker>()) {
-  world_->SetContactListener(contacts_.get());
-  bodies_.reserve(256);
-  colliders_.reserve(256);
+PhysicsWorld::PhysicsWorld() : stepThreads_(std::make_unique<StepThreads>()), threads_(ThreadsWanted()) {
+  spaces_.reserve(kMaxWorlds);
+  SpaceAt(0);
 }
 
-// Components remove their bodies before the engine drops its systems; the world takes what is left.
-PhysicsWorld::~PhysicsWorld() { world_->SetContactListener(nullptr); }
+// Components remove their bodies before the engine drops its systems; the worlds take what is left. The
+// threads stop first.
+PhysicsWorld::~PhysicsWorld() { stepThreads_.reset(); }
+
+PhysicsWorld::Space& PhysicsWorld::SpaceAt(int index) {
+  MD_ASSERT(index >= 0 && index < kMaxWorlds, "a world index is below kMaxWorlds");
+  index = std::clamp(index, 0, kMaxWorlds - 1);
+  while (static_cast<int>(spaces_.size()) <= index) spaces_.push_back(std::make_unique<Space>(gravity_));
+  return *spaces_[static_cast<std::size_t>(index)];
+}
+
+b2World& PhysicsWorld::world(int index) { return *SpaceAt(index).world; }
+
+void PhysicsWorld::SetThreads(int threads) { threads_ = std::max(threads, 1); }
 
 PhysicsWorld& PhysicsWorld::Get() {
   PhysicsWorld* w = TryGet();
@@ -74,19 +127,19 @@ PhysicsWorld* PhysicsWorld::TryGet() {
   return engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
 }
 
-void PhysicsWorld::SetGravity(Vec2 gravity) { world_->SetGravity(b2Vec2(gravity.x, gravity.y)); }
-
-Vec2 PhysicsWorld::gravity() const {
-  const b2Vec2 g = world_->GetGravity();
-  return {g.x, g.y};
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+  gravity_ = gravity;
+  for (const auto& space : spaces_) space->world->SetGravity(b2Vec2(gravity.x, gravity.y));
 }
+
+Vec2 PhysicsWorld::gravity() const { return gravity_; }
 
 void PhysicsWorld::Frame(Engine& engine) {
   TimeState& time = engine.time();
   {
     // Ends caused since the last delivery (a piece despawned in a per-frame step) are heard first.
     FixedStepScope scope(time);
-    contacts_->DeliverPendingExits();
+    for (const auto& space : spaces_) space->contacts->DeliverPendingExits();
   }
   const double fixed = time.fixedDeltaTime;
   if (fixed <= 0.0) return;
@@ -106,24 +159,52 @@ void PhysicsWorld::Frame(Engine& engine) {
 
 void PhysicsWorld::Step(Engine& engine) {
   TimeState& time = engine.time();
-  SyncTransforms();
-  contacts_->StepStarting();
-  world_->Step(time.fixedDeltaTime, kVelocityIterations, kPositionIterations);
-  contacts_->StepFinished();
+  // Worlds with nothing in them have nothing to step or to tell.
+  std::size_t count = 0;
+  int busiest = 0;
+  int second = 0;  // the contacts of the second busiest world
+  for (const auto& space : spaces_) {
+    if (space->bodies.empty()) continue;
+    space->stepLength = time.fixedDeltaTime;
+    stepping_[count++] = space.get();
+    const int contacts = space->world->GetContactCount();
+    second = std::max(second, std::min(busiest, contacts));
+    busiest = std::max(busiest, contacts);
+  }
+  // Handing a world to another core costs its data's trip there and back: only worth it for worlds with
+  // work enough. Either way each world steps alone, so the run is the same.
+  const int threads = second >= kThreadedContacts ? threads_ : 1;
+  if (threads > 1 && count > 1) ++threadedSteps_;
+  stepThreads_->Run(count, static_cast<std::size_t>(threads), &PhysicsWorld::StepSpace, this);
   ++stepCount_;
-  WriteBack();
   // The poses just written back are the bodies' own: nothing is left to push.
   syncedEdits_ = Transform::editCount();
   FixedStepScope scope(time);
-  contacts_->DeliverStep();
+  for (std::size_t i = 0; i < count; ++i) stepping_[i]->contacts->DeliverStep();
+}
+
+// Runs on a step thread: it touches its own world, the bodies' objects' poses and that world's tracker only.
+// (Box2D's own call counters, b2_gjkCalls and b2_toiCalls, are globals every world bumps; nothing reads them.)
+void PhysicsWorld::StepSpace(void* self, std::size_t index) {
+  Space& space = *static_cast<PhysicsWorld*>(self)->stepping_[index];
+  Sync(space);
+  space.contacts->StepStarting();
+  space.world->Step(space.stepLength, kVelocityIterations, kPositionIterations);
+  space.contacts->StepFinished();
+  WriteBack(space);
 }
 
 void PhysicsWorld::SyncTransforms() {
-  for (Collider2D* collider : colliders_) {
+  for (const auto& space : spaces_) Sync(*space);
+  syncedEdits_ = Transform::editCount();
+}
+
+void PhysicsWorld::Sync(Space& space) {
+  for (Collider2D* collider : space.colliders) {
     SyncMaterial(*collider);
     if (collider->SyncShape(collider->transform().lossyScale())) collider->link_->shapeDirty = true;
   }
-  for (detail::BodyLink* link : bodies_) {
+  for (detail::BodyLink* link : space.bodies) {
     b2Body* body = link->body;
     const bool resized = link->shapeDirty;
     if (resized) {
@@ -148,11 +229,10 @@ void PhysicsWorld::SyncTransforms() {
     }
     if (!link->isStatic) body->SetAwake(true);
   }
-  syncedEdits_ = Transform::editCount();
 }
 
-void PhysicsWorld::WriteBack() {
-  for (detail::BodyLink* link : bodies_) {
+void PhysicsWorld::WriteBack(Space& space) {
+  for (detail::BodyLink* link : space.bodies) {
     if (!link->rigidbody || !link->enabled || link->isStatic) continue;
     b2Body* body = link->body;
     MD_ASSERT(body->IsEnabled() && body->GetType() != b2_staticBody, "only enabled, moving bodies are written back");
@@ -175,38 +255,49 @@ void PhysicsWorld::PlaceBody(detail::BodyLink& link) {
 
 void PhysicsWorld::ColliderDying(Collider2D& collider) {
   FixedStepScope scope(Engine::Get().time());
-  contacts_->DeliverExitsOf(collider);
+  // Its ends may wait in a world it has left.
+  for (const auto& space : spaces_) space->contacts->DeliverExitsOf(collider);
 }
 
-void PhysicsWorld::OnSceneUnloading(Scene&) { contacts_->Forget(); }
+void PhysicsWorld::OnSceneUnloading(Scene&) {
+  for (const auto& space : spaces_) space->contacts->Forget();
+}
 
-std::size_t PhysicsWorld::touchingPairCount() const { return contacts_->touchingCount(); }
+std::size_t PhysicsWorld::touchingPairCount() const {
+  std::size_t pairs = 0;
+  for (const auto& space : spaces_) pairs += space->contacts->touchingCount();
+  return pairs;
+}
 
 void PhysicsWorld::AddBody(detail::BodyLink& link) {
-  link.slot = bodies_.size();
-  bodies_.push_back(&link);
+  std::vector<detail::BodyLink*>& bodies = SpaceAt(link.world).bodies;
+  link.slot = bodies.size();
+  bodies.push_back(&link);
 }
 
 void PhysicsWorld::RemoveBody(detail::BodyLink& link) {
   if (link.slot == detail::BodyLink::kNoSlot) return;
-  detail::BodyLink* last = bodies_.back();
-  bodies_[link.slot] = last;
+  std::vector<detail::BodyLink*>& bodies = SpaceAt(link.world).bodies;
+  detail::BodyLink* last = bodies.back();
+  bodies[link.slot] = last;
   last->slot = link.slot;
-  bodies_.pop_back();
+  bodies.pop_back();
   link.slot = detail::BodyLink::kNoSlot;
 }
 
 void PhysicsWorld::AddCollider(Collider2D& collider) {
-  collider.slot_ = colliders_.size();
-  colliders_.push_back(&collider);
+  std::vector<Collider2D*>& colliders = SpaceAt(collider.link_->world).colliders;
+  collider.slot_ = colliders.size();
+  colliders.push_back(&collider);
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D& collider) {
   if (collider.slot_ == detail::BodyLink::kNoSlot) return;
-  Collider2D* last = colliders_.back();
-  colliders_[collider.slot_] = last;
+  std::vector<Collider2D*>& colliders = SpaceAt(collider.link_->world).colliders;
+  Collider2D* last = colliders.back();
+  colliders[collider.slot_] = last;
   last->slot_ = collider.slot_;
-  colliders_.pop_back();
+  colliders.pop_back();
   collider.slot_ = detail::BodyLink::kNoSlot;
 }
 
@@ -243,8 +334,9 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
   callback.hitTriggers = queriesHitTriggers_;
   callback.out = &hit;
 
+  // Fractions of the one segment compare across worlds: a world goes on from the best so far.
   const Vec2 end = origin + direction * (distance / length);
-  world_->RayCast(&callback, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
+  for (const auto& space : spaces_) space->world->RayCast(&callback, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
   if (hit.collider) hit.distance = callback.best * distance;
   return hit;
 }

@@ -1,8 +1,16 @@
 #pragma once
-// The Box2D world as an engine system. Each frame it runs as many fixed steps as game time allows; around
+// The Box2D worlds as an engine system. Each frame it runs as many fixed steps as game time allows; around
 // each step it pushes code-made moves and resizes into Box2D, writes simulated poses back to the objects,
 // and then delivers the contact and trigger notifications found in the step (see ContactTracker).
+//
+// Bodies that can never touch (the two boards of a duel) may live in worlds of their own: a body or a lone
+// collider names its world by index (0 unless told). With two or more worlds holding bodies, the worlds step
+// side by side on threads kept for it, each with its own sync and write-back; then the notifications are
+// delivered on the main thread, world 0's first, then world 1's, each in its own stable order, so that a run
+// is the same whatever the number of threads. MERGEDUEL_PHYSICS_THREADS=N caps the threads (1: every world
+// on the main thread, in index order).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +26,7 @@ namespace eng {
 class Collider2D;
 class Rigidbody2D;
 
+class StepThreads;
 namespace detail {
 class ContactTracker;
 }
@@ -35,6 +44,7 @@ class PhysicsWorld : public System {
   static constexpr int kMaxStepsPerFrame = 8;
   static constexpr int kVelocityIterations = 8;
   static constexpr int kPositionIterations = 3;
+  static constexpr int kMaxWorlds = 4;
 
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -48,29 +58,47 @@ class PhysicsWorld : public System {
   void Frame(Engine& engine) override;
   void OnSceneUnloading(Scene& scene) override;
 
+  // Every world's.
   void SetGravity(Vec2 gravity);
   Vec2 gravity() const;
-  b2World& world() { return *world_; }
+  // The Box2D world of that index, made on first need.
+  b2World& world(int index = 0);
+  int worldCount() const { return static_cast<int>(spaces_.size()); }
 
-  // First collider along the ray on a layer in the mask (bit 1u << gameObject.layer()). Sees moves made by
-  // code since the last step.
+  // Threads that step the worlds, the main thread's included (at most one a world that holds bodies, and one
+  // in all while the second busiest world has few contacts).
+  int threads() const { return threads_; }
+  void SetThreads(int threads);
+
+  // First collider along the ray on a layer in the mask (bit 1u << gameObject.layer()), in whichever world
+  // it lies (the nearer wins; an equal distance goes to the lower world). Sees moves made by code since the
+  // last step.
   RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask = ~0u);
   bool queriesHitTriggers() const { return queriesHitTriggers_; }
   void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
 
   // Pushes moves made by code and scale changes into Box2D now (done before every step anyway).
   void SyncTransforms();
-  // Pairs touching after the last step, triggers included.
+  // Pairs touching after the last step, triggers included, in every world.
   std::size_t touchingPairCount() const;
-  // Fixed steps run since the world was made.
+  // Fixed steps run since the world was made, and those of them that stepped worlds on several threads
+  // (only worlds with enough contacts are worth it).
   std::uint64_t stepCount() const { return stepCount_; }
+  std::uint64_t threadedSteps() const { return threadedSteps_; }
 
  private:
   friend class Rigidbody2D;
   friend class Collider2D;
 
+  // One Box2D world with what the engine keeps beside it.
+  struct Space;
+
   void Step(Engine& engine);
-  void WriteBack();
+  // A fixed step of one world: sync, Box2D's step, write-back (on the world's own thread).
+  static void StepSpace(void* self, std::size_t index);
+  static void Sync(Space& space);
+  static void WriteBack(Space& space);
+  Space& SpaceAt(int index);
   void AddBody(detail::BodyLink& link);
   void RemoveBody(detail::BodyLink& link);
   void AddCollider(Collider2D& collider);
@@ -81,12 +109,14 @@ class PhysicsWorld : public System {
   // Puts an enabled body at its object's pose at once.
   static void PlaceBody(detail::BodyLink& link);
 
-  std::unique_ptr<b2World> world_;
-  std::unique_ptr<detail::ContactTracker> contacts_;
-  std::vector<detail::BodyLink*> bodies_;
-  std::vector<Collider2D*> colliders_;
+  std::vector<std::unique_ptr<Space>> spaces_;
+  std::unique_ptr<StepThreads> stepThreads_;
+  Space* stepping_[kMaxWorlds] = {};  // the worlds of the step under way: those that hold bodies
+  Vec2 gravity_{0.0f, 9.81f};
+  int threads_ = 1;
   double accumulator_ = 0.0;
   std::uint64_t stepCount_ = 0;
+  std::uint64_t threadedSteps_ = 0;
   std::uint64_t syncedEdits_ = ~std::uint64_t{0};  // Transform::editCount() at the end of the last sync
   bool queriesHitTriggers_ = true;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider2D.hpp"
@@ -41,7 +42,7 @@ Rigidbody2D::~Rigidbody2D() {
   // Normally gone in OnDestroy; this covers a component that was never torn down by its scene.
   if (link_.body && world_ == PhysicsWorld::TryGet()) {
     world_->RemoveBody(link_);
-    world_->world().DestroyBody(link_.body);
+    world_->world(link_.world).DestroyBody(link_.body);
   }
 }
 
@@ -67,7 +68,8 @@ detail::BodyLink* Rigidbody2D::EnsureBody() {
   def.gravityScale = gravityScale_;
   def.enabled = false;  // enters the world in OnEnable
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&link_);
-  link_.body = world_->world().CreateBody(&def);
+  link_.world = worldIndex_;
+  link_.body = world_->world(worldIndex_).CreateBody(&def);
   link_.owner = &gameObject();
   link_.rigidbody = this;
   link_.enabled = false;
@@ -161,11 +163,37 @@ void Rigidbody2D::OnDestroy() {
     }
   }
   world_->RemoveBody(link_);
-  world_->world().DestroyBody(link_.body);
+  world_->world(link_.world).DestroyBody(link_.body);
   link_.body = nullptr;
   for (Collider2D* collider : orphans) {
     if (collider->live_) collider->Attach();
   }
+}
+
+void Rigidbody2D::SetWorldIndex(int index) {
+  MD_ASSERT(index >= 0 && index < PhysicsWorld::kMaxWorlds, "a world index is below kMaxWorlds");
+  if (index == worldIndex_) return;
+  worldIndex_ = index;
+  if (!link_.body) return;  // made there when first needed
+  // A Box2D body belongs to its world for life: this one is made again in the other, with the same motion
+  // and its colliders on it. Its touching pairs end as it leaves.
+  velocity_ = velocity();
+  angularVelocity_ = angularVelocity();
+  const auto& components = gameObject().components();
+  for (const auto& c : components) {
+    auto* collider = dynamic_cast<Collider2D*>(c.get());
+    if (collider && collider->link_ == &link_) collider->Detach();
+  }
+  world_->RemoveBody(link_);
+  world_->world(link_.world).DestroyBody(link_.body);
+  link_.body = nullptr;
+  EnsureBody();
+  // The colliders that were on the old body are the live ones without a fixture now.
+  for (const auto& c : components) {
+    auto* collider = dynamic_cast<Collider2D*>(c.get());
+    if (collider && collider->live_ && !collider->fixture_) collider->Attach();
+  }
+  UpdateEnabled();
 }
 
 void Rigidbody2D::SetSimulated(bool on) {

@@ -61,6 +61,11 @@ class Rigidbody2D : public Component {
   bool IsAwake() const;
   void WakeUp();
 
+  // The physics world the body is simulated in (see PhysicsWorld): bodies of different worlds never touch.
+  // Another index moves the body there now, pose, motion and colliders with it; its touching pairs end.
+  int worldIndex() const { return worldIndex_; }
+  void SetWorldIndex(int index);
+
   b2Body* body() const { return link_.body; }
 
   void Awake() override;
@@ -84,6 +89,7 @@ class Rigidbody2D : public Component {
   bool live_ = false;   // between OnEnable and OnDisable
   bool dying_ = false;  // its colliders must not attach to it any more
   bool simulated_ = true;
+  int worldIndex_ = 0;
   float mass_ = 1.0f;
   Vec2 velocity_;
   float angularVelocity_ = 0.0f;  // degrees per second, used until the body exists

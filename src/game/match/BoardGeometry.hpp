@@ -29,6 +29,9 @@ struct BoardGeometry {
   // The largest sideways nudge a drop gives a piece, so that pieces dropped at one spot do not balance on
   // each other's tops.
   float dropNudge = 0.01f;
+  // The physics world of this container's walls, zone and pieces: boards side by side never touch, so each
+  // can be stepped on its own thread.
+  int physicsWorld = 0;
 
   float left() const { return originX - innerHalfWidth; }
   float right() const { return originX + innerHalfWidth; }

@@ -74,6 +74,8 @@ void Circle::Make(int newLv, bool newIsplayer, const eng::Vec2* at) {
     spriteRenderer->clipWorld =
         eng::Rect{board.left(), board.floorY - kOpenAbove, board.right() - board.left(), kOpenAbove};
   }
+  // A pooled piece may have served the other board last: its body goes to this board's world.
+  if (rb && lm) rb->SetWorldIndex(lm->Board(Isplayer).physicsWorld);
   SetMat();
   SetAddon();
   if (at) {

@@ -93,6 +93,7 @@ eng::GameObject* BuildCeiling(eng::Scene& scene, const BoardGeometry& board, boo
 void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu, bool autoPlay) {
   BoardGeometry computer = lm.Board(true);
   computer.originX = kCpuBoardX;
+  computer.physicsWorld = 1;
   lm.SetBoard(false, computer);
   BuildContainer(scene, lm.Board(true), "Over");
   BuildContainer(scene, lm.Board(false), "CpuOver");

@@ -84,11 +84,11 @@ void Bar(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) 
 }
 
 // A wall as the pieces meet it.
-void Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size) {
+void Solid(eng::Scene& scene, const char* name, eng::Vec2 centre, eng::Vec2 size, int physicsWorld) {
   eng::GameObject* g = scene.CreateObject(name);
   g->transform().SetLocalPosition(centre);
   g->transform().SetLocalScale(size);
-  g->AddComponent<eng::BoxCollider2D>();
+  g->AddComponent<eng::BoxCollider2D>()->SetWorldIndex(physicsWorld);
 }
 
 eng::GameObject* MakePiece(eng::Scene& scene) {
@@ -138,17 +138,19 @@ void BuildContainer(eng::Scene& scene, const BoardGeometry& geometry, const char
   Bar(scene, "Floor", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
   const float guardHeight = geometry.floorY + t - geometry.lidY;
   const float guardCentreY = geometry.lidY + guardHeight / 2.0f;
-  Solid(scene, "WallLeftBody", {geometry.left() - t / 2.0f, guardCentreY}, {t, guardHeight});
-  Solid(scene, "WallRightBody", {geometry.right() + t / 2.0f, guardCentreY}, {t, guardHeight});
-  Solid(scene, "FloorBody", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t});
-  Solid(scene, "LidBody", {x, geometry.lidY - t / 2.0f}, {width + 2.0f * t, t});
+  Solid(scene, "WallLeftBody", {geometry.left() - t / 2.0f, guardCentreY}, {t, guardHeight}, geometry.physicsWorld);
+  Solid(scene, "WallRightBody", {geometry.right() + t / 2.0f, guardCentreY}, {t, guardHeight}, geometry.physicsWorld);
+  Solid(scene, "FloorBody", {x, geometry.floorY + t / 2.0f}, {width + 2.0f * t, t}, geometry.physicsWorld);
+  Solid(scene, "LidBody", {x, geometry.lidY - t / 2.0f}, {width + 2.0f * t, t}, geometry.physicsWorld);
 
   // The overflow zone: a piece resting here for six seconds ends the match.
   eng::GameObject* zone = scene.CreateObject(zoneName);
   zone->SetTag("Over");
   zone->transform().SetLocalPosition({x, geometry.dropLineY + geometry.overZoneDepth / 2.0f});
   zone->transform().SetLocalScale(eng::Vec2{width, geometry.overZoneDepth});
-  zone->AddComponent<eng::BoxCollider2D>()->SetIsTrigger(true);
+  auto* zoneCollider = zone->AddComponent<eng::BoxCollider2D>();
+  zoneCollider->SetWorldIndex(geometry.physicsWorld);
+  zoneCollider->SetIsTrigger(true);
   eng::SpriteRenderer* line =
       StaticSprite(scene, "DropLine", board::DashedLine(), {x, geometry.dropLineY}, {width, 1.5f}, kDropLineOrder);
   line->color = eng::Color::White().WithAlpha(0.85f);
