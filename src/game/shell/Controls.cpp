@@ -15,30 +15,48 @@ constexpr float kStickDeadZone = 0.35f;  // a resting stick drifts; a push is we
 
 const eng::InputSystem* In() { return eng::InputSystem::TryGet(); }
 
-bool Aim(bool left) {
+bool LeftHand(Hand hand) { return hand != Hand::Right; }
+bool RightHand(Hand hand) { return hand != Hand::Left; }
+
+bool Aim(bool left, Hand hand) {
   const eng::InputSystem* in = In();
   if (!in) return false;
   const float stick = in->GetPadAxis(SDL_CONTROLLER_AXIS_LEFTX);
-  return left ? in->GetKey(SDLK_LEFT) || in->GetKey(SDLK_a) || in->GetPadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ||
-                    stick < -kStickDeadZone
-              : in->GetKey(SDLK_RIGHT) || in->GetKey(SDLK_d) || in->GetPadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ||
-                    stick > kStickDeadZone;
+  const bool pad =
+      LeftHand(hand) && (left ? in->GetPadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || stick < -kStickDeadZone
+                              : in->GetPadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || stick > kStickDeadZone);
+  const bool arrow = RightHand(hand) && in->GetKey(left ? SDLK_LEFT : SDLK_RIGHT);
+  const bool letter = LeftHand(hand) && in->GetKey(left ? SDLK_a : SDLK_d);
+  return arrow || letter || pad;
 }
 
 }  // namespace
 
-bool AimLeft() { return Aim(true); }
-bool AimRight() { return Aim(false); }
+bool AimLeft(Hand hand) { return Aim(true, hand); }
+bool AimRight(Hand hand) { return Aim(false, hand); }
 
-bool DropPressed() {
+bool DropPressed(Hand hand) {
   const eng::InputSystem* in = In();
-  return in &&
-         (in->GetKeyDown(SDLK_SPACE) || in->GetKeyDown(SDLK_RETURN) || in->GetPadButtonDown(SDL_CONTROLLER_BUTTON_A));
+  return in && ((LeftHand(hand) && in->GetKeyDown(SDLK_SPACE)) || (RightHand(hand) && in->GetKeyDown(SDLK_RETURN)) ||
+                (LeftHand(hand) && in->GetPadButtonDown(SDL_CONTROLLER_BUTTON_A)));
 }
 
-bool DropReleased() {
+bool DropReleased(Hand hand) {
   const eng::InputSystem* in = In();
-  return in && (in->GetKeyUp(SDLK_SPACE) || in->GetKeyUp(SDLK_RETURN) || in->GetPadButtonUp(SDL_CONTROLLER_BUTTON_A));
+  return in && ((LeftHand(hand) && in->GetKeyUp(SDLK_SPACE)) || (RightHand(hand) && in->GetKeyUp(SDLK_RETURN)) ||
+                (LeftHand(hand) && in->GetPadButtonUp(SDL_CONTROLLER_BUTTON_A)));
+}
+
+int ItemPressed(Hand hand) {
+  const eng::InputSystem* in = In();
+  if (!in) return -1;
+  constexpr SDL_Keycode kLeftKeys[] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4};
+  constexpr SDL_Keycode kRightKeys[] = {SDLK_7, SDLK_8, SDLK_9, SDLK_0};
+  const SDL_Keycode* keys = hand == Hand::Right ? kRightKeys : kLeftKeys;
+  for (int i = 0; i < 4; ++i) {
+    if (in->GetKeyDown(keys[i])) return i;
+  }
+  return -1;
 }
 
 bool BackPressed() {

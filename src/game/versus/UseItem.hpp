@@ -1,6 +1,7 @@
 #pragma once
-// The player's battle items: one button each, offered while the player can pay for it and it would do
-// something, and applied when pressed.
+// A side's battle items: one button each, offered while the side can pay for it and it would do something,
+// and applied when pressed. The player has four under the player's board; a second person four of their
+// own under the other.
 
 #include <vector>
 
@@ -26,11 +27,16 @@ class UseItem : public eng::Component {
  public:
   void Awake() override;
 
-  // Offers or withdraws the item by the player's counters and penalties.
+  // Offers or withdraws the item by its side's counters and penalties.
   void Setup();
   bool Offered() const;
+  // Side `isPlayer` uses item `type` if it is offered to it: pays, changes the penalties, and tells the
+  // trace and the effect panels. False when it is not offered (or the match is over).
+  static bool UseFor(bool isPlayer, skillType type);
+  static bool OfferedTo(bool isPlayer, skillType type);
 
   skillType SkillType = skillType::CeilingATK;
+  bool Isplayer = true;                             // whose button
   std::vector<eng::GameObject*> PriceImageObjects;  // 0: paid from ATK, 1: from DEF
   std::vector<eng::GameObject*> SkillImageObjects;  // by skillType
   eng::Text* PriceText = nullptr;
@@ -38,6 +44,7 @@ class UseItem : public eng::Component {
 
  private:
   void Use();
+  static void Pay(bool isPlayer, skillType type);
 };
 
 }  // namespace mergeduel
