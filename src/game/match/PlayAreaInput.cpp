@@ -7,6 +7,7 @@
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/ui/SideCommands.hpp"
+#include "game/versus/UseItem.hpp"
 
 namespace mergeduel {
 
@@ -14,6 +15,12 @@ namespace {
 // Whether the waiting piece would be picked up by a press now: the match's own test, before it runs.
 bool CanPick(const LogicManager& lm, bool isPlayer, const Circle* held) {
   return held && lm.interactable(isPlayer) && held->IsSetup;
+}
+
+// The item whose key was pressed, as the input names it.
+int ItemKey(controls::Hand hand) {
+  const int place = controls::ItemPressed(hand);
+  return place < 0 ? -1 : static_cast<int>(kItemOrder[place]);
 }
 }  // namespace
 
@@ -127,7 +134,7 @@ SideInput PlayAreaInput::ReadPointerSide(LogicManager& lm, controls::Hand hand) 
     input.InjectPointerMove(cam->WorldToScreenPoint(at));
   }
   if (dropKeyUp && !pointerDrag_) in.release = true;
-  in.item = controls::ItemPressed(hand);
+  in.item = ItemKey(hand);
   return aim();
 }
 
@@ -150,7 +157,7 @@ SideInput PlayAreaInput::ReadKeySide(LogicManager& lm) {
       keyAim_ = eng::Clamp(keyAim_, -board.innerHalfWidth, board.innerHalfWidth);
     }
     if (controls::DropReleased(kHand)) in.release = true;
-    in.item = controls::ItemPressed(kHand);
+    in.item = ItemKey(kHand);
   }
   in.aimX = keyAim_;
   return in;

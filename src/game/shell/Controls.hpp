@@ -16,8 +16,8 @@ bool AimRight(Hand hand = Hand::Both);
 // Pressed or released this frame: Space or Enter, or the pad's A button.
 bool DropPressed(Hand hand = Hand::Both);
 bool DropReleased(Hand hand = Hand::Both);
-// The battle item (0 to 3, in the order of the item buttons) whose key was pressed this frame, or -1: 1 to 4
-// for the left hand (and everyone), 7, 8, 9 and 0 for the right.
+// The place (0 to 3) among the item buttons of the item whose key was pressed this frame, or -1: 1 to 4 for
+// the left hand (and everyone), 7, 8, 9 and 0 for the right.
 int ItemPressed(Hand hand = Hand::Both);
 // Pressed this frame: Escape or Android's back key, or the pad's B or Start button.
 bool BackPressed();

@@ -16,6 +16,11 @@ namespace mergeduel {
 
 enum class skillType : int { CeilingATK = 0, CeilingDEF = 1, SizeATK = 2, SizeDEF = 3 };
 
+// The order of a side's item buttons (two attacks on top, two defences under them), which the item keys
+// follow: 1 to 4, or 7 to 0.
+inline constexpr skillType kItemOrder[4] = {skillType::CeilingATK, skillType::SizeATK, skillType::CeilingDEF,
+                                            skillType::SizeDEF};
+
 // The item table, the same for both sides.
 int ItemPrice(skillType type);
 // The effect picture of an item on its side's item panel (2 to 5).
