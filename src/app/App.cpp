@@ -138,17 +138,17 @@ void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng:
       input.Feed(eng::RawInput::Keyed(Raw::KeyUp, ev.key));
       break;
     case InputEvent::Kind::Pad:
-      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
-      pendingReleases_.emplace_back(eng::RawInput::Pad(Raw::PadUp, ev.code), frame + 1);
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code, 0, ev.pad));
+      pendingReleases_.emplace_back(eng::RawInput::Pad(Raw::PadUp, ev.code, 0, ev.pad), frame + 1);
       break;
     case InputEvent::Kind::PadDown:
-      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code, 0, ev.pad));
       break;
     case InputEvent::Kind::PadUp:
-      input.Feed(eng::RawInput::Pad(Raw::PadUp, ev.code));
+      input.Feed(eng::RawInput::Pad(Raw::PadUp, ev.code, 0, ev.pad));
       break;
     case InputEvent::Kind::PadAxis:
-      input.Feed(eng::RawInput::Pad(Raw::PadAxis, ev.code, ev.value));
+      input.Feed(eng::RawInput::Pad(Raw::PadAxis, ev.code, ev.value, ev.pad));
       break;
     case InputEvent::Kind::FocusOut:
       input.Feed(eng::RawInput::Of(Raw::FocusOut));
