@@ -315,8 +315,8 @@ void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cp
                                      120, versusart::ItemIcon(k));
       item->SkillImageObjects.push_back(&pic->gameObject());
     }
-    Outlined(kit::Label(scene, &face->gameObject(), fmt::format("{}Caption", look.name), kCentre, {0, -34}, {230, 44},
-                        look.caption, 32, kit::kCream),
+    Outlined(kit::Label(scene, &face->gameObject(), fmt::format("{}Caption", look.name), kCentre, {0, -34},
+                        {twoPeople ? cell - 16.0f : 230.0f, 44}, look.caption, 32, kit::kCream),
              3.0f);
     for (int k = 0; k < 2; ++k) {
       eng::Image* pic = kit::Picture(scene, &face->gameObject(), fmt::format("{}Price{}", look.name, k), {0.5f, 0.0f},
