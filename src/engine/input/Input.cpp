@@ -178,7 +178,7 @@ void InputSystem::PointerUpAt(Vec2 p) {
 
 void InputSystem::Key(SDL_Keycode key, bool down) {
   if (down) {
-    if (keysHeld_.insert(key).second) keysDown_.insert(key);
+    if (keysHeld_.insert(key)) keysDown_.insert(key);
   } else if (keysHeld_.erase(key) != 0) {
     keysUp_.insert(key);
   }
@@ -234,7 +234,7 @@ void InputSystem::ReleaseEverything() {
   // A release outside the window would otherwise leave the pointer, keys and buttons stuck down.
   fingerActive_ = false;
   PointerUpAt(pointer_);
-  for (SDL_Keycode k : std::set<SDL_Keycode>(keysHeld_)) Key(k, false);
+  for (SDL_Keycode k : std::vector<SDL_Keycode>(keysHeld_.keys())) Key(k, false);
   for (int p = 0; p < kPads; ++p) {
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) PadButton(b, false, p);
     padStates_[p].axes.fill(0);

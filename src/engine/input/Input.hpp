@@ -11,10 +11,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -211,7 +211,30 @@ class InputSystem : public System {
   bool focused_ = true;
   bool navigatingByKeys_ = false;
   bool focusLostThisFrame_ = false;
-  std::set<SDL_Keycode> keysHeld_, keysDown_, keysUp_;
+  // A few keys at a time, kept sorted in room made once: a key press during play makes no heap call.
+  class KeySet {
+   public:
+    KeySet() { keys_.reserve(32); }
+    std::size_t count(SDL_Keycode k) const { return std::binary_search(keys_.begin(), keys_.end(), k) ? 1 : 0; }
+    bool insert(SDL_Keycode k) {
+      const auto at = std::lower_bound(keys_.begin(), keys_.end(), k);
+      if (at != keys_.end() && *at == k) return false;
+      keys_.insert(at, k);
+      return true;
+    }
+    std::size_t erase(SDL_Keycode k) {
+      const auto at = std::lower_bound(keys_.begin(), keys_.end(), k);
+      if (at == keys_.end() || *at != k) return 0;
+      keys_.erase(at);
+      return 1;
+    }
+    void clear() { keys_.clear(); }
+    const std::vector<SDL_Keycode>& keys() const { return keys_; }
+
+   private:
+    std::vector<SDL_Keycode> keys_;
+  };
+  KeySet keysHeld_, keysDown_, keysUp_;
   std::array<PadState, kPads> padStates_{};
   std::vector<SDL_GameController*> pads_;
 };

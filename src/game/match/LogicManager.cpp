@@ -278,7 +278,7 @@ void LogicManager::Drop(bool isPlayer) {
         "drop",
         eng::JsonFields().Add("id", c->traceId).Add("player", c->Isplayer).Add("x", c->transform().position().x));
   }
-  eng::DelayedCalls::Get().Invoke(this, isPlayer ? "LastCircleNull" : "LastCircleNull_CPU", 0.05f,
+  eng::DelayedCalls::Get().Invoke(this, isPlayer ? "LastCircleNull" : "CpuCircleNull", 0.05f,
                                   [this, isPlayer] { LastCircleNull(isPlayer); });
 }
 
