@@ -373,12 +373,14 @@ int RunApp(int argc, char** argv) {
     recorder->Start(input, {options.scene, engine.seed(), systems.howToPlay}, eng::Screen::width(),
                     eng::Screen::height());
   }
+#ifndef __EMSCRIPTEN__
   std::unique_ptr<VirtualPads> virtualPads;
   if (!options.headless) {
     std::string padError;
     virtualPads = VirtualPads::FromEnvironment(padError);
     if (!padError.empty()) return Fail(padError, 2);
   }
+#endif
   ScriptPlayer player(script);
   bool allTapsFound = true;
   std::optional<std::uint64_t> frameLimit;  // none: until the window closes
@@ -442,7 +444,9 @@ int RunApp(int argc, char** argv) {
       const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
       if (frame > 1) frameTimes.Add(std::chrono::duration<double>(now - last).count(), lastWork);
       last = now;
+#ifndef __EMSCRIPTEN__
       if (virtualPads) virtualPads->Poll();
+#endif
       // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
       lastWork = std::chrono::duration<double>(Clock::now() - now).count();

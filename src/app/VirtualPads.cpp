@@ -12,14 +12,8 @@
 
 namespace mergeduel {
 
-#ifdef __EMSCRIPTEN__
-
-std::unique_ptr<VirtualPads> VirtualPads::FromEnvironment(std::string&) { return nullptr; }
-VirtualPads::~VirtualPads() = default;
-void VirtualPads::Poll() {}
-void VirtualPads::ApplyLine(const std::string&) {}
-
-#else
+// The browser build has no pipes to read and goes without.
+#ifndef __EMSCRIPTEN__
 
 std::unique_ptr<VirtualPads> VirtualPads::FromEnvironment(std::string& error) {
   const char* path = std::getenv("MERGEDUEL_VIRTUAL_PADS");

@@ -5,7 +5,7 @@
 //   PAD BUTTON 1|0      press or let go a button (PAD 1 or 2; SDL's names: a, b, x, y, start, dpleft, ...)
 //   PAD AXIS VALUE      move a stick or trigger (leftx, lefty, ...; -32768 to 32767)
 // They reach the game as any gamepad does, through SDL's game-controller events. Lines that say nothing
-// known are skipped with a warning. Not in the browser build.
+// known are skipped with a warning. Not in the browser build (it has no pipes to read).
 
 #include <memory>
 #include <string>
