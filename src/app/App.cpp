@@ -28,6 +28,7 @@
 #include "app/Recorder.hpp"
 #include "app/TapAim.hpp"
 #include "app/TraceFile.hpp"
+#include "app/VirtualPads.hpp"
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Escape.hpp"
@@ -138,17 +139,17 @@ void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng:
       input.Feed(eng::RawInput::Keyed(Raw::KeyUp, ev.key));
       break;
     case InputEvent::Kind::Pad:
-      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
-      pendingReleases_.emplace_back(eng::RawInput::Pad(Raw::PadUp, ev.code), frame + 1);
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code, 0, ev.pad));
+      pendingReleases_.emplace_back(eng::RawInput::Pad(Raw::PadUp, ev.code, 0, ev.pad), frame + 1);
       break;
     case InputEvent::Kind::PadDown:
-      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code));
+      input.Feed(eng::RawInput::Pad(Raw::PadDown, ev.code, 0, ev.pad));
       break;
     case InputEvent::Kind::PadUp:
-      input.Feed(eng::RawInput::Pad(Raw::PadUp, ev.code));
+      input.Feed(eng::RawInput::Pad(Raw::PadUp, ev.code, 0, ev.pad));
       break;
     case InputEvent::Kind::PadAxis:
-      input.Feed(eng::RawInput::Pad(Raw::PadAxis, ev.code, ev.value));
+      input.Feed(eng::RawInput::Pad(Raw::PadAxis, ev.code, ev.value, ev.pad));
       break;
     case InputEvent::Kind::FocusOut:
       input.Feed(eng::RawInput::Of(Raw::FocusOut));
@@ -372,6 +373,14 @@ int RunApp(int argc, char** argv) {
     recorder->Start(input, {options.scene, engine.seed(), systems.howToPlay}, eng::Screen::width(),
                     eng::Screen::height());
   }
+#ifndef __EMSCRIPTEN__
+  std::unique_ptr<VirtualPads> virtualPads;
+  if (!options.headless) {
+    std::string padError;
+    virtualPads = VirtualPads::FromEnvironment(padError);
+    if (!padError.empty()) return Fail(padError, 2);
+  }
+#endif
   ScriptPlayer player(script);
   bool allTapsFound = true;
   std::optional<std::uint64_t> frameLimit;  // none: until the window closes
@@ -435,6 +444,9 @@ int RunApp(int argc, char** argv) {
       const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
       if (frame > 1) frameTimes.Add(std::chrono::duration<double>(now - last).count(), lastWork);
       last = now;
+#ifndef __EMSCRIPTEN__
+      if (virtualPads) virtualPads->Poll();
+#endif
       // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
       lastWork = std::chrono::duration<double>(Clock::now() - now).count();

@@ -55,6 +55,7 @@ struct InputEvent {
   std::string name;      // tap target or key name
   std::int32_t key = 0;  // SDL_Keycode for the key events
   int code = 0;          // gamepad button or axis
+  int pad = 0;           // which gamepad: 0 the first, 1 the second
   int value = 0;         // axis value; window width
   int value2 = 0;        // window height
   float seconds = 0.0f;  // Dt

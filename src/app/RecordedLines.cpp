@@ -28,9 +28,15 @@ bool ParseNumber(const std::string& word, T& out) {
 
 }  // namespace
 
-bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& argv, const std::string& rest,
+bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& words, const std::string& line,
                        InputEvent& ev, std::string& why) {
   using Kind = InputEvent::Kind;
+  // A gamepad line may name its pad first: "pad 2 a" is the second pad's A; without a number, the first's.
+  const bool padLine = verb == "pad" || verb == "paddown" || verb == "padup" || verb == "padaxis";
+  const bool numbered = padLine && !words.empty() && (words[0] == "1" || words[0] == "2");
+  ev.pad = numbered && words[0] == "2" ? 1 : 0;
+  const std::vector<std::string> argv(words.begin() + (numbered ? 1 : 0), words.end());
+  const std::string rest = numbered ? (argv.empty() ? std::string() : argv[0]) : line;
   if (verb == "keydown" || verb == "keyup") {
     ev.kind = verb == "keydown" ? Kind::KeyDown : Kind::KeyUp;
     const SDL_Keycode code = rest.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(rest.c_str());

@@ -85,13 +85,13 @@ void Recorder::Start(eng::InputSystem& input, const RecordingHeader& header, int
       case Kind::PadUp: {
         const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(raw.code));
         if (!name) return false;
-        Line("%llu %s %s\n", frame, raw.kind == Kind::PadDown ? "paddown" : "padup", name);
+        Line("%llu %s %s%s\n", frame, raw.kind == Kind::PadDown ? "paddown" : "padup", raw.pad == 1 ? "2 " : "", name);
         return true;
       }
       case Kind::PadAxis: {
         const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(raw.code));
         if (!name) return false;
-        Line("%llu padaxis %s %d\n", frame, name, raw.value);
+        Line("%llu padaxis %s%s %d\n", frame, raw.pad == 1 ? "2 " : "", name, raw.value);
         return true;
       }
       case Kind::FocusOut:

@@ -13,6 +13,7 @@
 #include "engine/audio/AudioManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/FocusNavigator.hpp"
+#include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "support/GameFixture.hpp"
 
@@ -174,6 +175,68 @@ TEST_F(GamepadTest, PlaysASoloMatchFromTheLobbyToTheScoreBoardAndBackAndTheRecor
       << "the replay ends as the game did, with " << score;
   EXPECT_NE(trace.find("\"name\":\"LobbyScene\""), trace.rfind("\"name\":\"LobbyScene\""))
       << "and goes back to the lobby";
+}
+
+// Two people with a pad each: the first pad plays the left board, the second the right, and a recording
+// of both replays headless to the same drops.
+TEST_F(GamepadTest, TwoPadsPlayTheirOwnBoardsAndTheRecordingKeepsThemApart) {
+  const SDL_JoystickID second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(second, 0) << SDL_GetError();
+  SDL_Joystick* stick2 = SDL_JoystickOpen(second);
+  ASSERT_NE(stick2, nullptr) << SDL_GetError();
+  LoadScene("FriendBattleGameScene");
+  test::TempDir dir;
+  const auto recording = dir.path() / "rec.txt";
+  std::string error;
+  recorder_ = mergeduel::Recorder::Open(recording, error);
+  ASSERT_TRUE(recorder_) << error;
+  recorder_->Start(eng::InputSystem::Get(), {"FriendBattleGameScene", 12345}, 540, 1140);
+  Play(3);
+  EXPECT_EQ(eng::InputSystem::Get().padsConnected(), 2);
+  LogicManager* lm = LogicManager::Instance();
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        const Circle* l = lm->Waiting(true);
+        const Circle* r = lm->Waiting(false);
+        return l && r && l->IsSetup && r->IsSetup;
+      },
+      200));
+
+  // The second pad's d-pad picks up and aims the right piece only; its A drops it.
+  SDL_JoystickSetVirtualButton(stick2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+  Play(15);
+  EXPECT_TRUE(lm->Waiting(false)->IsDrag);
+  EXPECT_FALSE(lm->Waiting(true)->IsDrag);
+  SDL_JoystickSetVirtualButton(stick2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0);
+  Play(2);
+  const float rightX = lm->Waiting(false)->transform().position().x;
+  EXPECT_GT(rightX, lm->Board(false).originX + 0.5f);
+  SDL_JoystickSetVirtualButton(stick2, SDL_CONTROLLER_BUTTON_A, 1);
+  Play(2);
+  SDL_JoystickSetVirtualButton(stick2, SDL_CONTROLLER_BUTTON_A, 0);
+  Play(2);
+  EXPECT_NE(lm->Waiting(false), nullptr);
+  // The first pad's A drops the left piece where it waits.
+  Press(SDL_CONTROLLER_BUTTON_A);
+  Press(SDL_CONTROLLER_BUTTON_A);
+  Play(30);
+  SDL_JoystickClose(stick2);
+  SDL_JoystickDetachVirtual(second);
+  Play(3);
+
+  ASSERT_TRUE(recorder_->Finish());
+  const std::string rec = test::Slurp(recording);
+  EXPECT_NE(rec.find(" paddown 2 a\n"), std::string::npos) << "the second pad's lines name it";
+  EXPECT_NE(rec.find(" paddown a\n"), std::string::npos);
+  test::TempDir replay;
+  const std::string cmd = "cd '" + replay.path().string() + "' && '" + MERGEDUEL_BINARY +
+                          "' --headless --seed 12345 --scene FriendBattleGameScene --data-dir data --input '" +
+                          recording.string() + "' --trace t.jsonl >out.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << test::Slurp(replay.path() / "out.txt");
+  const std::string trace = test::Slurp(replay.path() / "t.jsonl");
+  EXPECT_NE(trace.find(R"("event":"drop","id":2,"player":false)"), std::string::npos) << trace.substr(0, 2000);
+  EXPECT_NE(trace.find(R"("event":"drop","id":1,"player":true)"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,48 @@ TEST_F(JourneyTest, OptionsSoloLeaveAgainOverflowScoreBoardAndBack) {
   EXPECT_EQ(settings->GetFloat("Speed", 0.0f), 0.5f) << "a tap on a slider's middle";
   auto save = Store("save.db");
   EXPECT_EQ(save->GetFloat("HighScore_N_0_2", 0.0f), score);
+}
+
+// Two people on one keyboard from `from` to `to`: the left drops every 13 frames and presses its attack
+// items (1, 2) as they come; the right aims with the arrows and drops with Enter every 90 frames.
+std::string TwoHands(int from, int to) {
+  std::multimap<int, std::string> at;
+  for (int f = from; f < to; f += 13) at.emplace(f, "key Space");
+  for (int f = from + 5; f < to; f += 50) {
+    at.emplace(f, "key 1");
+    at.emplace(f + 25, "key 2");
+  }
+  for (int f = from + 10, i = 0; f < to; f += 90, ++i) {
+    const char* arrow = i % 2 == 0 ? "Right" : "Left";
+    at.emplace(f, std::string("keydown ") + arrow);
+    at.emplace(f + 5, std::string("keyup ") + arrow);
+    at.emplace(f + 6, "key Return");
+  }
+  std::string out;
+  for (const auto& [f, e] : at) out += std::to_string(f) + " " + e + "\n";
+  return out;
+}
+
+// The lobby's friend entry, a whole duel on one keyboard to the banners, and the way back: both boards
+// played, the winner counted, no high score offered.
+TEST_F(JourneyTest, TwoPeopleOnOneKeyboardPlayADuelToTheBannersAndBack) {
+  const std::string script =
+      "5 tap VersusButton\n15 tap FriendButton\n" + TwoHands(30, 19000) + "19100 tap LobbyButton\n19150 end\n";
+  ASSERT_EQ(Run(script, ""), 0) << Slurp(dir.path() / "err.txt");
+  EXPECT_EQ(Field(trace, "scene", "name"),
+            (std::vector<std::string>{"LobbyScene", "FriendBattleGameScene", "LobbyScene"}));
+  const auto drops = Field(trace, "drop", "player");
+  EXPECT_NE(std::count(drops.begin(), drops.end(), "true"), 0);
+  EXPECT_NE(std::count(drops.begin(), drops.end(), "false"), 0) << "the right hand played its board";
+  EXPECT_FALSE(Field(trace, "item", "player").empty());
+  EXPECT_EQ(Field(trace, "result", "win").size(), 2u);
+  EXPECT_TRUE(Field(trace, "highscore", "key").empty());
+  const auto wins = Field(trace, "gameover", "playerWins");
+  ASSERT_EQ(wins.size(), 1u);
+  const bool leftWon = wins[0] == "true";
+  auto save = Store("save.db");
+  EXPECT_EQ(save->GetInt("FriendWins_Left", 0), leftWon ? 1 : 0);
+  EXPECT_EQ(save->GetInt("FriendWins_Right", 0), leftWon ? 0 : 1);
 }
 
 TEST_F(JourneyTest, EveryMergeRulePlaysAWholeMatchToTheOverflow) {

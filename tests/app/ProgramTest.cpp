@@ -76,16 +76,20 @@ TEST_F(ProgramTest, HeadlessAutoPlayWritesScreenshotAndTrace) {
   EXPECT_EQ(first, R"({"frame":0,"event":"scene","name":"StreamingScene"})");
 }
 
+// Solo, the duel, and two people on one screen (whose right board takes the arrows and Enter).
 TEST_F(ProgramTest, SameSeedAndInputGiveTheSameTrace) {
   std::ofstream(P("drops.txt")) << "20 down 300 300\n24 move 320 300\n28 up\n90 down 700 300\n95 up\n"
-                                   "150 key Left\n152 key Space\n220 down 540 300\n222 up\n";
-  const std::string args = "--headless --seed 99 --scene NormalGameScene --input drops.txt --frames 500 ";
-  ASSERT_EQ(Run(args + "--trace a.jsonl --data-dir da").status, 0);
-  ASSERT_EQ(Run(args + "--trace b.jsonl --data-dir db").status, 0);
-  const std::string a = Slurp(P("a.jsonl"));
-  EXPECT_GT(std::count(a.begin(), a.end(), '\n'), 10);
-  EXPECT_NE(a.find("\"event\":\"drop\""), std::string::npos);
-  EXPECT_EQ(a, Slurp(P("b.jsonl")));
+                                   "150 key Left\n152 key Space\n220 down 540 300\n222 up\n"
+                                   "260 keydown Right\n270 keyup Right\n272 key Return\n";
+  for (const std::string scene : {"NormalGameScene", "CpuBattleGameScene", "FriendBattleGameScene"}) {
+    const std::string args = "--headless --seed 99 --scene " + scene + " --input drops.txt --frames 500 ";
+    ASSERT_EQ(Run(args + "--trace a.jsonl --data-dir da-" + scene).status, 0);
+    ASSERT_EQ(Run(args + "--trace b.jsonl --data-dir db-" + scene).status, 0);
+    const std::string a = Slurp(P("a.jsonl"));
+    EXPECT_GT(std::count(a.begin(), a.end(), '\n'), 10) << scene;
+    EXPECT_NE(a.find("\"event\":\"drop\""), std::string::npos) << scene;
+    EXPECT_EQ(a, Slurp(P("b.jsonl"))) << scene;
+  }
 }
 
 // The two boards step side by side on threads: a run is the same on one thread as on several, twice over.

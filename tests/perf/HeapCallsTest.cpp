@@ -4,6 +4,7 @@
 // The program's own listeners are on (log, sounds, scenes), and each scene is played without and with a trace
 // written to a file, as `mergeduel --trace` writes it.
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct Case {
   const char* scene;
   bool drops;
   bool trace;
+  bool keys = false;  // both hands drop by key (Space and Enter), for two people on one screen
 };
 
 class HeapCallsTest : public test::GameFixture, public ::testing::WithParamInterface<Case> {
@@ -36,8 +38,11 @@ class HeapCallsTest : public test::GameFixture, public ::testing::WithParamInter
   static constexpr int kWarmUp = 600;
   static constexpr int kCounted = 4000;
 
-  void Play(int frame, bool drops) {
+  void Play(int frame, bool drops, bool keys = false) {
     auto& input = *engine->GetSystem<eng::InputSystem>();
+    if (keys && frame % 45 < 5 && frame % 45 % 4 == 0) {
+      for (const SDL_Keycode k : {SDLK_SPACE, SDLK_RETURN}) input.InjectKey(k, frame % 45 == 0);
+    }
     // Across the container, in screen pixels of the 540 x 1140 picture.
     if (drops && frame % 45 == 0) input.InjectPointerDown({150.0f + static_cast<float>((frame * 37) % 240), 300.0f});
     if (drops && frame % 45 == 4) input.InjectPointerUp();
@@ -68,13 +73,13 @@ TEST_P(HeapCallsTest, SteadyPlayMakesNoHeapCall) {
   std::optional<mergeduel::ProgramListeners> listeners(std::in_place, *engine);
   LoadScene(c.scene);
   int frame = 0;
-  for (; frame < kWarmUp; ++frame) Play(frame, c.drops);
+  for (; frame < kWarmUp; ++frame) Play(frame, c.drops, c.keys);
 
   const LogicManager* lm = LogicManager::Instance();
   const int piecesBefore = lm ? lm->LastPieceId() : 0;
   const std::uint64_t linesBefore = traceLines;
   const std::uint64_t before = bench::HeapCalls();
-  for (int i = 0; i < kCounted; ++i) Play(frame++, c.drops);
+  for (int i = 0; i < kCounted; ++i) Play(frame++, c.drops, c.keys);
   const std::uint64_t calls = bench::HeapCalls() - before;
   listeners.reset();
 
@@ -132,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, HeapCallsTest,
                                            Case{"CpuBattleGameScene", false, false},
                                            Case{"StreamingScene", false, false}, Case{"LobbyScene", false, true},
                                            Case{"NormalGameScene", true, true}, Case{"CpuBattleGameScene", false, true},
-                                           Case{"StreamingScene", false, true}),
+                                           Case{"StreamingScene", false, true},
+                                           Case{"FriendBattleGameScene", false, false, true},
+                                           Case{"FriendBattleGameScene", false, true, true}),
                          [](const ::testing::TestParamInfo<Case>& p) {
                            return std::string(p.param.scene) + (p.param.trace ? "Traced" : "");
                          });

@@ -60,8 +60,10 @@ void InputSystem::Frame(Engine&) {
   keysUp_.clear();
   keysDownWithAlt_.clear();
   keysDownWithModifier_.clear();
-  padDown_.fill(false);
-  padUp_.fill(false);
+  for (PadState& pad : padStates_) {
+    pad.down.fill(false);
+    pad.up.fill(false);
+  }
   downThisFrame_ = upThisFrame_ = false;
   focusLostThisFrame_ = false;
   scroll_ = {};
@@ -124,14 +126,14 @@ void InputSystem::Apply(RawInput raw, bool outside) {
       Key(raw.key, false);
       break;
     case RawInput::Kind::PadDown:
-      PadButton(raw.code, true);
+      PadButton(raw.code, true, raw.pad);
       break;
     case RawInput::Kind::PadUp:
-      PadButton(raw.code, false);
+      PadButton(raw.code, false, raw.pad);
       break;
     case RawInput::Kind::PadAxis:
-      if (raw.code >= 0 && raw.code < SDL_CONTROLLER_AXIS_MAX)
-        padAxes_[raw.code] = std::clamp(raw.value, -32768, 32767);
+      if (raw.code >= 0 && raw.code < SDL_CONTROLLER_AXIS_MAX && raw.pad >= 0 && raw.pad < kPads)
+        padStates_[raw.pad].axes[raw.code] = std::clamp(raw.value, -32768, 32767);
       break;
     case RawInput::Kind::FocusOut:
       focused_ = false;
@@ -178,7 +180,7 @@ void InputSystem::PointerUpAt(Vec2 p) {
 
 void InputSystem::Key(SDL_Keycode key, bool down) {
   if (down) {
-    if (keysHeld_.insert(key).second) {
+    if (keysHeld_.insert(key)) {
       keysDown_.insert(key);
       const bool alt = keysHeld_.count(SDLK_LALT) != 0 || keysHeld_.count(SDLK_RALT) != 0;
       if (alt) keysDownWithAlt_.insert(key);
@@ -200,20 +202,37 @@ void InputSystem::NoticeOutputSize() {
   Apply(RawInput::Size(outputWidth_, outputHeight_), true);
 }
 
-void InputSystem::PadButton(int button, bool down) {
+void InputSystem::PadButton(int button, bool down, int pad) {
   const int i = PadIndex(button);
-  if (i < 0) return;
-  if (down && !padHeld_[i]) {
-    padHeld_[i] = padDown_[i] = true;
-  } else if (!down && padHeld_[i]) {
-    padHeld_[i] = false;
-    padUp_[i] = true;
+  if (i < 0 || pad < 0 || pad >= kPads) return;
+  PadState& s = padStates_[pad];
+  if (down && !s.held[i]) {
+    s.held[i] = s.down[i] = true;
+  } else if (!down && s.held[i]) {
+    s.held[i] = false;
+    s.up[i] = true;
   }
 }
 
+float InputSystem::GetPadAxis(SDL_GameControllerAxis axis, int pad) const {
+  if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX || pad < 0 || pad >= kPads) return 0.0f;
+  return std::max(-1.0f, static_cast<float>(padStates_[pad].axes[axis]) / 32767.0f);
+}
+
 float InputSystem::GetPadAxis(SDL_GameControllerAxis axis) const {
-  if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return 0.0f;
-  return std::max(-1.0f, static_cast<float>(padAxes_[axis]) / 32767.0f);
+  for (int p = 0; p < kPads; ++p) {
+    if (const float v = GetPadAxis(axis, p); v != 0.0f) return v;
+  }
+  return 0.0f;
+}
+
+int InputSystem::PadSlot(SDL_JoystickID id) const {
+  for (std::size_t i = 0; i < pads_.size(); ++i) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == id) {
+      return std::min(static_cast<int>(i), kPads - 1);
+    }
+  }
+  return 0;
 }
 
 void InputSystem::SwallowKey(SDL_Keycode key) {
@@ -228,9 +247,11 @@ void InputSystem::ReleaseEverything() {
   // A release outside the window would otherwise leave the pointer, keys and buttons stuck down.
   fingerActive_ = false;
   PointerUpAt(pointer_);
-  for (SDL_Keycode k : std::set<SDL_Keycode>(keysHeld_)) Key(k, false);
-  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) PadButton(b, false);
-  padAxes_.fill(0);
+  for (SDL_Keycode k : std::vector<SDL_Keycode>(keysHeld_.keys())) Key(k, false);
+  for (int p = 0; p < kPads; ++p) {
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) PadButton(b, false, p);
+    padStates_[p].axes.fill(0);
+  }
 }
 
 void InputSystem::OpenPad(int deviceIndex) {
@@ -259,12 +280,16 @@ void InputSystem::ClosePad(SDL_JoystickID id) {
   SDL_GameControllerClose(*it);
   pads_.erase(it);
   Log::Debug("gamepad disconnected");
-  // What the unplugged pad held is let go, as outside events, so a replay lets go at the same moment.
-  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
-    if (padHeld_[b]) Apply(RawInput::Pad(RawInput::Kind::PadUp, b), true);
-  }
-  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
-    if (padAxes_[a] != 0) Apply(RawInput::Pad(RawInput::Kind::PadAxis, a, 0), true);
+  // What the pads held is let go, as outside events, so a replay lets go at the same moment: the unplugged
+  // pad's, and the others' too, as they move up a place.
+  for (int slot = 0; slot < kPads; ++slot) {
+    const PadState& s = padStates_[slot];
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+      if (s.held[b]) Apply(RawInput::Pad(RawInput::Kind::PadUp, b, 0, slot), true);
+    }
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+      if (s.axes[a] != 0) Apply(RawInput::Pad(RawInput::Kind::PadAxis, a, 0, slot), true);
+    }
   }
 }
 
@@ -327,11 +352,11 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       Apply(RawInput::Pad(ev.type == SDL_CONTROLLERBUTTONDOWN ? RawInput::Kind::PadDown : RawInput::Kind::PadUp,
-                          ev.cbutton.button),
+                          ev.cbutton.button, 0, PadSlot(ev.cbutton.which)),
             true);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      Apply(RawInput::Pad(RawInput::Kind::PadAxis, ev.caxis.axis, ev.caxis.value), true);
+      Apply(RawInput::Pad(RawInput::Kind::PadAxis, ev.caxis.axis, ev.caxis.value, PadSlot(ev.caxis.which)), true);
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {

@@ -1,7 +1,8 @@
 #pragma once
 // Pointer, keys, gamepads and window focus. One pointer: the left mouse button or the first finger down
 // (touches are mapped to output pixels). Gamepads come through SDL's game-controller interface and may be
-// plugged in and out at any time; the buttons and sticks of all of them read as one pad. Windowed, SDL's
+// plugged in and out at any time; the buttons and sticks of all of them read as one pad, and the first two
+// can also be read apart (the second stands for any later one too). Windowed, SDL's
 // events are polled at the start of each frame; headless runs and tests inject events, which arrive at the
 // start of the next frame. "Down" and "up" are true for the frame in which the event arrived.
 //
@@ -10,10 +11,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -49,6 +50,7 @@ struct RawInput {
   int code = 0;
   int value = 0;
   int value2 = 0;
+  int pad = 0;  // which gamepad, in the order they were plugged in: 0 the first, 1 the second (and any later)
 
   static RawInput Of(Kind kind) {
     RawInput r;
@@ -65,10 +67,11 @@ struct RawInput {
     r.key = key;
     return r;
   }
-  static RawInput Pad(Kind kind, int code, int value = 0) {
+  static RawInput Pad(Kind kind, int code, int value = 0, int pad = 0) {
     RawInput r = Of(kind);
     r.code = code;
     r.value = value;
+    r.pad = pad;
     return r;
   }
   static RawInput Size(int width, int height) {
@@ -135,11 +138,19 @@ class InputSystem : public System {
   // are not seen (Alt+Enter belongs to the window, not to the piece).
   void SwallowKey(SDL_Keycode key);
 
-  bool GetPadButton(SDL_GameControllerButton b) const { return PadIndex(b) >= 0 && padHeld_[PadIndex(b)]; }
-  bool GetPadButtonDown(SDL_GameControllerButton b) const { return PadIndex(b) >= 0 && padDown_[PadIndex(b)]; }
-  bool GetPadButtonUp(SDL_GameControllerButton b) const { return PadIndex(b) >= 0 && padUp_[PadIndex(b)]; }
-  // -1 .. 1 (triggers 0 .. 1).
+  // Any gamepad: the buttons of all of them read as one pad's.
+  bool GetPadButton(SDL_GameControllerButton b) const { return AnyPad(&PadState::held, b); }
+  bool GetPadButtonDown(SDL_GameControllerButton b) const { return AnyPad(&PadState::down, b); }
+  bool GetPadButtonUp(SDL_GameControllerButton b) const { return AnyPad(&PadState::up, b); }
+  // -1 .. 1 (triggers 0 .. 1): the first pad's, unless only a later one has the stick off its rest.
   float GetPadAxis(SDL_GameControllerAxis axis) const;
+  // One gamepad, for two people with a pad each: `pad` 0 is the first plugged in, 1 the second (and any
+  // later); others read as nothing pressed.
+  static constexpr int kPads = 2;
+  bool GetPadButton(SDL_GameControllerButton b, int pad) const { return OnePad(&PadState::held, b, pad); }
+  bool GetPadButtonDown(SDL_GameControllerButton b, int pad) const { return OnePad(&PadState::down, b, pad); }
+  bool GetPadButtonUp(SDL_GameControllerButton b, int pad) const { return OnePad(&PadState::up, b, pad); }
+  float GetPadAxis(SDL_GameControllerAxis axis, int pad) const;
   int padsConnected() const { return static_cast<int>(pads_.size()); }
 
   // Whether the player is finding their way through the interface with keys or a pad rather than the pointer
@@ -158,12 +169,28 @@ class InputSystem : public System {
     RawInput raw;
   };
   static int PadIndex(int button) { return button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX ? button : -1; }
+  struct PadState {
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> held{}, down{}, up{};
+    std::array<int, SDL_CONTROLLER_AXIS_MAX> axes{};
+  };
+  using Buttons = std::array<bool, SDL_CONTROLLER_BUTTON_MAX> PadState::*;
+  bool OnePad(Buttons which, int button, int pad) const {
+    return pad >= 0 && pad < kPads && PadIndex(button) >= 0 && (padStates_[pad].*which)[PadIndex(button)];
+  }
+  bool AnyPad(Buttons which, int button) const {
+    for (int p = 0; p < kPads; ++p) {
+      if (OnePad(which, button, p)) return true;
+    }
+    return false;
+  }
+  // The place of an open pad among the pads (0 or 1) for its events.
+  int PadSlot(SDL_JoystickID id) const;
   void Apply(RawInput raw, bool outside);
   void PointerDownAt(Vec2 p);
   void PointerMoveTo(Vec2 p);
   void PointerUpAt(Vec2 p);
   void Key(SDL_Keycode key, bool down);
-  void PadButton(int button, bool down);
+  void PadButton(int button, bool down, int pad);
   void ReleaseEverything();
   void NoticeOutputSize();
   void OpenPad(int deviceIndex);
@@ -189,10 +216,32 @@ class InputSystem : public System {
   bool focused_ = true;
   bool navigatingByKeys_ = false;
   bool focusLostThisFrame_ = false;
-  std::set<SDL_Keycode> keysHeld_, keysDown_, keysUp_;
-  std::set<SDL_Keycode> keysDownWithAlt_, keysDownWithModifier_;
-  std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld_{}, padDown_{}, padUp_{};
-  std::array<int, SDL_CONTROLLER_AXIS_MAX> padAxes_{};
+  // A few keys at a time, kept sorted in room made once: a key press during play makes no heap call.
+  class KeySet {
+   public:
+    KeySet() { keys_.reserve(32); }
+    std::size_t count(SDL_Keycode k) const { return std::binary_search(keys_.begin(), keys_.end(), k) ? 1 : 0; }
+    bool insert(SDL_Keycode k) {
+      const auto at = std::lower_bound(keys_.begin(), keys_.end(), k);
+      if (at != keys_.end() && *at == k) return false;
+      keys_.insert(at, k);
+      return true;
+    }
+    std::size_t erase(SDL_Keycode k) {
+      const auto at = std::lower_bound(keys_.begin(), keys_.end(), k);
+      if (at == keys_.end() || *at != k) return 0;
+      keys_.erase(at);
+      return 1;
+    }
+    void clear() { keys_.clear(); }
+    const std::vector<SDL_Keycode>& keys() const { return keys_; }
+
+   private:
+    std::vector<SDL_Keycode> keys_;
+  };
+  KeySet keysHeld_, keysDown_, keysUp_;
+  KeySet keysDownWithAlt_, keysDownWithModifier_;
+  std::array<PadState, kPads> padStates_{};
   std::vector<SDL_GameController*> pads_;
 };
 

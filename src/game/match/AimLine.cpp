@@ -9,8 +9,8 @@ namespace mergeduel {
 void AimLine::Update() {
   if (!line) return;
   const LogicManager* lm = LogicManager::Instance();
-  const Circle* piece = lm ? lm->LastCircle.get() : nullptr;
-  const bool show = piece && piece->IsSetup && lm->interactable() && !lm->IsEndGame && !lm->IsPause;
+  const Circle* piece = lm ? lm->Waiting(isPlayer) : nullptr;
+  const bool show = piece && piece->IsSetup && lm->interactable(isPlayer) && !lm->IsEndGame && !lm->IsPause;
   line->color = line->color.WithAlpha(show ? (piece->IsDrag ? 0.9f : 0.45f) : 0.0f);
   if (!show) return;
   const eng::Vec2 p = piece->transform().position();

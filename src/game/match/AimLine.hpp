@@ -14,6 +14,7 @@ class AimLine : public eng::Component {
   void Update() override;
 
   eng::SpriteRenderer* line = nullptr;  // runs from the waiting piece down to its board's floor
+  bool isPlayer = true;                 // whose waiting piece: the player's board, or a second person's
 };
 
 }  // namespace mergeduel

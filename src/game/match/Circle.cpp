@@ -14,7 +14,6 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Trace.hpp"
-#include "engine/input/Input.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
@@ -80,8 +79,8 @@ void Circle::Make(int newLv, bool newIsplayer, const eng::Vec2* at) {
   SetAddon();
   if (at) {
     transform().SetPosition(*at);
-  } else if (Isplayer && lm) {
-    const BoardGeometry& board = lm->Board(true);
+  } else if (lm && lm->IsPerson(Isplayer)) {
+    const BoardGeometry& board = lm->Board(Isplayer);
     transform().SetPosition(board.HangPosition(board.originX, s));
   }
   if (rb) rb->SetSimulated(false);
@@ -318,7 +317,7 @@ void Circle::ApplyTint() {
 
 void Circle::Update() {
   LogicManager* lm = LogicManager::Instance();
-  const bool isLast = lm && lm->LastCircle.get() == this;
+  const bool isLast = lm && lm->IsWaiting(*this);
   if (rb && !rb->simulated() && !isLast) {
     Desponse(false);
     return;
@@ -339,10 +338,9 @@ void Circle::Update() {
     IsDrag = false;
     IsSetup = false;
   } else if (IsDrag) {
-    if (eng::Camera* cam = eng::Camera::main()) {
-      const eng::Vec2 world = cam->ScreenToWorldPoint(eng::Input::pointerPosition());
-      transform().SetPosition(lm->Board(Isplayer).HangPosition(world.x, transform().localScale().x));
-    }
+    // A held piece follows its side's aim, whichever hand or machine that comes from.
+    const float aim = lm->boardSide(Isplayer).aimX;
+    transform().SetPosition(lm->Board(Isplayer).HangPosition(aim, transform().localScale().x));
     return;
   }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioManager.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
@@ -74,7 +75,8 @@ float LogicManager::GetCircleSize(int lv, bool isPlayer) const {
   if (StreamingMode) {
     s *= 0.8f;
   } else if (IsCPU) {
-    s *= isPlayer ? 0.65f : 0.85f;
+    // Two people both play at the player's size.
+    s *= isPlayer || IsPerson(false) ? 0.65f : 0.85f;
   }
   return s;
 }
@@ -176,22 +178,23 @@ float LogicManager::GetScore(bool isPlayer) {
     v = std::nearbyint(v);
     sum += v * static_cast<float>(count);
   }
-  if (isPlayer && ScoreText) {
+  BoardSide& side = boardSide(isPlayer);
+  if (side.scoreText) {
     std::string label = FormatN0(sum);
-    if (label != lastScoreText_) {
-      lastScoreText_ = label;
+    if (label != side.shownScore) {
+      side.shownScore = label;
       if (eng::Trace::enabled()) {
-        eng::Trace::Emit("score", eng::JsonFields().Add("player", true).Add("value", sum));
+        eng::Trace::Emit("score", eng::JsonFields().Add("player", isPlayer).Add("value", sum));
       }
     }
-    ScoreText->text = std::move(label);
+    side.scoreText->text = std::move(label);
   }
   return sum;
 }
 
 void LogicManager::LowLvDestruction(bool isPlayer) {
   if (!circlePool) return;
-  const int minimum = 3 * playLevel.LvExpansion;
+  const int minimum = GetCircleMinLv(isPlayer);
   // Listed first, into a kept list: a despawn calls back into the game.
   lowLevelScratch_.clear();
   circlePool->ForEachActive("Circle", [&](eng::GameObject& g) { lowLevelScratch_.push_back(&g); });
@@ -203,42 +206,68 @@ void LogicManager::LowLvDestruction(bool isPlayer) {
 
 void LogicManager::CheckEndGame() {
   if (IsPause || IsEndGame) return;
-  if (!StreamingMode) {
-    Circle* last = LastCircle.get();
+  for (const bool isPlayer : {true, false}) {
+    if (!IsPerson(isPlayer)) continue;
+    BoardSide& side = boardSide(isPlayer);
+    Circle* last = side.waiting.get();
     if (last && !last->gameObject().activeInHierarchy()) {
-      LastCircle.reset();
-      tInteraction = false;
+      side.waiting.reset();
+      side.interaction = false;
       last = nullptr;
     }
     if (!last && circlePool) {
       if (eng::GameObject* g = circlePool->Spawn("Circle")) {
         if (auto* c = g->GetComponent<Circle>()) {
-          c->NewCircle(GetCreationLv(true), true);
-          LastCircle = c;
+          c->NewCircle(GetCreationLv(isPlayer), isPlayer);
+          side.waiting = c;
           c->NoScore = false;
-          tInteraction = true;
+          side.interaction = true;
         }
       }
     }
+  }
+  if (IsPerson(false)) {
+    // The second person's board first, so that the census left for the result screens is the player's.
+    GetScore(false);
+    LowLvDestruction(false);
   }
   GetScore(true);
   LowLvDestruction(true);
 }
 
-void LogicManager::Drag() {
-  Circle* c = LastCircle.get();
-  if (!c || !tInteraction) return;
+bool LogicManager::IsWaiting(const Circle& c) const { return Waiting(c.Isplayer) == &c; }
+
+void LogicManager::ApplyInput(bool isPlayer, const SideInput& input) {
+  MD_ASSERT(IsPerson(isPlayer), "only a person's side takes input");
+  BoardSide& side = boardSide(isPlayer);
+  side.input = input;
+  side.aimX = side.board.originX + input.aimX;
+  // A match that is over takes nothing more: a piece held as it ended is let go of where it hangs, and
+  // the release that follows drops nothing.
+  if (IsEndGame) {
+    if (Circle* held = side.waiting.get()) held->IsDrag = false;
+    return;
+  }
+  if (input.press) Drag(isPlayer);
+  if (input.release) Drop(isPlayer);
+}
+
+void LogicManager::Drag(bool isPlayer) {
+  const BoardSide& side = boardSide(isPlayer);
+  Circle* c = side.waiting.get();
+  if (!c || !side.interaction) return;
   if (!c->IsSetup) return;
   c->IsDrag = true;
   c->rb->SetSimulated(false);
   eng::AudioManager::Get().Play("8 Bit click sound 1");
 }
 
-void LogicManager::Drop() {
-  Circle* c = LastCircle.get();
-  if (!c || !tInteraction || !c->IsDrag || !c->IsSetup) return;
+void LogicManager::Drop(bool isPlayer) {
+  BoardSide& side = boardSide(isPlayer);
+  Circle* c = side.waiting.get();
+  if (!c || !side.interaction || !c->IsDrag || !c->IsSetup) return;
   c->IsDrag = false;
-  tInteraction = false;
+  side.interaction = false;
   NudgeAtDrop(*c);
   c->rb->SetSimulated(true);
   const GameModeManager* mode = GameModeManager::Instance();
@@ -249,7 +278,8 @@ void LogicManager::Drop() {
         "drop",
         eng::JsonFields().Add("id", c->traceId).Add("player", c->Isplayer).Add("x", c->transform().position().x));
   }
-  eng::DelayedCalls::Get().Invoke(this, "LastCircleNull", 0.05f, [this] { LastCircleNull(); });
+  eng::DelayedCalls::Get().Invoke(this, isPlayer ? "LastCircleNull" : "CpuCircleNull", 0.05f,
+                                  [this, isPlayer] { LastCircleNull(isPlayer); });
 }
 
 void LogicManager::NudgeAtDrop(Circle& c) const {
@@ -259,7 +289,7 @@ void LogicManager::NudgeAtDrop(Circle& c) const {
   c.transform().SetPosition({board.AimX(at.x + nudge, c.transform().localScale().x), at.y});
 }
 
-void LogicManager::LastCircleNull() { LastCircle.reset(); }
+void LogicManager::LastCircleNull(bool isPlayer) { boardSide(isPlayer).waiting.reset(); }
 
 void LogicManager::Update() {
   if (IsPause || IsEndGame) return;
@@ -282,7 +312,14 @@ void LogicManager::GameOver(bool Isplayer) {
     // Auto-play keeps no high score.
     if (versus) versus->GameOver();
   } else {
-    if (DataManager* data = DataManager::Instance()) data->SetHighScore(score, IsCPU ? "C" : "N");
+    if (DataManager* data = DataManager::Instance()) {
+      // Between two people nobody's best is at stake; the count of wins per side is.
+      if (IsPerson(false)) {
+        data->AddFriendWin(playerWins);
+      } else {
+        data->SetHighScore(score, IsCPU ? "C" : "N");
+      }
+    }
     if (IsCPU) {
       if (versus) versus->GameOver();
     } else if (Popup* popup = Popup::Instance()) {

@@ -52,9 +52,24 @@ class LogicManager : public SingletonManager<LogicManager> {
   void SizePools();
   void LowLvDestruction(bool isPlayer);
   void CheckEndGame();
-  void Drag();
-  void Drop();
-  void LastCircleNull();
+  // The player's side; the same for any side a person plays.
+  void Drag() { Drag(true); }
+  void Drop() { Drop(true); }
+  void LastCircleNull() { LastCircleNull(true); }
+  void Drag(bool isPlayer);
+  void Drop(bool isPlayer);
+  void LastCircleNull(bool isPlayer);
+  // A person's side takes its input of this frame: the aim, then a press, then a release. Called once a
+  // frame for each side a person plays, before the pieces move; what else the input asks (items, the
+  // shop, the leave dialog) the match's other parts take from `boardSide(isPlayer).input`.
+  void ApplyInput(bool isPlayer, const SideInput& input);
+  // The side's waiting piece, if any.
+  Circle* Waiting(bool isPlayer) const { return boardSide(isPlayer).waiting.get(); }
+  bool IsWaiting(const Circle& c) const;
+  // Whether a person plays the side. The player's board is a person's except in auto-play; the other is
+  // the computer's unless a scene of two people says so (SetSecondPerson).
+  bool IsPerson(bool isPlayer) const { return isPlayer ? !StreamingMode : boardSide(false).person; }
+  void SetSecondPerson(bool on) { boardSide(false).person = on; }
   // Moves a piece about to be released sideways by a tiny seeded amount (within its board's clamp), so
   // that pieces dropped at one spot roll off each other instead of balancing in a column. Every drop,
   // the player's and the computer's, goes through here.
@@ -75,6 +90,7 @@ class LogicManager : public SingletonManager<LogicManager> {
   int NextPieceId() { return ++pieceIds_; }
   int LastPieceId() const { return pieceIds_; }
   bool interactable() const { return tInteraction; }
+  bool interactable(bool isPlayer) const { return boardSide(isPlayer).interaction; }
 
   eng::Weak<Circle>& LastCircle = sides_[SideIndex(true)].waiting;
   eng::ObjectPool* circlePool = nullptr;
@@ -92,7 +108,7 @@ class LogicManager : public SingletonManager<LogicManager> {
   PlayLevel& cpuPlayLevel = sides_[SideIndex(false)].level;
   std::map<int, int> Circle_list_count;
   std::map<int, int> Prices;
-  eng::Text* ScoreText = nullptr;
+  eng::Text*& ScoreText = sides_[SideIndex(true)].scoreText;
   class OverTimerText* OverTimerText = nullptr;
   class OverTimerText* CpuOverTimerText = nullptr;
   bool StreamingMode = false;
@@ -100,13 +116,16 @@ class LogicManager : public SingletonManager<LogicManager> {
   eng::RectTransform* bas = nullptr;
   bool playerWins = false;
   int BaseScore = 1;
+  // The side whose shop is open (it trades that board's pieces) and the side that opened the leave dialog:
+  // the player's, unless two people play.
+  bool shopSide = true;
+  bool pausedBy = true;
 
  private:
   // The piece `g` holds if it is one of the side's dropped pieces on the board (its body simulated), else
   // null: what the census, the board's list and the clearing of small pieces count.
   static Circle* SidePiece(eng::GameObject& g, bool isPlayer);
 
-  std::string lastScoreText_;
   std::vector<std::map<int, int>::node_type> spareCensusNodes_;
   std::vector<eng::GameObject*> lowLevelScratch_;
   int pieceIds_ = 0;

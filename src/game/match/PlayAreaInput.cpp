@@ -6,9 +6,28 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
-#include "game/shell/Controls.hpp"
+#include "game/ui/SideCommands.hpp"
+#include "game/versus/UseItem.hpp"
 
 namespace mergeduel {
+
+namespace {
+// Whether the waiting piece would be picked up by a press now: the match's own test, before it runs.
+bool CanPick(const LogicManager& lm, bool isPlayer, const Circle* held) {
+  return held && lm.interactable(isPlayer) && held->IsSetup;
+}
+
+// The item whose key was pressed, as the input names it.
+int ItemKey(controls::Hand hand) {
+  const int place = controls::ItemPressed(hand);
+  return place < 0 ? -1 : static_cast<int>(kItemOrder[place]);
+}
+}  // namespace
+
+PlayAreaInput* PlayAreaInput::Instance() {
+  LogicManager* lm = LogicManager::Instance();
+  return lm ? lm->gameObject().GetComponent<PlayAreaInput>() : nullptr;
+}
 
 bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx) {
   const eng::Camera* cam = eng::Camera::main();
@@ -21,54 +40,127 @@ bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx) {
   return lm.Board(true).InPlayArea(cam->ScreenToWorldPoint(screenPx));
 }
 
+SideInput& PlayAreaInput::Pending(bool isPlayer) { return pending_[SideIndex(isPlayer)]; }
+
 void PlayAreaInput::Update() {
   LogicManager* lm = LogicManager::Instance();
-  auto* input = eng::InputSystem::TryGet();
-  if (!lm || !input) return;
-  // A match that is over takes nothing more from the pointer or the keys: a piece held as it ended is let
-  // go of where it hangs, and the release that follows drops nothing.
-  if (lm->IsEndGame) {
-    pointerDrag_ = false;
-    if (Circle* held = lm->LastCircle.get()) held->IsDrag = false;
-    return;
+  if (!lm || !eng::InputSystem::TryGet()) return;
+  const bool two = lm->IsPerson(false);
+  std::array<std::optional<SideInput>, 2> frame;
+  if (lm->IsPerson(true)) frame[0] = ReadPointerSide(*lm, two ? controls::Hand::Left : controls::Hand::Both);
+  if (two) frame[1] = ReadKeySide(*lm);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    if (!frame[i]) continue;
+    // The interface's asks since the last frame ride along.
+    const SideInput& asked = pending_[i];
+    SideInput& in = *frame[i];
+    if (in.item < 0) in.item = asked.item;
+    if (in.shopEntry < 0) in.shopEntry = asked.shopEntry;
+    in.shopOpen = in.shopOpen || asked.shopOpen;
+    in.shopClose = in.shopClose || asked.shopClose;
+    in.pause = in.pause || asked.pause;
+    in.resume = in.resume || asked.resume;
+    in.leave = in.leave || asked.leave;
+    pending_[i] = {};
   }
+  if (exchange) exchange(frame);
+  for (const bool isPlayer : {true, false}) {
+    if (const auto& in = frame[SideIndex(isPlayer)]) Apply(*lm, isPlayer, *in);
+  }
+}
+
+void PlayAreaInput::Apply(LogicManager& lm, bool isPlayer, const SideInput& input) {
+  lm.ApplyInput(isPlayer, input);
+  ApplySideCommands(isPlayer, input);
+}
+
+SideInput PlayAreaInput::ReadPointerSide(LogicManager& lm, controls::Hand hand) {
+  auto& input = *eng::InputSystem::TryGet();
+  SideInput in;
+  eng::Camera* cam = eng::Camera::main();
+  const BoardGeometry& board = lm.Board(true);
+  // Where the pointer aims once the keys below have moved it: the held piece follows it.
+  const auto aim = [&] {
+    in.aimX = cam ? cam->ScreenToWorldPoint(input.pointerPosition()).x - board.originX
+                  : lm.boardSide(true).aimX - board.originX;
+    return in;
+  };
+  if (lm.IsEndGame) {
+    pointerDrag_ = false;
+    return aim();
+  }
+  // What the match will do with this input, followed as it goes, so that the keys below see the piece
+  // as the pointer leaves it.
+  Circle* held = lm.Waiting(true);
+  bool holding = held && held->IsDrag;
+  bool dropped = false;
+  const auto press = [&] {
+    in.press = true;
+    if (!dropped && CanPick(lm, true, held)) holding = true;
+  };
 
   // Pointer: presses that land on an interface control belong to that control; only presses on the play
   // area (not on the score, the level chain or the bars beside the picture) pick up the piece.
-  for (const eng::PointerEvent& ev : input->pointerEvents()) {
+  for (const eng::PointerEvent& ev : input.pointerEvents()) {
     if (ev.kind == eng::PointerEvent::Kind::Down) {
-      if (!eng::EventSystem::IsPointerOverUI(ev.position) && OnPlayArea(*lm, ev.position)) {
+      if (!eng::EventSystem::IsPointerOverUI(ev.position) && OnPlayArea(lm, ev.position)) {
         pointerDrag_ = true;
-        lm->Drag();
+        press();
       }
     } else if (ev.kind == eng::PointerEvent::Kind::Up && pointerDrag_) {
       pointerDrag_ = false;
-      lm->Drop();
+      in.release = true;
+      if (holding) dropped = true;
+      holding = false;
     }
   }
 
   // Keys move the pointer itself, so the held piece follows it the same way. While a panel covers the
   // board the keys belong to the panel.
-  if (lm->IsPause) return;
-  const bool left = controls::AimLeft();
-  const bool right = controls::AimRight();
-  const bool dropKeyDown = controls::DropPressed();
-  const bool dropKeyUp = controls::DropReleased();
-  eng::Camera* cam = eng::Camera::main();
-  Circle* held = lm->LastCircle.get();
-  if ((left || right || dropKeyDown) && held && !held->IsDrag && cam) {
+  if (lm.IsPause) return aim();
+  const bool left = controls::AimLeft(hand);
+  const bool right = controls::AimRight(hand);
+  const bool dropKeyDown = controls::DropPressed(hand);
+  const bool dropKeyUp = controls::DropReleased(hand);
+  if ((left || right || dropKeyDown) && held && !holding && cam) {
     // Start from where the piece hangs, not from wherever the mouse was.
-    input->InjectPointerMove(cam->WorldToScreenPoint(held->transform().position()));
-    lm->Drag();
+    input.InjectPointerMove(cam->WorldToScreenPoint(held->transform().position()));
+    press();
   }
-  if ((left != right) && held && held->IsDrag && cam) {
-    eng::Vec2 aim = cam->ScreenToWorldPoint(input->pointerPosition());
-    aim.x += (right ? 1.0f : -1.0f) * keySpeed * eng::Time::deltaTime();
-    const BoardGeometry& board = lm->Board(true);
-    aim.x = eng::Clamp(aim.x, board.left(), board.right());
-    input->InjectPointerMove(cam->WorldToScreenPoint(aim));
+  if ((left != right) && held && holding && cam) {
+    eng::Vec2 at = cam->ScreenToWorldPoint(input.pointerPosition());
+    at.x += (right ? 1.0f : -1.0f) * keySpeed * eng::Time::deltaTime();
+    at.x = eng::Clamp(at.x, board.left(), board.right());
+    input.InjectPointerMove(cam->WorldToScreenPoint(at));
   }
-  if (dropKeyUp && !pointerDrag_) lm->Drop();
+  if (dropKeyUp && !pointerDrag_) in.release = true;
+  in.item = ItemKey(hand);
+  return aim();
+}
+
+SideInput PlayAreaInput::ReadKeySide(LogicManager& lm) {
+  SideInput in;
+  const BoardGeometry& board = lm.Board(false);
+  Circle* held = lm.Waiting(false);
+  if (!lm.IsEndGame && !lm.IsPause) {
+    constexpr controls::Hand kHand = controls::Hand::Right;
+    const bool left = controls::AimLeft(kHand);
+    const bool right = controls::AimRight(kHand);
+    bool holding = held && held->IsDrag;
+    if ((left || right || controls::DropPressed(kHand)) && held && !holding) {
+      keyAim_ = held->transform().position().x - board.originX;
+      in.press = true;
+      holding = CanPick(lm, false, held);
+    }
+    if ((left != right) && held && holding) {
+      keyAim_ += (right ? 1.0f : -1.0f) * keySpeed * eng::Time::deltaTime();
+      keyAim_ = eng::Clamp(keyAim_, -board.innerHalfWidth, board.innerHalfWidth);
+    }
+    if (controls::DropReleased(kHand)) in.release = true;
+    in.item = ItemKey(kHand);
+  }
+  in.aimX = keyAim_;
+  return in;
 }
 
 }  // namespace mergeduel

@@ -114,7 +114,9 @@ void BuildField(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu, bool
 
 // One side's score board: portrait, name, attack and defence scores, and the side's ATK and DEF tokens.
 ScoreBoard* BuildScoreCard(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu, bool isPlayer,
-                           bool autoPlay) {
+                           VersusMode mode) {
+  const bool autoPlay = mode == VersusMode::AutoPlay;
+  const bool twoPeople = mode == VersusMode::TwoPeople;
   const std::string side = isPlayer ? "Player" : "Cpu";
   // Nearly opaque, so attack pieces raining in from above the screen pass behind the numbers, not over them.
   eng::RoundedImage* card = kit::Panel(scene, canvas, side + "ScoreCard", kTop, {BoardX(isPlayer), -370}, {500, 400},
@@ -126,8 +128,9 @@ ScoreBoard* BuildScoreCard(eng::Scene& scene, eng::GameObject* canvas, LogicMana
   frame->raycastTarget = false;
   eng::Image* face = kit::Picture(scene, &frame->gameObject(), side + "Portrait", kCentre, {0, 0}, 128, nullptr);
   kit::Label(scene, c, side + "Name", {0.0f, 1.0f}, {190, -30}, {290, 70},
-             isPlayer ? (autoPlay ? "CPU 1" : "YOU") : (autoPlay ? "CPU 2" : "CPU"), 60,
-             isPlayer ? kit::kAccent : eng::Color::Hex(0xB9A7FF))
+             twoPeople ? (isPlayer ? "LEFT" : "RIGHT")
+                       : (isPlayer ? (autoPlay ? "CPU 1" : "YOU") : (autoPlay ? "CPU 2" : "CPU")),
+             60, isPlayer ? kit::kAccent : eng::Color::Hex(0xB9A7FF))
       ->alignment = eng::TextAnchor::MiddleLeft;
   kit::Label(scene, c, side + "AttackCaption", {0.0f, 1.0f}, {190, -105}, {290, 40}, "ATTACK", 32,
              kit::kCream.WithAlpha(0.7f))
@@ -145,9 +148,9 @@ ScoreBoard* BuildScoreCard(eng::Scene& scene, eng::GameObject* canvas, LogicMana
              kit::kCream.WithAlpha(0.7f))
       ->alignment = eng::TextAnchor::MiddleLeft;
   eng::Text* boardScore = Outlined(kit::Label(scene, c, side + "BoardScore", {0.0f, 1.0f}, {260, -238}, {220, 70},
-                                              isPlayer ? "0" : "", 60, kit::kCream));
+                                              isPlayer || twoPeople ? "0" : "", 60, kit::kCream));
   boardScore->alignment = eng::TextAnchor::MiddleLeft;
-  if (!isPlayer) {
+  if (!isPlayer && !twoPeople) {
     // The computer's board score is not kept; its difficulty sits there instead.
     boardScore->gameObject().SetActive(false);
     scene.Find("CpuBoardCaption", true)->GetComponent<eng::Text>()->text = "LEVEL";
@@ -167,8 +170,8 @@ ScoreBoard* BuildScoreCard(eng::Scene& scene, eng::GameObject* canvas, LogicMana
                                     {x + 74, 22}, {130, 64}, "0", 56, kit::kCream));
     tokens[t]->alignment = eng::TextAnchor::MiddleLeft;
   }
-  (isPlayer ? cpu.PlayerATKText : cpu.CpuATKText) = tokens[0];
-  (isPlayer ? cpu.PlayerDEFText : cpu.CpuDEFText) = tokens[1];
+  cpu.sideOf(isPlayer).atkText = tokens[0];
+  cpu.sideOf(isPlayer).defText = tokens[1];
 
   auto* board = c->AddComponent<ScoreBoard>();
   board->ScoreBoardImage = face;
@@ -193,8 +196,8 @@ void BuildPenaltyRow(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CP
                                    {x + 78, 0}, {70, 80}, "0", 52, kit::kCream));
     texts[t]->alignment = eng::TextAnchor::MiddleLeft;
   }
-  (isPlayer ? cpu.PlayerPenaltyATKText : cpu.CpuPenaltyATKText) = texts[0];
-  (isPlayer ? cpu.PlayerPenaltyDEFText : cpu.CpuPenaltyDEFText) = texts[1];
+  cpu.sideOf(isPlayer).penaltyCeilingText = texts[0];
+  cpu.sideOf(isPlayer).penaltySizeText = texts[1];
 }
 
 // One effect panel with its own layer: portrait, background, label and the strip with the seven pictures.
@@ -247,14 +250,17 @@ AttackAction* BuildEffectPanel(eng::Scene& scene, eng::GameObject* parent, const
   return aa;
 }
 
-void BuildEffects(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu) {
+void BuildEffects(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu, bool twoPeople) {
   eng::GameObject* holder = &kit::Fill(scene, canvas, "Main_AttackActions")->gameObject();
   auto* actions = holder->AddComponent<Main_AttackActions>();
-  actions->AttackAction_Player = BuildEffectPanel(scene, holder, "AttackAction_Player", true, -1060, "YOU");
-  actions->AttackAction_CPU = BuildEffectPanel(scene, holder, "AttackAction_CPU", false, -1060, "CPU");
-  // The player's own item shows over the item buttons it came from, never over the board being played.
+  actions->AttackAction_Player =
+      BuildEffectPanel(scene, holder, "AttackAction_Player", true, -1060, twoPeople ? "LEFT" : "YOU");
+  actions->AttackAction_CPU =
+      BuildEffectPanel(scene, holder, "AttackAction_CPU", false, -1060, twoPeople ? "RIGHT" : "CPU");
+  // A person's own item shows over the item buttons it came from, never over the board being played.
   actions->SkillPLayer = BuildEffectPanel(scene, holder, "SkillPLayer", true, -1910, "ITEM");
-  actions->SkillCPU = BuildEffectPanel(scene, holder, "SkillCPU", false, -1340, "CPU ITEM");
+  actions->SkillCPU =
+      BuildEffectPanel(scene, holder, "SkillCPU", false, twoPeople ? -1910 : -1340, twoPeople ? "ITEM" : "CPU ITEM");
   cpu.Main_AttackActions = actions;
 }
 
@@ -264,20 +270,27 @@ struct ItemLook {
   const char* caption;
 };
 
-// The player's four item buttons under the player's board; an empty socket shows while one is not offered.
-void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu) {
+// A person's four item buttons under their board; an empty socket shows while one is not offered. With two
+// people each has a set, a little smaller so that each side's shop fits under it; the right side's buttons
+// are named with "Right" in front.
+void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cpu, bool isPlayer, bool twoPeople) {
   const std::array<ItemLook, 4> items = {{
-      {skillType::CeilingATK, "CeilingATKButton", "Drop ceiling"},
-      {skillType::SizeATK, "SizeATKButton", "Grow theirs"},
-      {skillType::CeilingDEF, "CeilingDEFButton", "Lift ceiling"},
-      {skillType::SizeDEF, "SizeDEFButton", "Shrink mine"},
+      {kItemOrder[0], "CeilingATKButton", "Drop ceiling"},
+      {kItemOrder[1], "SizeATKButton", "Grow theirs"},
+      {kItemOrder[2], "CeilingDEFButton", "Lift ceiling"},
+      {kItemOrder[3], "SizeDEFButton", "Shrink mine"},
   }};
+  const float cell = twoPeople ? 204.0f : 236.0f;
+  const float step = twoPeople ? 214.0f : 255.0f;
+  const float top = twoPeople ? -1745.0f : -1760.0f;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const ItemLook& look = items[i];
-    const float x = BoardX(true) + (i % 2 == 0 ? -124.0f : 124.0f);
+    const ItemLook& base = items[i];
+    const std::string name = isPlayer ? std::string(base.name) : "Right" + std::string(base.name);
+    const ItemLook look{base.type, name.c_str(), base.caption};
+    const float x = BoardX(isPlayer) + (i % 2 == 0 ? -1.0f : 1.0f) * (step / 2.0f - 3.0f);
     // NOLINTNEXTLINE(bugprone-integer-division): the row of a two-column grid
-    const float y = -1760.0f - 255.0f * static_cast<float>(i / 2);
-    const eng::Vec2 size{236, 236};
+    const float y = top - step * static_cast<float>(i / 2);
+    const eng::Vec2 size{cell, cell};
     const bool attack = PaidFromATK(look.type);
 
     eng::RoundedImage* socket = kit::Panel(scene, canvas, fmt::format("{}Socket", look.name), kTop, {x, y}, size,
@@ -296,14 +309,15 @@ void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cp
     auto* button = face->gameObject().AddComponent<eng::Button>();
     auto* item = face->gameObject().AddComponent<UseItem>();
     item->SkillType = look.type;
+    item->Isplayer = isPlayer;
     item->button = button;
     for (int k = 0; k < 4; ++k) {
       eng::Image* pic = kit::Picture(scene, &face->gameObject(), fmt::format("{}Skill{}", look.name, k), kTop, {0, -12},
                                      120, versusart::ItemIcon(k));
       item->SkillImageObjects.push_back(&pic->gameObject());
     }
-    Outlined(kit::Label(scene, &face->gameObject(), fmt::format("{}Caption", look.name), kCentre, {0, -34}, {230, 44},
-                        look.caption, 32, kit::kCream),
+    Outlined(kit::Label(scene, &face->gameObject(), fmt::format("{}Caption", look.name), kCentre, {0, -34},
+                        {twoPeople ? cell - 16.0f : 230.0f, 44}, look.caption, 32, kit::kCream),
              3.0f);
     for (int k = 0; k < 2; ++k) {
       eng::Image* pic = kit::Picture(scene, &face->gameObject(), fmt::format("{}Price{}", look.name, k), {0.5f, 0.0f},
@@ -317,7 +331,8 @@ void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cp
 }
 
 // A result banner over a board: the emblem with "WIN" or "LOSE" under it, and a veil over the board.
-GameResultsPanel* BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const std::string& name, bool isPlayer) {
+GameResultsPanel* BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const std::string& name, bool isPlayer,
+                              bool twoPeople) {
   // Over the whole container, from the top of its walls to its floor.
   eng::RectTransform* holder = kit::Rect(scene, canvas, name + "Holder", kTop, {BoardX(isPlayer), -895}, {500, 770});
   eng::RoundedImage* veil = kit::Panel(scene, &holder->gameObject(), name + "Veil", kCentre, {0, 0}, {490, 760},
@@ -333,10 +348,13 @@ GameResultsPanel* BuildBanner(eng::Scene& scene, eng::GameObject* canvas, const 
   auto* panel = banner->gameObject().AddComponent<GameResultsPanel>();
   panel->Images = {versusart::ResultEmblem(true), versusart::ResultEmblem(false)};
   panel->__gameObject = &veil->gameObject();
+  if (twoPeople) panel->winLabel = isPlayer ? "LEFT WINS" : "RIGHT WINS";
   return panel;
 }
 
-eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu, bool autoPlay) {
+eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU& cpu, VersusMode mode) {
+  const bool autoPlay = mode == VersusMode::AutoPlay;
+  const bool twoPeople = mode == VersusMode::TwoPeople;
   eng::GameObject* canvas = kit::Canvas(scene, "Canvas", 0);
 
   if (autoPlay) {
@@ -366,9 +384,10 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
       kit::Label(scene, canvas, "ScoreDifferenceText", kTop, {0, -230}, {500, 100}, "-", 76, eng::Color::White()),
       5.0f);
 
-  cpu.ScoreBoard_Player = BuildScoreCard(scene, canvas, cpu, true, autoPlay);
-  cpu.ScoreBoard_CPU = BuildScoreCard(scene, canvas, cpu, false, autoPlay);
+  cpu.ScoreBoard_Player = BuildScoreCard(scene, canvas, cpu, true, mode);
+  cpu.ScoreBoard_CPU = BuildScoreCard(scene, canvas, cpu, false, mode);
   lm.ScoreText = scene.Find("PlayerBoardScore", true)->GetComponent<eng::Text>();
+  if (twoPeople) lm.boardSide(false).scoreText = scene.Find("CpuBoardScore", true)->GetComponent<eng::Text>();
   BuildPenaltyRow(scene, canvas, cpu, true);
   BuildPenaltyRow(scene, canvas, cpu, false);
 
@@ -399,20 +418,27 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
     // Everything under the boards that belongs to play: it gives way to the results at the end.
     eng::GameObject* play = &kit::Fill(scene, canvas, "PlayControls")->gameObject();
     cpu.PlayControls = play;
-    BuildItems(scene, play, cpu);
-    // Under the computer's board: what the duel is about, in two lines, under the shop's control.
-    kit::Label(scene, play, "VersusHint", kTop, {BoardX(false), -1930}, {500, 200},
-               "Merge to attack.\nChains hit harder.", 40, kit::kCream.WithAlpha(0.6f), false);
-    BuildRuleLabel(scene, canvas, kTop, {BoardX(false), -2150}, {440, 54});
+    BuildItems(scene, play, cpu, true, twoPeople);
+    if (twoPeople) {
+      // Each side's items and shop under its own board.
+      BuildItems(scene, play, cpu, false, true);
+      BuildShopControl(scene, play, kTop, {BoardX(true), -2185}, true);
+      BuildShopControl(scene, play, kTop, {BoardX(false), -2185}, false);
+    } else {
+      // Under the computer's board: what the duel is about, in two lines, under the shop's control.
+      kit::Label(scene, play, "VersusHint", kTop, {BoardX(false), -1930}, {500, 200},
+                 "Merge to attack.\nChains hit harder.", 40, kit::kCream.WithAlpha(0.6f), false);
+      BuildRuleLabel(scene, canvas, kTop, {BoardX(false), -2150}, {440, 54});
+    }
   }
 
-  BuildEffects(scene, canvas, cpu);
+  BuildEffects(scene, canvas, cpu, twoPeople);
 
   // The result banners, with the way back to the lobby. In a duel it takes the middle of the controls of
   // play, which leave with the end; in auto-play it sits over the level cards, which take no presses.
   eng::GameObject* results = kit::Canvas(scene, "ResultCanvas", 5);
-  cpu.GameResultsPanel = BuildBanner(scene, results, "GameResultsPanel", true);
-  cpu.GameResultsPanel_CPU = BuildBanner(scene, results, "GameResultsPanel_CPU", false);
+  cpu.GameResultsPanel = BuildBanner(scene, results, "GameResultsPanel", true, twoPeople);
+  cpu.GameResultsPanel_CPU = BuildBanner(scene, results, "GameResultsPanel_CPU", false, twoPeople);
   const eng::Vec2 lobbyAt = autoPlay ? eng::Vec2{0, -1700} : eng::Vec2{0, -1915};
   eng::Button* lobby = kit::TextButton(
       scene, results, "LobbyButton", kTop, lobbyAt, {560, 170}, "Lobby", kit::kAccent,
@@ -429,6 +455,11 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
 eng::Vec2 VersusFromTop(eng::Vec2 world) { return FromTop(world); }
 
 VersusSceneParts BuildVersusScene(eng::Scene& scene, bool autoPlay) {
+  return BuildVersusScene(scene, autoPlay ? VersusMode::AutoPlay : VersusMode::Computer);
+}
+
+VersusSceneParts BuildVersusScene(eng::Scene& scene, VersusMode mode) {
+  const bool autoPlay = mode == VersusMode::AutoPlay;
   eng::GameObject* cam = BuildSceneBasics(scene);
   cam->transform().SetLocalPosition(kCameraAt);
   cam->GetComponent<eng::Camera>()->orthographicSize = kCameraHalfHeight;
@@ -436,6 +467,7 @@ VersusSceneParts BuildVersusScene(eng::Scene& scene, bool autoPlay) {
 
   LogicManager* lm = BuildMatchManagers(scene);
   lm->StreamingMode = autoPlay;
+  lm->SetSecondPerson(mode == VersusMode::TwoPeople);
   if (autoPlay) {
     BuildPools(scene, *lm);  // no piece of the player's to aim
   } else {
@@ -443,10 +475,11 @@ VersusSceneParts BuildVersusScene(eng::Scene& scene, bool autoPlay) {
   }
   eng::GameObject* versus = scene.CreateObject("LogicManager_CPU");
   auto* cpu = versus->AddComponent<LogicManager_CPU>();
-  if (!autoPlay) versus->AddComponent<PlhakKey>();
+  if (mode == VersusMode::Computer) versus->AddComponent<PlhakKey>();
 
   BuildField(scene, *lm, *cpu, autoPlay);
-  eng::GameObject* canvas = BuildHud(scene, *lm, *cpu, autoPlay);
+  if (mode == VersusMode::TwoPeople) BuildAimLine(scene, false);
+  eng::GameObject* canvas = BuildHud(scene, *lm, *cpu, mode);
   BuildStartEffect(scene);
   scene.Find("StartCanvas", true)->GetComponent<eng::Canvas>()->sortingOrder = 4000;
 
@@ -454,6 +487,13 @@ VersusSceneParts BuildVersusScene(eng::Scene& scene, bool autoPlay) {
   eng::GameObject* root = kit::PopupRoot(scene);
   scene.Find("PopupCanvas", true)->GetComponent<eng::Canvas>()->sortingOrder = 3000;
   return {lm, cpu, canvas, root};
+}
+
+void BuildFriendBattleGameScene(eng::Scene& scene) {
+  const VersusSceneParts parts = BuildVersusScene(scene, VersusMode::TwoPeople);
+  UIManager& ui = *scene.FindObjectOfType<UIManager>(true);
+  BuildLeaveDialog(scene, parts.popupRoot, ui);
+  BuildShopPanel(scene, parts.popupRoot, ui);
 }
 
 void BuildCpuBattleGameScene(eng::Scene& scene) {

@@ -14,6 +14,11 @@ inline constexpr float kCpuBoardX = 6.4f;
 inline constexpr float kDropMarkerY = -3.6f;
 
 void BuildCpuBattleGameScene(eng::Scene& scene);
+// The same duel between two people on one screen: the second plays the computer's board.
+void BuildFriendBattleGameScene(eng::Scene& scene);
+
+// Who plays the other board: the computer, a second person, or (auto-play) the computer both boards.
+enum class VersusMode { Computer, TwoPeople, AutoPlay };
 
 // What the duel and auto-play scenes share: camera, both boards with their ceilings and drop markers, the
 // match and versus controllers, score cards, penalties, effect panels, result banners, the start flash and
@@ -27,6 +32,7 @@ struct VersusSceneParts {
   eng::GameObject* popupRoot = nullptr;  // where overlay panels go
 };
 VersusSceneParts BuildVersusScene(eng::Scene& scene, bool autoPlay);
+VersusSceneParts BuildVersusScene(eng::Scene& scene, VersusMode mode);
 
 // Where a point of the world shows on the versus scenes' interface, from the top centre of the reference
 // area (y up).

@@ -245,7 +245,7 @@ void BuildOptionsPanel(eng::Scene& scene, eng::GameObject* root) {
 }
 
 void BuildVersusPanel(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_VS_mode", kCentre, {0, -40}, {960, 1200}, kit::kCream, 60);
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_VS_mode", kCentre, {0, -40}, {960, 1400}, kit::kCream, 60);
   eng::GameObject* p = &panel->gameObject();
   auto* vs = p->AddComponent<Main_VS_mode>();
   PanelTitle(scene, p, "VersusTitle", "Versus");
@@ -260,6 +260,10 @@ void BuildVersusPanel(eng::Scene& scene, eng::GameObject* root) {
         scene, p, names[i], kTop, {0, -300.0f - 210.0f * static_cast<float>(i)}, {680, 170}, captions[i], colours[i],
         [vs, lv] { vs->SetVsLv(lv); }, 70);
   }
+  // Or a person beside you: the keyboard's two halves, or two gamepads.
+  kit::TextButton(
+      scene, p, "FriendButton", kTop, {0, -1180}, {680, 170}, "Friend (same screen)", eng::Color::Hex(0x8C7BE0),
+      [vs] { vs->PlayFriend(); }, 56);
   panel->gameObject().SetActive(false);
 }
 

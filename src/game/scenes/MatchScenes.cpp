@@ -356,10 +356,16 @@ LogicManager* BuildMatchManagers(eng::Scene& scene) {
 void BuildPlayerControls(eng::Scene& scene, LogicManager& lm) {
   lm.gameObject().AddComponent<PlayAreaInput>();
   BuildPools(scene, lm);
-  eng::SpriteRenderer* aim = SpriteObject(scene, "AimLine", board::DottedColumn(), {0, 0}, {1, 1}, kAimLineOrder);
+  BuildAimLine(scene, true);
+}
+
+void BuildAimLine(eng::Scene& scene, bool isPlayer) {
+  eng::SpriteRenderer* aim =
+      SpriteObject(scene, isPlayer ? "AimLine" : "RightAimLine", board::DottedColumn(), {0, 0}, {1, 1}, kAimLineOrder);
   aim->color = eng::Color::White().WithAlpha(0.0f);
-  auto* aimLine = scene.CreateObject("Aim")->AddComponent<AimLine>();
+  auto* aimLine = scene.CreateObject(isPlayer ? "Aim" : "RightAim")->AddComponent<AimLine>();
   aimLine->line = aim;
+  aimLine->isPlayer = isPlayer;
 }
 
 void BuildNormalGameScene(eng::Scene& scene) {

@@ -30,6 +30,8 @@ void BuildPools(eng::Scene& scene, LogicManager& lm);
 LogicManager* BuildMatchManagers(eng::Scene& scene);
 // What the player plays with: pointer and keys on the match controller, the pools, the aiming line.
 void BuildPlayerControls(eng::Scene& scene, LogicManager& lm);
+// The dotted line under a side's waiting piece.
+void BuildAimLine(eng::Scene& scene, bool isPlayer);
 
 // A world picture at `pos` (local to `parent` when given).
 eng::SpriteRenderer* SpriteObject(eng::Scene& scene, const char* name, std::shared_ptr<eng::Sprite> sprite,

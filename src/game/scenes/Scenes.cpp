@@ -48,6 +48,8 @@ void RegisterScenes(eng::Engine& engine) {
       engine.RegisterScene(title, BuildNormalGameScene);
     } else if (name == SceneName(mScene::CpuBattleGameScene)) {
       engine.RegisterScene(title, BuildCpuBattleGameScene);
+    } else if (name == SceneName(mScene::FriendBattleGameScene)) {
+      engine.RegisterScene(title, BuildFriendBattleGameScene);
     } else if (name == SceneName(mScene::StreamingScene)) {
       engine.RegisterScene(title, [](eng::Scene& scene) { BuildStreamingScene(scene); });
     } else if (name == SceneName(mScene::LobbyScene)) {

@@ -20,6 +20,7 @@
 #include "game/shop/ShopItem.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/Popup.hpp"
+#include "game/ui/SideCommands.hpp"
 
 namespace mergeduel {
 
@@ -217,11 +218,16 @@ Shop* BuildShopPanel(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   return shop;
 }
 
-eng::Button* BuildShopControl(eng::Scene& scene, eng::GameObject* canvas, eng::Vec2 anchor, eng::Vec2 pos) {
+eng::Button* BuildShopControl(eng::Scene& scene, eng::GameObject* canvas, eng::Vec2 anchor, eng::Vec2 pos,
+                              bool isPlayer) {
   return kit::TextButton(
-      scene, canvas, "ShopButton", anchor, pos, {170, 100}, "Shop", kShopGreen,
-      [] {
-        if (Popup* p = Popup::Instance()) p->OpenPopup("Main_Shop");
+      scene, canvas, isPlayer ? "ShopButton" : "RightShopButton", anchor, pos, {170, 100}, "Shop", kShopGreen,
+      [isPlayer] {
+        if (SideInput* ask = PendingInput(isPlayer)) {
+          ask->shopOpen = true;
+        } else if (Popup* p = Popup::Instance()) {
+          p->OpenPopup("Main_Shop");
+        }
       },
       50);
 }

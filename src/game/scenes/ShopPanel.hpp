@@ -17,6 +17,8 @@ class UIManager;
 Shop* BuildShopPanel(eng::Scene& scene, eng::GameObject* root, UIManager& ui);
 
 // The "ShopButton" control under `canvas`: anchored and placed like kit::Rect, it opens the shop.
-eng::Button* BuildShopControl(eng::Scene& scene, eng::GameObject* canvas, eng::Vec2 anchor, eng::Vec2 pos);
+// `isPlayer`: whose shop; with two people the press is that side's input.
+eng::Button* BuildShopControl(eng::Scene& scene, eng::GameObject* canvas, eng::Vec2 anchor, eng::Vec2 pos,
+                              bool isPlayer = true);
 
 }  // namespace mergeduel

@@ -71,6 +71,20 @@ void DataManager::SetHighScore(float score, std::string_view mode) {
   eng::Trace::Emit("highscore", eng::JsonFields().Add("key", key).Add("value", score).Add("written", written));
 }
 
+void DataManager::AddFriendWin(bool left) {
+  const char* key = FriendWinsKey(left);
+  Save().Change([key](eng::KeyValueStore::Batch& b) {
+    const int n = b.GetInt(key, 0);
+    b.SetInt(key, n < std::numeric_limits<int>::max() ? n + 1 : n);
+    return true;
+  });
+  if (eng::Trace::enabled()) {
+    eng::Trace::Emit("tally", eng::JsonFields().Add("left", FriendWins(true)).Add("right", FriendWins(false)));
+  }
+}
+
+int DataManager::FriendWins(bool left) { return std::max(0, Save().GetInt(FriendWinsKey(left), 0)); }
+
 int DataManager::Gold() { return ClampGold(Save().GetInt("Gold", 0)); }
 
 bool DataManager::SubGold(int gold) {

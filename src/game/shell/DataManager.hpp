@@ -26,6 +26,11 @@ class DataManager : public SingletonManager<DataManager> {
 
   float GetHighScore(std::string_view mode) const;
   void SetHighScore(float score, std::string_view mode);
+  // A match between two people on one screen ended: one more win for the left or the right board, added to
+  // the stored count (two copies of the game keep both).
+  void AddFriendWin(bool left);
+  static int FriendWins(bool left);
+  static const char* FriendWinsKey(bool left) { return left ? "FriendWins_Left" : "FriendWins_Right"; }
   // The key the high scores of `mode` live under with the settings as they are now.
   static std::string HighScoreKey(std::string_view mode);
   // The opponent level in that key: 0 for the solo match ("N"), else the stored "VsCPU" (default 1).

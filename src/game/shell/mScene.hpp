@@ -7,10 +7,17 @@
 
 namespace mergeduel {
 
-enum class mScene { LobbyScene = 0, NormalGameScene = 1, CpuBattleGameScene = 2, StreamingScene = 3 };
+// FriendBattleGameScene: the duel between two people on one screen.
+enum class mScene {
+  LobbyScene = 0,
+  NormalGameScene = 1,
+  CpuBattleGameScene = 2,
+  StreamingScene = 3,
+  FriendBattleGameScene = 4
+};
 
-inline constexpr std::array<std::string_view, 4> kSceneNames = {"LobbyScene", "NormalGameScene", "CpuBattleGameScene",
-                                                                "StreamingScene"};
+inline constexpr std::array<std::string_view, 5> kSceneNames = {"LobbyScene", "NormalGameScene", "CpuBattleGameScene",
+                                                                "StreamingScene", "FriendBattleGameScene"};
 
 constexpr std::string_view SceneName(mScene s) { return kSceneNames[static_cast<int>(s)]; }
 

@@ -25,7 +25,7 @@ void Price::SetPrice(int priceLv, int amount) {
 void Price::PriceReset() {
   LogicManager* lm = LogicManager::Instance();
   MD_ASSERT(lm, "the shop only opens in a match scene");
-  const int free = FreePieces(lm->HaveCircleCheck(true), lm->Prices, GetLv());
+  const int free = FreePieces(lm->HaveCircleCheck(lm->shopSide), lm->Prices, GetLv());
   if (!PriceText) return;
   PriceText->text = fmt::format("{}/{}", free, Amount);
   PriceText->color = free >= Amount ? EnoughColor : ShortColor;

@@ -15,6 +15,7 @@
 #include "game/match/LogicManager.hpp"
 #include "game/shop/ShopItem.hpp"
 #include "game/ui/Popup.hpp"
+#include "game/ui/SideCommands.hpp"
 
 namespace mergeduel {
 
@@ -39,7 +40,11 @@ void Shop::OnEnable() { OpenShop(); }
 void Shop::Start() {
   if (CloseButton) {
     CloseButton->AddListener([self = eng::Weak<Shop>(this)] {
-      if (Shop* shop = self.get()) shop->CloseShop();
+      if (SideInput* ask = PendingInput(Match().shopSide)) {
+        ask->shopClose = true;
+      } else if (Shop* shop = self.get()) {
+        shop->CloseShop();
+      }
     });
   }
 }
@@ -100,7 +105,7 @@ void Shop::SetShopItem() {
 
   AddEntry(0, static_cast<int>(ShopItemType::Expansion))->SetPrice();
   AddEntry(1, static_cast<int>(ShopItemType::SizeDown))->SetPrice();
-  const int e = Match().playLevel.LvExpansion;
+  const int e = Match().SideLevel(Match().shopSide).LvExpansion;
   for (int i = 0; i < 4; ++i) {
     ShopItem* item = AddEntry(2 + i, static_cast<int>(ShopItemType::Delete));
     if (auto* rect = item->GetComponent<eng::RectTransform>()) rect->sizeDelta.x = 200.0f;
@@ -132,10 +137,10 @@ void Shop::ApplyTaken() {
     int level = 0;
     switch (item->shopItemType) {
       case ShopItemType::Expansion:
-        level = ++lm.playLevel.LvExpansion;
+        level = ++lm.SideLevel(lm.shopSide).LvExpansion;
         break;
       case ShopItemType::SizeDown:
-        level = ++lm.playLevel.SizeDownUpgrade;
+        level = ++lm.SideLevel(lm.shopSide).SizeDownUpgrade;
         lm.SizePools();  // smaller pieces: more of them fit
         break;
       case ShopItemType::Delete:
@@ -150,7 +155,7 @@ void Shop::ApplyTaken() {
 
 void Shop::RemoveReserved() {
   LogicManager& lm = Match();
-  const std::vector<Circle*> pieces = lm.BoardPieces(true);
+  const std::vector<Circle*> pieces = lm.BoardPieces(lm.shopSide);
   std::vector<Circle*> picked;
   for (const auto& [level, count] : lm.Prices) {
     int left = count;

@@ -14,6 +14,7 @@
 #include "game/shop/Shop.hpp"
 #include "game/ui/Button_Text_Image.hpp"
 #include "game/ui/Popup.hpp"
+#include "game/ui/SideCommands.hpp"
 
 namespace mergeduel {
 
@@ -46,7 +47,14 @@ void ShopItem::BindPurchase() {
   if (!button || !button->button) return;
   button->button->RemoveAllListeners();
   button->button->AddListener([self = eng::Weak<ShopItem>(this)] {
-    if (ShopItem* item = self.get()) item->Purchase();
+    ShopItem* item = self.get();
+    if (!item) return;
+    const Shop* shop = FindShop();
+    if (SideInput* ask = PendingInput(Match().shopSide); ask && shop) {
+      ask->shopEntry = shop->IndexOf(*item);
+    } else {
+      item->Purchase();
+    }
   });
 }
 
@@ -54,8 +62,8 @@ void ShopItem::SetPrice() {
   LogicManager& lm = Match();
   const DataManager* data = DataManager::Instance();
   MD_ASSERT(data, "a match scene has its save-data manager");
-  const int e = lm.playLevel.LvExpansion;
-  const int s = lm.playLevel.SizeDownUpgrade;
+  const int e = lm.SideLevel(lm.shopSide).LvExpansion;
+  const int s = lm.SideLevel(lm.shopSide).SizeDownUpgrade;
   PricesGold = DrawPrice(shopItemType, e, s, DeleteLv,
                          [data](int min, int max, int add) { return data ? data->ModifyNumber(min, max, add) : min; });
 
@@ -85,7 +93,7 @@ void ShopItem::SetPrice() {
 
 bool ShopItem::IsPay() {
   LogicManager& lm = Match();
-  return CanPay(PricesGold, lm.HaveCircleCheck(true), lm.Prices);
+  return CanPay(PricesGold, lm.HaveCircleCheck(lm.shopSide), lm.Prices);
 }
 
 void ShopItem::Purchase() {

@@ -38,7 +38,7 @@ void GameResultsPanel::Show(bool isWin) {
   SetShown(true);
 
   const std::size_t picture = isWin ? 0 : 1;
-  if (resultLabel) resultLabel->text = isWin ? "WIN" : "LOSE";
+  if (resultLabel) resultLabel->text = isWin ? winLabel : "LOSE";
   if (image && picture < Images.size()) image->sprite = Images[picture];
 
   eng::Transform& t = transform();

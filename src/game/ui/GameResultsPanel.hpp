@@ -2,6 +2,7 @@
 // The "WIN" / "LOSE" banner of one side of a versus match.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.hpp"
@@ -34,6 +35,8 @@ class GameResultsPanel : public eng::Component {
   // 0: the win picture, 1: the lose picture.
   std::vector<std::shared_ptr<eng::Sprite>> Images;
   std::vector<eng::GameObject*> etc;
+  // What the banner says over a board that won ("WIN"; between two people, which side won).
+  std::string winLabel = "WIN";
 
  private:
   // Takes the banner's own parts; also on the first Show of a banner that was never active.

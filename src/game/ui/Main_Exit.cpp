@@ -5,8 +5,10 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiTweens.hpp"
 #include "game/art/MasterImage.hpp"
+#include "game/match/LogicManager.hpp"
 #include "game/shell/GameManager.hpp"
 #include "game/ui/Popup.hpp"
+#include "game/ui/SideCommands.hpp"
 
 namespace mergeduel {
 
@@ -14,6 +16,12 @@ namespace {
 const eng::Vec2 kTitleAway{0.0f, 2000.0f};
 const eng::Vec2 kButtonNAway{2000.0f, 0.0f};
 const eng::Vec2 kButtonYAway{-2000.0f, 0.0f};
+
+// With two people the dialog's buttons answer for the one who opened it.
+SideInput* PendingOfPauser() {
+  const LogicManager* lm = LogicManager::Instance();
+  return lm ? PendingInput(lm->pausedBy) : nullptr;
+}
 
 // A new slide replaces whatever slide the element was in.
 eng::Tween SlideTo(eng::RectTransform& rect, eng::Vec2 to, float duration, float delay, eng::Ease ease) {
@@ -32,12 +40,24 @@ void Main_Exit::Start() {
   if (Button_Y) {
     if (auto* b = Button_Y->gameObject().GetComponent<eng::Button>()) {
       b->AddListener([] {
-        if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
+        if (SideInput* ask = PendingOfPauser()) {
+          ask->leave = true;
+        } else if (GameManager* gm = GameManager::Instance()) {
+          gm->LoadScene("LobbyScene");
+        }
       });
     }
   }
   if (Button_N) {
-    if (auto* b = Button_N->gameObject().GetComponent<eng::Button>()) b->AddListener([this] { CloseUI(); });
+    if (auto* b = Button_N->gameObject().GetComponent<eng::Button>()) {
+      b->AddListener([this] {
+        if (SideInput* ask = PendingOfPauser()) {
+          ask->resume = true;
+        } else {
+          CloseUI();
+        }
+      });
+    }
   }
 }
 

@@ -10,4 +10,8 @@ void Main_VS_mode::SetVsLv(int lv) {
   if (GameManager* gm = GameManager::Instance()) gm->LoadScene("CpuBattleGameScene");
 }
 
+void Main_VS_mode::PlayFriend() {
+  if (GameManager* gm = GameManager::Instance()) gm->LoadScene("FriendBattleGameScene");
+}
+
 }  // namespace mergeduel

@@ -7,6 +7,7 @@
 #include "game/shop/Shop.hpp"
 #include "game/ui/Main_Exit.hpp"
 #include "game/ui/Popup.hpp"
+#include "game/ui/SideCommands.hpp"
 
 namespace mergeduel {
 
@@ -20,13 +21,30 @@ void PanelKeys::Update() {
   // Escape would open it. The auto-play scene plays on; a match behind a panel is paused already, and one
   // that is over has nothing to pause.
   if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !lm->IsPause) {
-    popup->OpenPopup("Main_Exit");
+    if (SideInput* ask = PendingInput(true)) {
+      ask->pause = true;
+    } else {
+      popup->OpenPopup("Main_Exit");
+    }
     return;
   }
   if (!controls::BackPressed()) return;
   if (lm && lm->StreamingMode) {
     // Auto-play has no leave dialog and nothing to pause: back leaves it, as its Lobby button does.
     if (GameManager* gm = GameManager::Instance()) gm->LoadScene("LobbyScene");
+    return;
+  }
+  if (lm && TwoPeoplePlay()) {
+    // Back is the left hand's (Escape, the gamepad): it closes the panel of whoever opened it, or pauses.
+    eng::GameObject* dialog = popup->FindObject("Main_Exit");
+    eng::GameObject* shop = popup->FindObject("Main_Shop");
+    if (shop && shop->activeInHierarchy()) {
+      PendingInput(lm->shopSide)->shopClose = true;
+    } else if (dialog && dialog->activeInHierarchy()) {
+      PendingInput(lm->pausedBy)->resume = true;
+    } else {
+      PendingInput(true)->pause = true;
+    }
     return;
   }
   if (lm) {

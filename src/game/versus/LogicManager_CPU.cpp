@@ -87,7 +87,7 @@ void LogicManager_CPU::Update() {
 
 eng::Routine LogicManager_CPU::_Timer() {
   LogicManager& lm = Match();
-  if (!lm.StreamingMode) {
+  if (!lm.StreamingMode && !lm.IsPerson(false)) {
     // A hand-edited level outside the four reads as the default, as everywhere the setting is read.
     const int d = GameSettings::VsCPU(2);
     AutoLevel.SetCpuDifficulty(d);
@@ -123,9 +123,11 @@ void LogicManager_CPU::Tick() {
   for (UseItem* item : UseItems) item->Setup();
   MoveCeilings();
   if (up <= 0.0f) ExpansionStep();
-  if (AutoCpuCountdown <= 0.0f) DropBatch();
+  // A second person plays the other board instead of the computer, items included.
+  const bool computer = !Match().IsPerson(false);
+  if (computer && AutoCpuCountdown <= 0.0f) DropBatch();
   if (currentCountdown <= 0.0f) {
-    ExchangeLockout();
+    if (computer) ExchangeLockout();
     ExecuteFunction();
     currentCountdown = countdownTime;
   }
@@ -176,7 +178,9 @@ void LogicManager_CPU::MoveCeilings() {
 void LogicManager_CPU::CalculateTargetPosition(eng::Vec2 initialPosition, eng::Vec2& targetPosition, int ceilingValue,
                                                float& lerpTime, bool IsPlayer) const {
   const float points = static_cast<float>(ceilingValue);
-  const float o = Match().StreamingMode ? -1.0f * points : (IsPlayer ? -0.5f : -1.0f) * points;
+  // A second person's ceiling moves as the player's does.
+  const LogicManager& lm = Match();
+  const float o = lm.StreamingMode ? -1.0f * points : (IsPlayer || lm.IsPerson(false) ? -0.5f : -1.0f) * points;
   // A ceiling point lowers the ceiling toward the pile; down is +y in this world.
   const eng::Vec2 goal = initialPosition + eng::Vec2{0.0f, -o};
   const eng::Vec2 delta = goal - targetPosition;

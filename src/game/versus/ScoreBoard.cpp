@@ -30,7 +30,7 @@ void ScoreBoard::SetDScore(float score) {
   DScore = score;
   LogicManager_CPU* cpu = LogicManager_CPU::Instance();
   MD_ASSERT(cpu, "a score board lives in a scene with a versus controller");
-  if (cpu) (Isplayer ? cpu->DScore : cpu->DScore_CPU) = score;
+  if (cpu) cpu->sideOf(Isplayer).defence = score;
   if (D_ScoreText) D_ScoreText->text = FormatN0(DScore);
 }
 

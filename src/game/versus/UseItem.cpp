@@ -6,6 +6,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/ui/SideCommands.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 #include "game/versus/Main_AttackActions.hpp"
 
@@ -61,18 +62,21 @@ void UseItem::Awake() {
   if (button) button->AddListener([this] { Use(); });
 }
 
-bool UseItem::Offered() const {
+bool UseItem::Offered() const { return OfferedTo(Isplayer, SkillType); }
+
+bool UseItem::OfferedTo(bool isPlayer, skillType type) {
   const LogicManager_CPU* cpu = LogicManager_CPU::Instance();
   if (!cpu || MatchEnded()) return false;
-  switch (SkillType) {
+  const Side& side = cpu->sideOf(isPlayer);
+  switch (type) {
     case skillType::CeilingATK:
-      return cpu->PlayerATK >= 5;
+      return side.atk >= 5;
     case skillType::CeilingDEF:
-      return cpu->PlayerDEF >= 5 && cpu->PlayerPenalty.Ceiling >= 1;
+      return side.def >= 5 && side.penalty.Ceiling >= 1;
     case skillType::SizeATK:
-      return cpu->PlayerATK >= 3;
+      return side.atk >= 3;
     case skillType::SizeDEF:
-      return cpu->PlayerDEF >= 3 && cpu->PlayerPenalty.Size >= 1;
+      return side.def >= 3 && side.penalty.Size >= 1;
   }
   return false;
 }
@@ -84,29 +88,45 @@ void UseItem::Setup() {
 }
 
 void UseItem::Use() {
-  LogicManager_CPU* cpu = LogicManager_CPU::Instance();
-  MD_ASSERT(cpu, "item buttons live in a versus scene");
   // Refused after the end, as the keys are; the price is not tested here: only an offered item is pressable.
   if (MatchEnded()) return;
-  const int price = ItemPrice(SkillType);
-  (PaidFromATK(SkillType) ? cpu->PlayerATK : cpu->PlayerDEF) -= price;
-  switch (SkillType) {
+  if (SideInput* ask = PendingInput(Isplayer)) {
+    ask->item = static_cast<int>(SkillType);
+    return;
+  }
+  Pay(Isplayer, SkillType);
+  Setup();
+}
+
+bool UseItem::UseFor(bool isPlayer, skillType type) {
+  if (!OfferedTo(isPlayer, type)) return false;
+  Pay(isPlayer, type);
+  return true;
+}
+
+void UseItem::Pay(bool isPlayer, skillType type) {
+  LogicManager_CPU* cpu = LogicManager_CPU::Instance();
+  MD_ASSERT(cpu, "item buttons live in a versus scene");
+  Side& side = cpu->sideOf(isPlayer);
+  const int price = ItemPrice(type);
+  (PaidFromATK(type) ? side.atk : side.def) -= price;
+  // Attacks weigh on the other board, defences lift the own.
+  switch (type) {
     case skillType::CeilingATK:
-      cpu->ChangePenalty(false, 1, 0);
+      cpu->ChangePenalty(!isPlayer, 1, 0);
       break;
     case skillType::CeilingDEF:
-      cpu->ChangePenalty(true, -1, 0);
+      cpu->ChangePenalty(isPlayer, -1, 0);
       break;
     case skillType::SizeATK:
-      cpu->ChangePenalty(false, 0, 1);
+      cpu->ChangePenalty(!isPlayer, 0, 1);
       break;
     case skillType::SizeDEF:
-      cpu->ChangePenalty(true, 0, -1);
+      cpu->ChangePenalty(isPlayer, 0, -1);
       break;
   }
-  cpu->TraceItem(true, SkillType);
-  if (cpu->Main_AttackActions) cpu->Main_AttackActions->SkillAction(true, ItemPicture(SkillType));
-  Setup();
+  cpu->TraceItem(isPlayer, type);
+  if (cpu->Main_AttackActions) cpu->Main_AttackActions->SkillAction(isPlayer, ItemPicture(type));
 }
 
 }  // namespace mergeduel

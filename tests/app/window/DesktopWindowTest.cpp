@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,10 +93,10 @@ class DesktopWindowTest : public ::testing::Test {
   }
 
   // Starts the game in the background and waits for its window.
-  void Start(const std::string& args, const std::string& frames = "--frames 100000") {
-    const std::string cmd = "cd '" + dir.path().string() + "' && DISPLAY=" + display_ +
-                            " SDL_AUDIODRIVER=dummy env -u SDL_VIDEODRIVER '" + MERGEDUEL_BINARY +
-                            "' --mute --data-dir data " + frames + " " + args + " >out.txt 2>err.txt & echo $!";
+  void Start(const std::string& args, const std::string& frames = "--frames 100000", const std::string& env = "") {
+    const std::string cmd = "cd '" + dir.path().string() + "' && DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy " +
+                            env + " env -u SDL_VIDEODRIVER '" + MERGEDUEL_BINARY + "' --mute --data-dir data " +
+                            frames + " " + args + " >out.txt 2>err.txt & echo $!";
     pid_ = std::stoi(Capture(cmd));
     ASSERT_TRUE(Eventually([&] {
       window_ = X("xdotool search --onlyvisible --pid " + std::to_string(pid_));
@@ -335,6 +336,40 @@ TEST_F(DesktopWindowTest, AWindowedSoloMatchRecordedAndReplayedHeadlessGivesTheS
 TEST_F(DesktopWindowTest, AWindowedDuelRecordedAndReplayedHeadlessGivesTheSameTrace) {
   const std::string trace = RecordAndReplay(*this, "CpuBattleGameScene", Flood(1400) + "1500 end\n");
   EXPECT_NE(trace.find("\"event\":\"exchange\""), std::string::npos) << "the duel got under way";
+}
+
+// Two people in a real window, each with a gamepad: SDL's virtual pads, plugged in by the program and moved
+// through its pipe, play their own boards beside the keyboard's item keys, and the recording names the pads.
+TEST_F(DesktopWindowTest, TwoVirtualGamepadsPlayTheirOwnBoardsInAWindow) {
+  const auto pipe = Dir() / "pads";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Start("--scene FriendBattleGameScene --trace t.jsonl --record rec.txt", "--frames 100000",
+        "MERGEDUEL_VIRTUAL_PADS=pads");
+  std::ofstream pads(pipe);
+  const auto say = [&](const std::string& line, std::chrono::milliseconds then) {
+    pads << line << std::endl;
+    std::this_thread::sleep_for(then);
+  };
+  std::this_thread::sleep_for(1s);  // both waiting pieces have grown
+  say("2 dpright 1", 400ms);
+  say("2 dpright 0", 100ms);
+  say("2 a 1", 150ms);
+  say("2 a 0", 300ms);
+  say("1 a 1", 150ms);
+  say("1 a 0", 300ms);
+  say("1 nosuchbutton 1", 100ms);
+  Key("7");
+  std::this_thread::sleep_for(300ms);
+  Quit();
+  const std::string trace = Slurp(Dir() / "t.jsonl");
+  EXPECT_NE(trace.find(R"("event":"drop","id":2,"player":false)"), std::string::npos) << "the second pad's drop";
+  EXPECT_NE(trace.find(R"("event":"drop","id":1,"player":true)"), std::string::npos) << "the first pad's drop";
+  const std::string rec = Slurp(Dir() / "rec.txt");
+  EXPECT_NE(rec.find(" paddown 2 dpright\n"), std::string::npos);
+  EXPECT_NE(rec.find(" paddown a\n"), std::string::npos);
+  EXPECT_NE(rec.find(" keydown 7\n"), std::string::npos);
+  const std::string said = Slurp(Dir() / "out.txt") + Slurp(Dir() / "err.txt");
+  EXPECT_NE(said.find("virtual pads: skipped \"1 nosuchbutton 1\""), std::string::npos) << said;
 }
 
 // Task bars and window lists show the game's own icon: the window carries it as a 128 × 128 picture.
