@@ -97,6 +97,22 @@ SDL_Rect Outer(float x0, float y0, float x1, float y1, int margin) {
                   static_cast<int>(std::ceil(y1)) + margin - top};
 }
 
+// Narrows `bounds` to where the visible pixels of `texture` land when it is drawn into `drawn`, with room
+// for linear filtering; false when it has none. A wholly transparent pixel blended or added leaves the output
+// as it was, so what moves under a label's or a panel's clear margin does not draw them again.
+bool ClipToVisible(const Texture& texture, const SDL_FRect& drawn, SDL_Rect& bounds) {
+  const SDL_Rect o = texture.OpaqueBounds();
+  if (o.w <= 0 || o.h <= 0) return false;
+  const float kx = drawn.w / static_cast<float>(texture.width());
+  const float ky = drawn.h / static_cast<float>(texture.height());
+  const int margin = 1 + static_cast<int>(std::ceil(std::max(kx, ky)));
+  const auto x = static_cast<float>(o.x), y = static_cast<float>(o.y);
+  const auto w = static_cast<float>(o.w), h = static_cast<float>(o.h);
+  const SDL_Rect ink =
+      Outer(drawn.x + x * kx, drawn.y + y * ky, drawn.x + (x + w) * kx, drawn.y + (y + h) * ky, margin);
+  return SDL_IntersectRect(&bounds, &ink, &bounds) == SDL_TRUE;
+}
+
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -1064,6 +1080,12 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
     const float cx = dst.x + dst.w * 0.5f;
     const float cy = dst.y + dst.h * 0.5f;
     c.bounds = Outer(cx - hw, cy - hh, cx + hw, cy + hh, 3);
+  }
+  if (!src && c.kind != Command::Kind::CopyTurned && (blend == BlendMode::Alpha || blend == BlendMode::Additive)) {
+    const SDL_FRect drawn = copy ? SDL_FRect{static_cast<float>(whole.x), static_cast<float>(whole.y),
+                                             static_cast<float>(whole.w), static_cast<float>(whole.h)}
+                                 : dst;
+    if (!ClipToVisible(texture, drawn, c.bounds)) return;
   }
   Emit(c);
 }
