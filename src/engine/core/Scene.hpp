@@ -56,6 +56,8 @@ class Scene {
   GameObject* FindWithTag(std::string_view tag) const;
   template <typename T>
   T* FindObjectOfType(bool includeInactive = false) const;
+  // Components attached so far: a type no object has stays missing until this moves.
+  std::uint64_t componentsAttached() const { return nextComponentOrder_ - 1; }
   template <typename T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 

@@ -97,6 +97,22 @@ SDL_Rect Outer(float x0, float y0, float x1, float y1, int margin) {
                   static_cast<int>(std::ceil(y1)) + margin - top};
 }
 
+// Narrows `bounds` to where the visible pixels of `texture` land when it is drawn into `drawn`, with room
+// for linear filtering; false when it has none. A wholly transparent pixel blended or added leaves the output
+// as it was, so what moves under a label's or a panel's clear margin does not draw them again.
+bool ClipToVisible(const Texture& texture, const SDL_FRect& drawn, SDL_Rect& bounds) {
+  const SDL_Rect o = texture.OpaqueBounds();
+  if (o.w <= 0 || o.h <= 0) return false;
+  const float kx = drawn.w / static_cast<float>(texture.width());
+  const float ky = drawn.h / static_cast<float>(texture.height());
+  const int margin = 1 + static_cast<int>(std::ceil(std::max(kx, ky)));
+  const auto x = static_cast<float>(o.x), y = static_cast<float>(o.y);
+  const auto w = static_cast<float>(o.w), h = static_cast<float>(o.h);
+  const SDL_Rect ink =
+      Outer(drawn.x + x * kx, drawn.y + y * ky, drawn.x + (x + w) * kx, drawn.y + (y + h) * ky, margin);
+  return SDL_IntersectRect(&bounds, &ink, &bounds) == SDL_TRUE;
+}
+
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -112,7 +128,7 @@ bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
 }
 
 // The output is kept in tiles of this many pixels a side when telling what changed.
-constexpr int kTile = 32;
+constexpr int kTile = 8;
 
 }  // namespace
 
@@ -593,9 +609,16 @@ void Renderer::MarkChanged(const SDL_Rect& r) {
   const int y0 = std::max(0, r.y / kTile);
   const int x1 = std::min(tilesX_ - 1, (r.x + r.w - 1) / kTile);
   const int y1 = std::min(tilesY_ - 1, (r.y + r.h - 1) / kTile);
+  if (x1 < x0 || y1 < y0) return;
   for (int y = y0; y <= y1; ++y) {
-    std::fill_n(tiles_.begin() + static_cast<std::ptrdiff_t>(y) * tilesX_ + x0, std::max(0, x1 - x0 + 1), 1);
+    std::uint8_t* row = tiles_.data() + static_cast<std::ptrdiff_t>(y) * tilesX_;
+    for (int x = x0; x <= x1; ++x) {
+      markedTiles_ += row[x] ^ 1u;
+      row[x] = 1;
+    }
   }
+  markedTop_ = std::min(markedTop_, y0);
+  markedBottom_ = std::max(markedBottom_, y1);
 }
 
 bool Renderer::TouchesChanged(const SDL_Rect& r) const {
@@ -619,6 +642,9 @@ void Renderer::ChangedAreas() {
   tilesX_ = (width_ + kTile - 1) / kTile;
   tilesY_ = (height_ + kTile - 1) / kTile;
   tiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, 0);
+  markedTiles_ = 0;
+  markedTop_ = tilesY_;
+  markedBottom_ = -1;
   // The two lists are matched in order; a command drawn anew or no longer drawn (a burst, a label that came
   // or went) only marks itself instead of shifting every command after it out of place.
   constexpr std::size_t kLookAhead = 12;
@@ -659,9 +685,11 @@ void Renderer::ChangedAreas() {
   for (; j < m; ++j) MarkChanged(lastCommands_[j].bounds);
 
   areas_.clear();
-  std::size_t changed = 0;
-  for (std::uint8_t t : tiles_) changed += t;
-  if (changed * 4 > tiles_.size() * 3) {
+  if (markedTiles_ == 0) {
+    stats_.whole = false;  // the picture is what it was: nothing to draw or send
+    return;
+  }
+  if (markedTiles_ * 4 > tiles_.size() * 3) {
     stats_.whole = true;  // most of it: one pass over the whole output is as cheap
     return;
   }
@@ -675,7 +703,7 @@ void Renderer::ChangedAreas() {
   // Runs of changed tiles in a row, grown downwards while the next row has the very same run.
   openAreas_.clear();
   std::vector<SDL_Rect>& open = openAreas_;
-  for (int y = 0; y < tilesY_; ++y) {
+  for (int y = markedTop_; y <= markedBottom_; ++y) {
     std::size_t keep = 0;
     int x = 0;
     while (x < tilesX_) {
@@ -1052,6 +1080,12 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
     const float cx = dst.x + dst.w * 0.5f;
     const float cy = dst.y + dst.h * 0.5f;
     c.bounds = Outer(cx - hw, cy - hh, cx + hw, cy + hh, 3);
+  }
+  if (!src && c.kind != Command::Kind::CopyTurned && (blend == BlendMode::Alpha || blend == BlendMode::Additive)) {
+    const SDL_FRect drawn = copy ? SDL_FRect{static_cast<float>(whole.x), static_cast<float>(whole.y),
+                                             static_cast<float>(whole.w), static_cast<float>(whole.h)}
+                                 : dst;
+    if (!ClipToVisible(texture, drawn, c.bounds)) return;
   }
   Emit(c);
 }

@@ -307,6 +307,9 @@ class Renderer : public System {
   std::vector<std::uint8_t> tiles_;
   int tilesX_ = 0;
   int tilesY_ = 0;
+  std::size_t markedTiles_ = 0;  // tiles marked this frame, and the rows they lie in
+  int markedTop_ = 0;
+  int markedBottom_ = -1;
   std::vector<SDL_Rect> areas_;
   std::vector<SDL_Rect> openAreas_;
   bool sdlClipOn_ = false;

@@ -3,7 +3,10 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/render/Texture.hpp"
 
@@ -11,16 +14,20 @@ namespace mergeduel::board {
 
 namespace {
 
+// Painted when first shown: art that is not on screen yet (another panel's, a match's) costs nothing at
+// start-up.
 std::shared_ptr<eng::Sprite> Draw(const char* name, int w, int h, float ppu,
                                   const std::function<void(cairo_t*)>& paint) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(surface);
-  paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  auto texture = eng::Texture::FromCairo(surface, name);
-  cairo_surface_destroy(surface);
-  return eng::MakeSprite(name, std::move(texture), ppu);
+  auto painter = [name = std::string(name), w, h, paint] {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    paint(cr);
+    cairo_destroy(cr);
+    std::vector<std::uint32_t> pixels = eng::PixelsFromCairo(surface, name);
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  return eng::MakeSprite(name, eng::Texture::Painted(w, h, std::move(painter), name), ppu);
 }
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {

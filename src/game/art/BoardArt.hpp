@@ -11,7 +11,8 @@ typedef struct _cairo cairo_t;
 
 namespace mergeduel::board {
 
-// A picture of w × h pixels painted by `paint` on a transparent surface, `ppu` pixels per world unit.
+// A picture of w × h pixels painted by `paint` on a transparent surface when it is first shown, `ppu` pixels
+// per world unit.
 std::shared_ptr<eng::Sprite> DrawSprite(const char* name, int w, int h, float ppu,
                                         const std::function<void(cairo_t*)>& paint);
 

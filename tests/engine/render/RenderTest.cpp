@@ -344,6 +344,11 @@ TEST(RendererInstall, WindowIsSentOnlyWhatChanged) {
     // The window holds the new picture: the block where it went, the sky where it was.
     EXPECT_TRUE(ColorNear(r.ReadPixel(150, 250), kRed));
     EXPECT_TRUE(ColorNear(r.ReadPixel(100, 200), kSky));
+    // A 20-pixel block nudged by a pixel: what is sent hugs the block, not the coarse squares around it.
+    block->transform().SetLocalPosition(Vec2{0.51f, 0.5f});
+    const auto nudged = frame();
+    EXPECT_EQ(nudged.partial, 1u);
+    EXPECT_LE(nudged.pixels, 40u * 40u);
 
     SDL_Event exposed{};
     exposed.type = SDL_WINDOWEVENT;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/UiFixture.hpp"
 
 namespace {
@@ -30,6 +35,29 @@ TEST_F(DrawTest, ImageCoversItsRectangle) {
   EXPECT_TRUE(ColorNear(Pixel(105, 110), kRed));
   EXPECT_TRUE(ColorNear(Pixel(112, 57), kBackdrop));
   EXPECT_TRUE(ColorNear(Pixel(54, 118), kBackdrop));
+}
+
+// A picture with a wide clear margin (a label's padding, a panel's shadow room) moved by a pixel: only
+// around its visible pixels is drawn again.
+TEST_F(DrawTest, MovedPictureRedrawsAroundItsVisiblePixelsOnly) {
+  std::vector<std::uint32_t> argb(108 * 114, 0x00000000u);
+  for (int y = 52; y < 62; ++y) {
+    for (int x = 49; x < 59; ++x) argb[static_cast<std::size_t>(y) * 108 + x] = 0xFFFF0000u;
+  }
+  eng::Image* img = nullptr;
+  LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+    img = AddQuarterImage(canvas);
+    img->color = Color::White();
+    img->sprite = eng::MakeSprite("square in a margin", eng::Texture::FromARGB(108, 114, std::move(argb)), 100.0f);
+  });
+  Render();
+  img->rectTransform()->anchoredPosition.x += 5.0f;  // a pixel on this output
+  Render();
+  const eng::Renderer::FrameStats stats = eng::Renderer::Get().lastFrame();
+  EXPECT_FALSE(stats.whole);
+  EXPECT_LE(stats.pixelsDrawn, 32u * 32u);
+  EXPECT_TRUE(ColorNear(Pixel(59, 57), kRed)) << "the square moved a pixel to the right";
+  EXPECT_TRUE(ColorNear(Pixel(49, 57), kBackdrop));
 }
 
 TEST_F(DrawTest, FillAmountCoversItsShareOfTheImage) {

@@ -1,8 +1,12 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include "engine/render/Texture.hpp"
 #include "game/art/ArtSprites.hpp"
+#include "game/art/BoardArt.hpp"
 #include "game/art/CharacterArt.hpp"
 
 namespace mergeduel {
@@ -31,6 +35,27 @@ TEST(ArtSpritesTest, SetDrawnInParallelMatchesEachPictureDrawnAlone) {
     }
   }
   EXPECT_EQ(&mergeduel::CharacterSprites(), &all);
+}
+
+// Board and panel art that is not on screen yet costs nothing: it is painted when first shown.
+TEST(ArtSpritesTest, BoardArtIsPaintedWhenFirstShown) {
+  int paints = 0;
+  const auto sprite = board::DrawSprite("half red", 4, 2, 4.0f, [&paints](cairo_t* cr) {
+    ++paints;
+    cairo_rectangle(cr, 0, 0, 2, 2);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_fill(cr);
+  });
+  ASSERT_TRUE(sprite && sprite->texture);
+  EXPECT_EQ(sprite->texture->width(), 4);
+  EXPECT_EQ(sprite->texture->height(), 2);
+  EXPECT_EQ(sprite->pixelsPerUnit, 4.0f);
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(sprite->texture->PixelAt(0, 1), 0xFFFF0000u);
+  EXPECT_EQ(sprite->texture->PixelAt(3, 0) >> 24, 0u) << "unpainted parts stay transparent";
+  EXPECT_EQ(paints, 1);
+  (void)sprite->texture->pixels();
+  EXPECT_EQ(paints, 1) << "painted once";
 }
 
 }  // namespace

@@ -64,6 +64,13 @@ TEST_F(ShellTest, SingletonsFollowTheLoadedScene) {
 
   LoadScene([](eng::Scene& s) { s.CreateObject("empty"); }, "Bare");
   EXPECT_EQ(GameManager::Instance(), nullptr) << "a scene without one yields none";
+  // That is remembered only until something is attached, and only for its own scene.
+  GameManager* late = scene().CreateObject("late")->AddComponent<GameManager>();
+  EXPECT_EQ(GameManager::Instance(), late) << "attached after a miss, found at once";
+  LoadScene([](eng::Scene& s) { s.CreateObject("empty"); }, "Bare");
+  EXPECT_EQ(GameManager::Instance(), nullptr);
+  LoadScene("LobbyScene");
+  EXPECT_NE(GameManager::Instance(), nullptr) << "the next scene is searched anew";
 }
 
 TEST_F(ShellTest, LoadStreamingSceneReloadsAutoPlay) {
