@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libbox2d-dev libsqlite3-dev libcairo2-dev libfontconfig-dev
-  libfmt-dev libspdlog-dev libcli11-dev fonts-dejavu-core)
+  libfmt-dev libspdlog-dev libcli11-dev libenet-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   # chromium: the browser test (tests/web), which builds the web version through scripts/web.sh.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils sqlite3

@@ -35,7 +35,7 @@ deb=$(ls "$work"/pkg/mergeduel_*.deb)
 [[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "section $(dpkg-deb -f "$deb" Section)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libbox2d2 libcairo2 libsqlite3-0 libfontconfig1 \
-  fontconfig fonts-dejavu-core; do
+  libenet7 fontconfig fonts-dejavu-core; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
 done
 
