@@ -24,6 +24,11 @@ SideInput* PendingInput(bool isPlayer) {
   return hands ? &hands->Pending(isPlayer) : nullptr;
 }
 
+bool OwnSide() {
+  const PlayAreaInput* hands = PlayAreaInput::Instance();
+  return hands ? hands->ownSide() : true;
+}
+
 void ApplySideCommands(bool isPlayer, const SideInput& input) {
   LogicManager* lm = LogicManager::Instance();
   if (!lm) return;

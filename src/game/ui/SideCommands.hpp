@@ -15,5 +15,8 @@ bool TwoPeoplePlay();
 // Where a press of the interface for side `isPlayer` goes when two people play (it leaves with the side's
 // next input); null otherwise, and the press acts at once.
 SideInput* PendingInput(bool isPlayer);
+// The board this screen plays when two people play: the left one on a shared screen, the one of this
+// machine in a duel over the network.
+bool OwnSide();
 
 }  // namespace mergeduel
