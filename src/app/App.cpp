@@ -24,6 +24,7 @@
 #include "app/Desktop.hpp"
 #include "app/Icon.hpp"
 #include "app/InputScript.hpp"
+#include "app/NetDuel.hpp"
 #include "app/Options.hpp"
 #include "app/Recorder.hpp"
 #include "app/TapAim.hpp"
@@ -306,8 +307,15 @@ int RunApp(int argc, char** argv) {
   if (options.trace && !traceFile.Open(*options.trace)) {
     return Fail(fmt::format("--trace: cannot write {} ({})", options.trace->string(), std::strerror(errno)), 2);
   }
+  const bool networked = options.hostPort || options.join || options.replayNet;
+  std::unique_ptr<NetDuel> net;
+  if (options.replayNet) {
+    net = NetDuel::OpenReplay(*options.replayNet, error);
+    if (!net) return Fail(error, 2);
+  }
   std::unique_ptr<Recorder> recorder;
-  if (options.record) {
+  // Over the network --record writes both sides' inputs instead (NetDuel).
+  if (options.record && !networked) {
     recorder = Recorder::Open(*options.record, error);
     if (!recorder) return Fail(error, 2);
   }
@@ -360,11 +368,25 @@ int RunApp(int argc, char** argv) {
     return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
   }
 
+  if (options.hostPort || options.join) {
+    // The handshake comes before the trace's listeners: what the session says of it is this side's alone.
+    net = NetDuel::Connect(options, error);
+    if (!net) return Fail(error, 3);
+  }
+  if (net) {
+    net->trace = options.trace;
+    net->record = options.record;
+  }
+
   eng::Log::RemoveListener(logListener);
   logListener = 0;
   std::optional<ProgramListeners> listeners(std::in_place, engine);
 
-  engine.LoadSceneNow(options.scene);
+  if (net) {
+    net->StartMatch(engine, !options.headless);
+  } else {
+    engine.LoadSceneNow(options.scene);
+  }
 
   auto& input = *engine.GetSystem<eng::InputSystem>();
   input.SetReferenceMapper(eng::ui::ReferenceToScreen);
@@ -377,6 +399,8 @@ int RunApp(int argc, char** argv) {
   std::optional<std::uint64_t> frameLimit;  // none: until the window closes
   if (options.frames) {
     frameLimit = *options.frames;
+  } else if (options.replayNet) {
+    frameLimit = net->replayFrames();
   } else if (const auto end = script.endFrame()) {
     frameLimit = *end;
   } else if (options.headless) {
@@ -387,6 +411,11 @@ int RunApp(int argc, char** argv) {
   auto finish = [&]() -> int {
     int status = allTapsFound ? 0 : 1;
     if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
+    if (net && options.record && !net->WriteInputs(*options.record)) {
+      ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
+      status = 1;
+    }
+    if (net && net->status() != 0) status = net->status();
     if (recorder && !recorder->Finish()) {
       ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
       status = 1;
@@ -419,6 +448,33 @@ int RunApp(int argc, char** argv) {
   auto last = Clock::now();
   FrameTimes frameTimes;
   double lastWork = 0.0;
+  if (net) {
+    // Lockstep: a frame runs once both sides' inputs for it are in, always 1/75 s long, paced at 75 frames a
+    // second in a window; a late input holds the frame (the window keeps the last picture).
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kHeadlessFrame));
+    last = Clock::now() - period;
+    for (std::uint64_t frame = 1;;) {
+      if (!options.headless) std::this_thread::sleep_until(last + period);
+      net->Service();
+      if (net->finished()) break;
+      if (!net->Ready()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!options.headless) last = Clock::now() - period;  // after a wait, the next frame's time counts from here
+        continue;
+      }
+      last = Clock::now();
+      allTapsFound = player.Apply(frame, input) && allTapsFound;
+      engine.Frame(kHeadlessFrame);
+      net->AfterFrame();
+      if (net->finished()) break;
+      if (!options.headless && input.quitRequested()) break;
+      if (frameLimit && frame >= *frameLimit) break;
+      ++frame;
+    }
+    const int status = finish();
+    net->Leave();
+    return status;
+  }
   for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
