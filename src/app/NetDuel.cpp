@@ -17,6 +17,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/net/BuildId.hpp"
+#include "engine/store/Stores.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/match/PlayAreaInput.hpp"
@@ -70,10 +71,8 @@ std::unique_ptr<NetDuel> NetDuel::Connect(const AppOptions& options, std::string
     NetMatch& m = duel->match_;
     m.seed = options.seed ? *options.seed : std::random_device{}();
     m.rules = GameSettings::Rules();
-    if (const DataManager* data = DataManager::Instance()) {
-      m.pictureName = data->ProfileImageName;
-      m.pictureNb = data->ProfileImageNb;
-    }
+    m.pictureName = eng::Stores::Save().GetInt("ProfileImageName", 0);
+    m.pictureNb = eng::Stores::Save().GetInt("ProfileImageNb", 0);
     settings.match = m.Encode();
     duel->session_ = eng::net::Session::Host(*options.hostPort, settings, error);
     if (!duel->session_) return nullptr;
@@ -186,15 +185,21 @@ void NetDuel::StartMatch(eng::Engine& engine, bool window) {
   if (eng::Trace::enabled()) {
     eng::Trace::Emit("netstart", eng::JsonFields().Add("delay", initialDelay_));
   }
+  if (DataManager* data = DataManager::Instance()) {
+    // The left board is the host's on both screens, with its picture (for this scene only, never saved).
+    data->ProfileImageName = match_.pictureName;
+    data->ProfileImageNb = match_.pictureNb;
+  }
   auto* hands = PlayAreaInput::Instance();
   MD_ASSERT(hands, "the duel's scene has hands");
   hands->onlySide = session_ ? std::optional<bool>(local_ == eng::net::kHostSide) : std::nullopt;
   hands->exchange = [this](std::array<std::optional<SideInput>, 2>& frame) { Exchange(frame); };
-  if (window_ && session_) {
+  if (session_) {
     if (eng::Scene* scene = engine.scene()) {
       eng::GameObject* canvas = kit::Canvas(*scene, "NetCanvas", 4500);
-      corner_ = kit::Label(*scene, canvas, "NetCorner", {0.0f, 0.0f}, {250, 24}, {560, 48}, "", 30,
-                           kit::kCream.WithAlpha(0.8f), false);
+      // The top left corner, under the pause button and beside the clash timer.
+      corner_ = kit::Label(*scene, canvas, "NetCorner", {0.0f, 1.0f}, {34, -170}, {270, 90}, "", 30,
+                           kit::kCream.WithAlpha(0.85f), false);
       corner_->alignment = eng::TextAnchor::MiddleLeft;
       corner_->raycastTarget = false;
       banner_ = kit::Label(*scene, canvas, "NetBanner", {0.5f, 0.5f}, {0, 0}, {1000, 200}, "", 110, kit::kDanger);
@@ -288,7 +293,7 @@ void NetDuel::AfterFrame() {
     session_->Advance(sum);
   }
   exchanged_ = false;
-  if (window_) ShowCorner();
+  ShowCorner();
 }
 
 void NetDuel::Service() {
@@ -354,7 +359,7 @@ void NetDuel::ShowCorner() {
   if (rtt == shownRoundTrip_ && delay == shownDelay_) return;
   shownRoundTrip_ = rtt;
   shownDelay_ = delay;
-  corner_->text = fmt::format("round trip {} ms · input delay {} frames", rtt, delay);
+  corner_->text = fmt::format("round trip {} ms\ndelay {} frames", rtt, delay);
 }
 
 void NetDuel::Leave() {

@@ -16,8 +16,8 @@ namespace mergeduel {
 struct NetMatch {
   std::uint64_t seed = 0;
   MatchRules rules;
-  int pictureName = 1;  // the host's profile picture
-  int pictureNb = 6;
+  int pictureName = 0;  // the host's profile picture (character and variant)
+  int pictureNb = 0;
 
   bool operator==(const NetMatch&) const = default;
 
