@@ -466,6 +466,7 @@ int RunApp(int argc, char** argv) {
       allTapsFound = player.Apply(frame, input) && allTapsFound;
       engine.Frame(kHeadlessFrame);
       net->AfterFrame();
+      if (!options.headless) traceFile.Flush();
       if (net->finished()) break;
       if (!options.headless && input.quitRequested()) break;
       if (frameLimit && frame >= *frameLimit) break;
@@ -494,6 +495,7 @@ int RunApp(int argc, char** argv) {
       // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
       lastWork = std::chrono::duration<double>(Clock::now() - now).count();
+      traceFile.Flush();
       if (input.quitRequested()) break;
     }
     if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too

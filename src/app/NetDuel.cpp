@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +33,7 @@ namespace {
 constexpr const char* kDuelScene = "FriendBattleGameScene";
 constexpr const char* kRecordingHeader = "mergeduel-net 1";
 // A match of an hour at 75 frames a second fits without the log growing.
-constexpr std::size_t kLogFrames = 75 * 60 * 60;
+constexpr std::size_t kLogFrames = std::size_t{75} * 60 * 60;
 
 const char* BoardName(int side) { return side == eng::net::kHostSide ? "left" : "right"; }
 
@@ -202,7 +203,8 @@ void NetDuel::StartMatch(eng::Engine& engine, bool window) {
                            kit::kCream.WithAlpha(0.85f), false);
       corner_->alignment = eng::TextAnchor::MiddleLeft;
       corner_->raycastTarget = false;
-      banner_ = kit::Label(*scene, canvas, "NetBanner", {0.5f, 0.5f}, {0, 0}, {1000, 200}, "", 110, kit::kDanger);
+      // Between the boards and the Lobby button, clear of the result banners.
+      banner_ = kit::Label(*scene, canvas, "NetBanner", {0.5f, 0.5f}, {0, -660}, {1000, 150}, "", 80, kit::kDanger);
       banner_->raycastTarget = false;
     }
   }
@@ -354,7 +356,7 @@ void NetDuel::EndOfSession() {
 
 void NetDuel::ShowCorner() {
   if (!corner_ || !session_) return;
-  const int rtt = static_cast<int>(session_->roundTripMs() + 0.5);
+  const int rtt = static_cast<int>(std::lround(session_->roundTripMs()));
   const int delay = session_->running() ? session_->delay() : shownDelay_;
   if (rtt == shownRoundTrip_ && delay == shownDelay_) return;
   shownRoundTrip_ = rtt;

@@ -19,8 +19,9 @@ void PanelKeys::Update() {
   LogicManager* lm = LogicManager::Instance();
   // A running match whose window loses the keyboard, or is minimised, pauses behind the leave dialog as
   // Escape would open it. The auto-play scene plays on; a match behind a panel is paused already, and one
-  // that is over has nothing to pause.
-  if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !lm->IsPause) {
+  // that is over has nothing to pause. Over the network it plays on: a pause stops the other player too, and
+  // that is theirs to ask for with the dialog, not a window's to decide.
+  if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !lm->IsPause && !NetworkPlay()) {
     if (SideInput* ask = PendingInput(OwnSide())) {
       ask->pause = true;
     } else {

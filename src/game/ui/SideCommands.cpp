@@ -29,6 +29,11 @@ bool OwnSide() {
   return hands ? hands->ownSide() : true;
 }
 
+bool NetworkPlay() {
+  const PlayAreaInput* hands = PlayAreaInput::Instance();
+  return hands && hands->onlySide.has_value();
+}
+
 void ApplySideCommands(bool isPlayer, const SideInput& input) {
   LogicManager* lm = LogicManager::Instance();
   if (!lm) return;

@@ -18,5 +18,7 @@ SideInput* PendingInput(bool isPlayer);
 // The board this screen plays when two people play: the left one on a shared screen, the one of this
 // machine in a duel over the network.
 bool OwnSide();
+// Whether this screen plays one board of a duel over the network, the other board being another machine's.
+bool NetworkPlay();
 
 }  // namespace mergeduel
