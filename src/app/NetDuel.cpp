@@ -25,6 +25,7 @@
 #include "game/scenes/SceneKit.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameSettings.hpp"
+#include "game/ui/Popup.hpp"
 
 namespace mergeduel {
 
@@ -199,7 +200,7 @@ void NetDuel::StartMatch(eng::Engine& engine, bool window) {
     if (eng::Scene* scene = engine.scene()) {
       eng::GameObject* canvas = kit::Canvas(*scene, "NetCanvas", 4500);
       // The top left corner, under the pause button and beside the clash timer.
-      corner_ = kit::Label(*scene, canvas, "NetCorner", {0.0f, 1.0f}, {34, -170}, {270, 90}, "", 30,
+      corner_ = kit::Label(*scene, canvas, "NetCorner", {0.0f, 1.0f}, {34, -170}, {290, 135}, "", 30,
                            kit::kCream.WithAlpha(0.85f), false);
       corner_->alignment = eng::TextAnchor::MiddleLeft;
       corner_->raycastTarget = false;
@@ -358,10 +359,22 @@ void NetDuel::ShowCorner() {
   if (!corner_ || !session_) return;
   const int rtt = static_cast<int>(std::lround(session_->roundTripMs()));
   const int delay = session_->running() ? session_->delay() : shownDelay_;
-  if (rtt == shownRoundTrip_ && delay == shownDelay_) return;
+  // Who stopped the match, when one of them did: the one whose dialog or shop is open.
+  int pauser = -1;
+  if (const LogicManager* lm = LogicManager::Instance(); lm && lm->IsPause && !lm->IsEndGame) {
+    const Popup* popup = Popup::Instance();
+    const eng::GameObject* shop = popup ? popup->FindObject("Main_Shop") : nullptr;
+    const bool byLeft = shop && shop->activeInHierarchy() ? lm->shopSide : lm->pausedBy;
+    pauser = byLeft ? eng::net::kHostSide : eng::net::kGuestSide;
+  }
+  if (rtt == shownRoundTrip_ && delay == shownDelay_ && pauser == shownPauser_) return;
   shownRoundTrip_ = rtt;
   shownDelay_ = delay;
-  corner_->text = fmt::format("round trip {} ms\ndelay {} frames", rtt, delay);
+  shownPauser_ = pauser;
+  corner_->text = fmt::format("round trip {} ms\ndelay {} frames{}", rtt, delay,
+                              pauser < 0         ? ""
+                              : pauser == local_ ? "\nyou paused"
+                                                 : "\nyour friend paused");
 }
 
 void NetDuel::Leave() {

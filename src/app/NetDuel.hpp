@@ -95,6 +95,7 @@ class NetDuel {
   eng::Text* banner_ = nullptr;
   int shownRoundTrip_ = -1;
   int shownDelay_ = -1;
+  int shownPauser_ = -1;
 };
 
 }  // namespace mergeduel
