@@ -459,7 +459,11 @@ int RunApp(int argc, char** argv) {
       if (net->finished()) break;
       if (!net->Ready()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!options.headless) last = Clock::now() - period;  // after a wait, the next frame's time counts from here
+        if (!options.headless) {
+          // The window keeps its last picture and stays answering (its events wait for the next frame).
+          SDL_PumpEvents();
+          last = Clock::now() - period;  // after a wait, the next frame's time counts from here
+        }
         continue;
       }
       last = Clock::now();
