@@ -39,6 +39,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/ui/Ui.hpp"
+#include "game/ui/Main_Net.hpp"
 #include "game/versus/PlhakKey.hpp"
 #include "lab/Lab.hpp"
 
@@ -448,12 +449,28 @@ int RunApp(int argc, char** argv) {
   auto last = Clock::now();
   FrameTimes frameTimes;
   double lastWork = 0.0;
-  if (net) {
-    // Lockstep: a frame runs once both sides' inputs for it are in, always 1/75 s long, paced at 75 frames a
-    // second in a window; a late input holds the frame (the window keeps the last picture).
+  Main_Net::BuildId() = NetDuel::BuildId();
+  // A duel the lobby's network panel set up: it starts between two frames, and the run goes on in lockstep.
+  const auto adopt = [&]() -> bool {
+    std::unique_ptr<eng::net::Session> started = Main_Net::TakeStarted();
+    if (!started) return false;
+    std::string why;
+    std::unique_ptr<NetDuel> adopted = NetDuel::Adopt(std::move(started), why);
+    if (!adopted) {
+      ReportFailure(why);
+      return false;
+    }
+    net = std::move(adopted);
+    net->trace = options.trace;
+    net->StartMatch(engine, !options.headless);
+    return true;
+  };
+  // Lockstep: a frame runs once both sides' inputs for it are in, always 1/75 s long, paced at 75 frames a
+  // second in a window; a late input holds the frame (the window keeps the last picture).
+  const auto runNet = [&](std::uint64_t frame) {
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kHeadlessFrame));
     last = Clock::now() - period;
-    for (std::uint64_t frame = 1;;) {
+    for (;;) {
       if (!options.headless) std::this_thread::sleep_until(last + period);
       net->Service();
       if (net->finished()) break;
@@ -475,11 +492,13 @@ int RunApp(int argc, char** argv) {
       if (!options.headless && input.quitRequested()) break;
       if (frameLimit && frame >= *frameLimit) break;
       ++frame;
+      if (!options.headless && adopt()) continue;  // another duel from the lobby, after this one
     }
     const int status = finish();
     net->Leave();
     return status;
-  }
+  };
+  if (net) return runNet(1);
   for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
@@ -501,6 +520,7 @@ int RunApp(int argc, char** argv) {
       lastWork = std::chrono::duration<double>(Clock::now() - now).count();
       traceFile.Flush();
       if (input.quitRequested()) break;
+      if (adopt()) return runNet(frame + 1);
     }
     if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }

@@ -57,13 +57,13 @@ bool FromHex(const std::string& text, std::vector<std::uint8_t>& out) {
   return true;
 }
 
+}  // namespace
+
 // What the Hello carries: the build, or what a test puts in its place to see a refusal.
-std::string BuildId() {
+std::string NetDuel::BuildId() {
   if (const char* fake = std::getenv("MERGEDUEL_NET_FAKE_BUILD"); fake && *fake) return fake;
   return eng::net::ProgramBuildId(VersionLine());
 }
-
-}  // namespace
 
 std::unique_ptr<NetDuel> NetDuel::Connect(const AppOptions& options, std::string& error) {
   std::unique_ptr<NetDuel> duel(new NetDuel());
@@ -97,6 +97,13 @@ std::unique_ptr<NetDuel> NetDuel::Connect(const AppOptions& options, std::string
     error = "network: " + s.endMessage();
     return nullptr;
   }
+  return Adopt(std::move(duel->session_), error);
+}
+
+std::unique_ptr<NetDuel> NetDuel::Adopt(std::unique_ptr<eng::net::Session> session, std::string& error) {
+  std::unique_ptr<NetDuel> duel(new NetDuel());
+  duel->session_ = std::move(session);
+  eng::net::Session& s = *duel->session_;
   std::string why;
   const auto match = NetMatch::Decode(s.match(), why);
   if (!match) {

@@ -31,6 +31,11 @@ class NetDuel {
   // Hosts or joins as the options say and waits for the handshake to finish. Null, with what went wrong
   // in `error`, when the port, the address or the other side refused or never answered.
   static std::unique_ptr<NetDuel> Connect(const AppOptions& options, std::string& error);
+  // A session whose handshake went through elsewhere (the lobby's panel). Null with the reason when the
+  // host's match settings cannot be read.
+  static std::unique_ptr<NetDuel> Adopt(std::unique_ptr<eng::net::Session> session, std::string& error);
+  // The build this program says it is in a handshake.
+  static std::string BuildId();
   // Reads a recording written by --record in a network match. Null with the reason when it cannot.
   static std::unique_ptr<NetDuel> OpenReplay(const std::filesystem::path& file, std::string& error);
   ~NetDuel();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -142,6 +143,12 @@ class InputSystem : public System {
   bool navigatingByKeys() const { return navigatingByKeys_; }
   void SetNavigatingByKeys(bool on) { navigatingByKeys_ = on; }
 
+  // Text typed this frame (UTF-8), while text input is on: SDL's text input, which knows the keyboard's
+  // layout. Only a window types; it is not recorded.
+  const std::string& typedText() const { return typed_; }
+  void StartTextInput();
+  void StopTextInput();
+
   bool focused() const { return focused_; }
   // The window lost the keyboard (or was minimised) in this frame.
   bool focusLost() const { return focusLostThisFrame_; }
@@ -188,6 +195,8 @@ class InputSystem : public System {
   std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld_{}, padDown_{}, padUp_{};
   std::array<int, SDL_CONTROLLER_AXIS_MAX> padAxes_{};
   std::vector<SDL_GameController*> pads_;
+  std::string typed_;
+  bool typing_ = false;
 };
 
 void InstallInput(Engine& engine, bool pollSdl);

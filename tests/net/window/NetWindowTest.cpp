@@ -136,6 +136,53 @@ TEST_F(NetWindowTest, MouseOnOneKeysOnTheOtherToTheBannersAndBackToTheLobby) {
   EXPECT_TRUE(Eventually([&] { return kill(guest_, 0) != 0; })) << "the guest did not quit";
 }
 
+TEST_F(NetWindowTest, TheLobbysPanelHostsAndJoinsATypedAddress) {
+  host_ = Start("host", "");
+  guest_ = Start("guest", "");
+  const std::string hostWindow = Window(host_), guestWindow = Window(guest_);
+  ASSERT_FALSE(hostWindow.empty());
+  ASSERT_FALSE(guestWindow.empty());
+  X("xdotool windowmove " + hostWindow + " 0 0");
+  X("xdotool windowmove " + guestWindow + " 600 0");
+  // A first start shows the how-to-play pages: Escape closes them.
+  for (const std::string& w : {hostWindow, guestWindow}) {
+    X("xdotool windowfocus --sync " + w);
+    X("xdotool key Escape");
+  }
+  std::this_thread::sleep_for(1s);
+  // Versus, then "Friend (network)", at the window's 540 x 1140.
+  const auto openPanel = [&](const std::string& w, const std::string& side) {
+    X("xdotool mousemove --window " + w + " 270 685 click 1");
+    ASSERT_TRUE(TraceHas(side, R"("name":"Main_VS_mode")"));
+    std::this_thread::sleep_for(800ms);
+    X("xdotool mousemove --window " + w + " 270 917 click 1");
+    ASSERT_TRUE(TraceHas(side, R"("name":"Main_Net")"));
+    std::this_thread::sleep_for(800ms);
+  };
+  openPanel(hostWindow, "host");
+  X("xdotool mousemove --window " + hostWindow + " 270 380 click 1");  // Host
+  std::smatch port;
+  const std::regex line("network: hosting on port ([0-9]+)");
+  ASSERT_TRUE(Eventually([&] {
+    const std::string trace = Read("host.jsonl");
+    return std::regex_search(trace, port, line);
+  })) << Read("host.jsonl");
+  const std::string hostPort = port[1];
+
+  openPanel(guestWindow, "guest");
+  X("xdotool windowfocus --sync " + guestWindow);
+  X("xdotool type --delay 40 127.0.0.1:" + hostPort);
+  X("xdotool mousemove --window " + guestWindow + " 270 610 click 1");  // Join
+  for (const std::string side : {"host", "guest"}) {
+    EXPECT_TRUE(TraceHas(side, R"("event":"scene","name":"FriendBattleGameScene")")) << side;
+    EXPECT_TRUE(TraceHas(side, R"("event":"netstart")")) << side;
+  }
+  kill(guest_, SIGTERM);
+  EXPECT_TRUE(TraceHas("host", R"("event":"netend","reason":"left")"));
+  kill(host_, SIGTERM);
+  EXPECT_TRUE(Eventually([&] { return kill(host_, 0) != 0; })) << "the host did not quit";
+}
+
 }  // namespace
 
 }  // namespace mergeduel
