@@ -97,8 +97,9 @@ TEST_F(NetWindowTest, MouseOnOneKeysOnTheOtherToTheBannersAndBackToTheLobby) {
   host_ = Start("host", "--host 0");
   std::smatch port;
   const std::regex line("hosting on port ([0-9]+)");
+  std::string out;  // what `port` points into
   ASSERT_TRUE(Eventually([&] {
-    const std::string out = Read("host.out");
+    out = Read("host.out");
     return std::regex_search(out, port, line);
   })) << Read("host.err");
   const std::string hostPort = port[1];
@@ -163,8 +164,9 @@ TEST_F(NetWindowTest, TheLobbysPanelHostsAndJoinsATypedAddress) {
   X("xdotool mousemove --window " + hostWindow + " 270 380 click 1");  // Host
   std::smatch port;
   const std::regex line("network: hosting on port ([0-9]+)");
+  std::string trace;  // what `port` points into
   ASSERT_TRUE(Eventually([&] {
-    const std::string trace = Read("host.jsonl");
+    trace = Read("host.jsonl");
     return std::regex_search(trace, port, line);
   })) << Read("host.jsonl");
   const std::string hostPort = port[1];
