@@ -146,11 +146,13 @@ TEST_F(NetWindowTest, TheLobbysPanelHostsAndJoinsATypedAddress) {
   X("xdotool windowmove " + hostWindow + " 0 0");
   X("xdotool windowmove " + guestWindow + " 600 0");
   // A first start shows the how-to-play pages: Escape closes them.
-  for (const std::string& w : {hostWindow, guestWindow}) {
+  for (const auto& [w, side] : {std::pair{hostWindow, "host"}, std::pair{guestWindow, "guest"}}) {
+    ASSERT_TRUE(TraceHas(side, R"("event":"howto","page":1)")) << side;
     X("xdotool windowfocus --sync " + w);
     X("xdotool key Escape");
+    ASSERT_TRUE(TraceHas(side, R"("event":"howto","page":0)")) << side;
   }
-  std::this_thread::sleep_for(1s);
+  std::this_thread::sleep_for(500ms);
   // Versus, then "Friend (network)", at the window's 540 x 1140.
   const auto openPanel = [&](const std::string& w, const std::string& side) {
     X("xdotool mousemove --window " + w + " 270 685 click 1");
