@@ -24,6 +24,7 @@
 #include "app/Desktop.hpp"
 #include "app/Icon.hpp"
 #include "app/InputScript.hpp"
+#include "app/NetDuel.hpp"
 #include "app/Options.hpp"
 #include "app/Recorder.hpp"
 #include "app/TapAim.hpp"
@@ -39,6 +40,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/ui/Ui.hpp"
+#include "game/ui/Main_Net.hpp"
 #include "game/versus/PlhakKey.hpp"
 #include "lab/Lab.hpp"
 
@@ -307,8 +309,15 @@ int RunApp(int argc, char** argv) {
   if (options.trace && !traceFile.Open(*options.trace)) {
     return Fail(fmt::format("--trace: cannot write {} ({})", options.trace->string(), std::strerror(errno)), 2);
   }
+  const bool networked = options.hostPort || options.join || options.replayNet;
+  std::unique_ptr<NetDuel> net;
+  if (options.replayNet) {
+    net = NetDuel::OpenReplay(*options.replayNet, error);
+    if (!net) return Fail(error, 2);
+  }
   std::unique_ptr<Recorder> recorder;
-  if (options.record) {
+  // Over the network --record writes both sides' inputs instead (NetDuel).
+  if (options.record && !networked) {
     recorder = Recorder::Open(*options.record, error);
     if (!recorder) return Fail(error, 2);
   }
@@ -361,11 +370,25 @@ int RunApp(int argc, char** argv) {
     return Fail(fmt::format("cannot open a window ({}); run with --headless to play without one", error), 1);
   }
 
+  if (options.hostPort || options.join) {
+    // The handshake comes before the trace's listeners: what the session says of it is this side's alone.
+    net = NetDuel::Connect(options, error);
+    if (!net) return Fail(error, 3);
+  }
+  if (net) {
+    net->trace = options.trace;
+    net->record = options.record;
+  }
+
   eng::Log::RemoveListener(logListener);
   logListener = 0;
   std::optional<ProgramListeners> listeners(std::in_place, engine);
 
-  engine.LoadSceneNow(options.scene);
+  if (net) {
+    net->StartMatch(engine, !options.headless);
+  } else {
+    engine.LoadSceneNow(options.scene);
+  }
 
   auto& input = *engine.GetSystem<eng::InputSystem>();
   input.SetReferenceMapper(eng::ui::ReferenceToScreen);
@@ -386,6 +409,8 @@ int RunApp(int argc, char** argv) {
   std::optional<std::uint64_t> frameLimit;  // none: until the window closes
   if (options.frames) {
     frameLimit = *options.frames;
+  } else if (options.replayNet) {
+    frameLimit = net->replayFrames();
   } else if (const auto end = script.endFrame()) {
     frameLimit = *end;
   } else if (options.headless) {
@@ -396,6 +421,11 @@ int RunApp(int argc, char** argv) {
   auto finish = [&]() -> int {
     int status = allTapsFound ? 0 : 1;
     if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
+    if (net && options.record && !net->WriteInputs(*options.record)) {
+      ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
+      status = 1;
+    }
+    if (net && net->status() != 0) status = net->status();
     if (recorder && !recorder->Finish()) {
       ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
       status = 1;
@@ -428,6 +458,56 @@ int RunApp(int argc, char** argv) {
   auto last = Clock::now();
   FrameTimes frameTimes;
   double lastWork = 0.0;
+  Main_Net::BuildId() = NetDuel::BuildId();
+  // A duel the lobby's network panel set up: it starts between two frames, and the run goes on in lockstep.
+  const auto adopt = [&]() -> bool {
+    std::unique_ptr<eng::net::Session> started = Main_Net::TakeStarted();
+    if (!started) return false;
+    std::string why;
+    std::unique_ptr<NetDuel> adopted = NetDuel::Adopt(std::move(started), why);
+    if (!adopted) {
+      ReportFailure(why);
+      return false;
+    }
+    net = std::move(adopted);
+    net->trace = options.trace;
+    net->StartMatch(engine, !options.headless);
+    return true;
+  };
+  // Lockstep: a frame runs once both sides' inputs for it are in, always 1/75 s long, paced at 75 frames a
+  // second in a window; a late input holds the frame (the window keeps the last picture).
+  const auto runNet = [&](std::uint64_t frame) {
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kHeadlessFrame));
+    last = Clock::now() - period;
+    for (;;) {
+      if (!options.headless) std::this_thread::sleep_until(last + period);
+      net->Service();
+      if (net->finished()) break;
+      if (!net->Ready()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!options.headless) {
+          // The window keeps its last picture and stays answering (its events wait for the next frame).
+          SDL_PumpEvents();
+          last = Clock::now() - period;  // after a wait, the next frame's time counts from here
+        }
+        continue;
+      }
+      last = Clock::now();
+      allTapsFound = player.Apply(frame, input) && allTapsFound;
+      engine.Frame(kHeadlessFrame);
+      net->AfterFrame();
+      if (!options.headless) traceFile.Flush();
+      if (net->finished()) break;
+      if (!options.headless && input.quitRequested()) break;
+      if (frameLimit && frame >= *frameLimit) break;
+      ++frame;
+      if (!options.headless && adopt()) continue;  // another duel from the lobby, after this one
+    }
+    const int status = finish();
+    net->Leave();
+    return status;
+  };
+  if (net) return runNet(1);
   for (std::uint64_t frame = 1;; ++frame) {
     allTapsFound = player.Apply(frame, input) && allTapsFound;
     if (options.headless) {
@@ -450,7 +530,9 @@ int RunApp(int argc, char** argv) {
       // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
       lastWork = std::chrono::duration<double>(Clock::now() - now).count();
+      traceFile.Flush();
       if (input.quitRequested()) break;
+      if (adopt()) return runNet(frame + 1);
     }
     if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }

@@ -41,7 +41,7 @@ ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, 
   const std::vector<std::string> scenes(kSceneNames.begin(), kSceneNames.end());
   std::string scene = options.scene;
   std::string dataDir, screenshot, input, trace, record, logLevel = "info";
-  std::string seed, frames;
+  std::string seed, frames, hostPort, join, replayNet;
 
   app.add_option("--scene", scene, fmt::format("Scene to open: {} (default LobbyScene)", fmt::join(scenes, ", ")))
       ->option_text("NAME");
@@ -68,6 +68,18 @@ ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, 
       app.add_option("--record", record, "Write the run's input and frame lengths to FILE, to replay with --input")
           ->option_text("FILE");
   app.add_flag("--debug-keys", options.debugKeys, "Let F9 rain attack pieces on the player's board in a duel");
+  auto* hostOpt =
+      app.add_option("--host", hostPort, "Host a duel over the network on UDP port PORT (0: any free port, shown)")
+          ->check(WholeNumber(0))
+          ->option_text("PORT");
+  auto* joinOpt = app.add_option("--join", join, "Join the duel hosted at HOST:PORT (a name or an IPv4 address)")
+                      ->option_text("HOST:PORT");
+  auto* replayNetOpt =
+      app.add_option("--replay-net", replayNet, "Replay a duel over the network from the inputs --record wrote there")
+          ->check(CLI::ExistingFile)
+          ->option_text("FILE");
+  hostOpt->excludes(joinOpt);
+  replayNetOpt->excludes(hostOpt)->excludes(joinOpt);
   bool version = false;
   app.add_flag("-v,--version", version, "Show the version and stop");
   app.add_flag("--how-to-play", options.howToPlay,
@@ -123,6 +135,16 @@ ParseOutcome ParseWords(int argc, const char* const* argv, AppOptions& options, 
   if (!record.empty()) options.record = std::filesystem::path(record);
   if (seedOpt->count() > 0) options.seed = ReadWholeNumber(seed);
   if (framesOpt->count() > 0) options.frames = ReadWholeNumber(frames);
+  if (hostOpt->count() > 0) {
+    const std::uint64_t port = ReadWholeNumber(hostPort).value_or(65536);
+    if (port > 65535) {
+      error = fmt::format("--host: port {} is not from 0 to 65535", port);
+      return ParseOutcome::ExitError;
+    }
+    options.hostPort = static_cast<std::uint16_t>(port);
+  }
+  if (joinOpt->count() > 0) options.join = join;
+  if (!replayNet.empty()) options.replayNet = std::filesystem::path(replayNet);
   return ParseOutcome::Run;
 }
 

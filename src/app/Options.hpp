@@ -25,6 +25,10 @@ struct AppOptions {
   bool howToPlay = false;
   std::optional<std::filesystem::path> record;
   bool debugKeys = false;  // F9 in a duel, whatever the build
+  // A duel over the network: host on a port (0: any free one), or join "HOST:PORT"; or replay one.
+  std::optional<std::uint16_t> hostPort;
+  std::optional<std::string> join;
+  std::optional<std::filesystem::path> replayNet;
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };

@@ -24,6 +24,13 @@ void TraceFile::Write(std::string_view line) {
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) {
     error_ = std::strerror(errno);
   }
+  unflushed_ = true;
+}
+
+void TraceFile::Flush() {
+  if (!file_ || !unflushed_) return;
+  unflushed_ = false;
+  if (std::fflush(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
 }
 
 std::optional<std::string> TraceFile::Close() {

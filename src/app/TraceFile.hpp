@@ -20,6 +20,9 @@ class TraceFile {
   bool Open(const std::filesystem::path& path);
   bool is_open() const { return file_ != nullptr; }
   void Write(std::string_view line);
+  // Hands what was written since the last flush to the system, when anything was: a window's trace is
+  // flushed every frame, so that whoever watches it (a test driving the window) sees each line as it comes.
+  void Flush();
   // Flushes and closes; the one-line reason when anything was lost.
   std::optional<std::string> Close();
 
@@ -27,6 +30,7 @@ class TraceFile {
   std::filesystem::path path_;
   std::FILE* file_ = nullptr;
   std::string error_;
+  bool unflushed_ = false;
 };
 
 }  // namespace mergeduel

@@ -19,6 +19,8 @@ class Rng {
   float Range(float min, float max);
   // Uniform real in [0, 1].
   float Value01();
+  // The generator's whole state, for a checksum of a match that two machines compare.
+  const std::uint32_t (&state() const)[4] { return s_; }
 
  private:
   std::uint32_t s_[4]{};

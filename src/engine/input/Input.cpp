@@ -67,6 +67,7 @@ void InputSystem::Frame(Engine&) {
   downThisFrame_ = upThisFrame_ = false;
   focusLostThisFrame_ = false;
   scroll_ = {};
+  typed_.clear();
 
   // A window may change size between frames (fullscreen, the renderer's own look at it); that counts as
   // input from outside, before anything else of this frame, so a replay resizes at the same moment.
@@ -235,6 +236,18 @@ int InputSystem::PadSlot(SDL_JoystickID id) const {
   return 0;
 }
 
+void InputSystem::StartTextInput() {
+  if (typing_) return;
+  typing_ = true;
+  if (pollSdl_) SDL_StartTextInput();
+}
+
+void InputSystem::StopTextInput() {
+  if (!typing_) return;
+  typing_ = false;
+  if (pollSdl_) SDL_StopTextInput();
+}
+
 void InputSystem::SwallowKey(SDL_Keycode key) {
   keysHeld_.erase(key);
   keysDown_.erase(key);
@@ -342,6 +355,9 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
       break;
     case SDL_KEYUP:
       Apply(RawInput::Keyed(RawInput::Kind::KeyUp, ev.key.keysym.sym), true);
+      break;
+    case SDL_TEXTINPUT:
+      if (typing_) typed_ += ev.text.text;
       break;
     case SDL_CONTROLLERDEVICEADDED:
       OpenPad(ev.cdevice.which);

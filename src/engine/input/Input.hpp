@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -158,6 +159,12 @@ class InputSystem : public System {
   bool navigatingByKeys() const { return navigatingByKeys_; }
   void SetNavigatingByKeys(bool on) { navigatingByKeys_ = on; }
 
+  // Text typed this frame (UTF-8), while text input is on: SDL's text input, which knows the keyboard's
+  // layout. Only a window types; it is not recorded.
+  const std::string& typedText() const { return typed_; }
+  void StartTextInput();
+  void StopTextInput();
+
   bool focused() const { return focused_; }
   // The window lost the keyboard (or was minimised) in this frame.
   bool focusLost() const { return focusLostThisFrame_; }
@@ -243,6 +250,8 @@ class InputSystem : public System {
   KeySet keysDownWithAlt_, keysDownWithModifier_;
   std::array<PadState, kPads> padStates_{};
   std::vector<SDL_GameController*> pads_;
+  std::string typed_;
+  bool typing_ = false;
 };
 
 void InstallInput(Engine& engine, bool pollSdl);

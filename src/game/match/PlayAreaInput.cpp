@@ -29,7 +29,7 @@ PlayAreaInput* PlayAreaInput::Instance() {
   return lm ? lm->gameObject().GetComponent<PlayAreaInput>() : nullptr;
 }
 
-bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx) {
+bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx, bool isPlayer) {
   const eng::Camera* cam = eng::Camera::main();
   if (!cam) return false;
   const eng::Rect view = cam->pixelRect();
@@ -37,7 +37,7 @@ bool PlayAreaInput::OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx) {
       screenPx.y >= view.y + view.height) {
     return false;
   }
-  return lm.Board(true).InPlayArea(cam->ScreenToWorldPoint(screenPx));
+  return lm.Board(isPlayer).InPlayArea(cam->ScreenToWorldPoint(screenPx));
 }
 
 SideInput& PlayAreaInput::Pending(bool isPlayer) { return pending_[SideIndex(isPlayer)]; }
@@ -47,8 +47,13 @@ void PlayAreaInput::Update() {
   if (!lm || !eng::InputSystem::TryGet()) return;
   const bool two = lm->IsPerson(false);
   std::array<std::optional<SideInput>, 2> frame;
-  if (lm->IsPerson(true)) frame[0] = ReadPointerSide(*lm, two ? controls::Hand::Left : controls::Hand::Both);
-  if (two) frame[1] = ReadKeySide(*lm);
+  if (onlySide) {
+    frame[SideIndex(*onlySide)] = ReadPointerSide(*lm, controls::Hand::Both, *onlySide);
+    pending_[SideIndex(!*onlySide)] = {};  // the other board's controls are not this screen's
+  } else {
+    if (lm->IsPerson(true)) frame[0] = ReadPointerSide(*lm, two ? controls::Hand::Left : controls::Hand::Both, true);
+    if (two) frame[1] = ReadKeySide(*lm);
+  }
   for (std::size_t i = 0; i < frame.size(); ++i) {
     if (!frame[i]) continue;
     // The interface's asks since the last frame ride along.
@@ -74,15 +79,15 @@ void PlayAreaInput::Apply(LogicManager& lm, bool isPlayer, const SideInput& inpu
   ApplySideCommands(isPlayer, input);
 }
 
-SideInput PlayAreaInput::ReadPointerSide(LogicManager& lm, controls::Hand hand) {
+SideInput PlayAreaInput::ReadPointerSide(LogicManager& lm, controls::Hand hand, bool isPlayer) {
   auto& input = *eng::InputSystem::TryGet();
   SideInput in;
   eng::Camera* cam = eng::Camera::main();
-  const BoardGeometry& board = lm.Board(true);
+  const BoardGeometry& board = lm.Board(isPlayer);
   // Where the pointer aims once the keys below have moved it: the held piece follows it.
   const auto aim = [&] {
     in.aimX = cam ? cam->ScreenToWorldPoint(input.pointerPosition()).x - board.originX
-                  : lm.boardSide(true).aimX - board.originX;
+                  : lm.boardSide(isPlayer).aimX - board.originX;
     return in;
   };
   if (lm.IsEndGame) {
@@ -91,19 +96,19 @@ SideInput PlayAreaInput::ReadPointerSide(LogicManager& lm, controls::Hand hand) 
   }
   // What the match will do with this input, followed as it goes, so that the keys below see the piece
   // as the pointer leaves it.
-  Circle* held = lm.Waiting(true);
+  Circle* held = lm.Waiting(isPlayer);
   bool holding = held && held->IsDrag;
   bool dropped = false;
   const auto press = [&] {
     in.press = true;
-    if (!dropped && CanPick(lm, true, held)) holding = true;
+    if (!dropped && CanPick(lm, isPlayer, held)) holding = true;
   };
 
   // Pointer: presses that land on an interface control belong to that control; only presses on the play
   // area (not on the score, the level chain or the bars beside the picture) pick up the piece.
   for (const eng::PointerEvent& ev : input.pointerEvents()) {
     if (ev.kind == eng::PointerEvent::Kind::Down) {
-      if (!eng::EventSystem::IsPointerOverUI(ev.position) && OnPlayArea(lm, ev.position)) {
+      if (!eng::EventSystem::IsPointerOverUI(ev.position) && OnPlayArea(lm, ev.position, isPlayer)) {
         pointerDrag_ = true;
         press();
       }

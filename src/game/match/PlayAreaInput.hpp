@@ -28,7 +28,13 @@ class PlayAreaInput : public eng::Component {
 
   // A press at `screenPx` lands on the player's play area: inside the picture, on the container or just
   // above its drop line.
-  static bool OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx);
+  static bool OnPlayArea(const LogicManager& lm, eng::Vec2 screenPx, bool isPlayer = true);
+
+  // In a duel over the network this screen's hands play one board, whichever it is, with every device (the
+  // pointer, all the keys, the gamepads); the other board's input comes through `exchange`.
+  std::optional<bool> onlySide;
+  // The board this screen's back key and lost focus pause for: the one played here.
+  bool ownSide() const { return onlySide.value_or(true); }
 
   // What the interface asks for side `isPlayer` (an item button, the shop, the leave dialog) between two
   // frames: it goes out with the side's next input.
@@ -42,7 +48,7 @@ class PlayAreaInput : public eng::Component {
   static void Apply(LogicManager& lm, bool isPlayer, const SideInput& input);
 
  private:
-  SideInput ReadPointerSide(LogicManager& lm, controls::Hand hand);
+  SideInput ReadPointerSide(LogicManager& lm, controls::Hand hand, bool isPlayer);
   SideInput ReadKeySide(LogicManager& lm);
 
   bool pointerDrag_ = false;

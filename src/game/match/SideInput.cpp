@@ -23,7 +23,7 @@ constexpr std::uint8_t kLeave = 1u << 0;
 constexpr std::size_t kFixed = 7;  // version, flags, aim (4), more flags
 }  // namespace
 
-std::vector<std::uint8_t> SideInput::Encode() const {
+std::size_t SideInput::EncodeInto(std::array<std::uint8_t, kMaxBytes>& out) const {
   std::uint8_t flags = 0;
   if (press) flags |= kPress;
   if (release) flags |= kRelease;
@@ -33,16 +33,21 @@ std::vector<std::uint8_t> SideInput::Encode() const {
   if (shopClose) flags |= kShopClose;
   if (pause) flags |= kPause;
   if (resume) flags |= kResume;
-  std::vector<std::uint8_t> out;
-  out.reserve(kFixed + 2);
-  out.push_back(kVersion);
-  out.push_back(flags);
+  std::size_t n = 0;
+  out[n++] = kVersion;
+  out[n++] = flags;
   const auto bits = std::bit_cast<std::uint32_t>(aimX);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-  out.push_back(leave ? kLeave : 0);
-  if (item >= 0) out.push_back(static_cast<std::uint8_t>(item));
-  if (shopEntry >= 0) out.push_back(static_cast<std::uint8_t>(shopEntry));
-  return out;
+  for (int i = 0; i < 4; ++i) out[n++] = static_cast<std::uint8_t>(bits >> (8 * i));
+  out[n++] = leave ? kLeave : 0;
+  if (item >= 0) out[n++] = static_cast<std::uint8_t>(item);
+  if (shopEntry >= 0) out[n++] = static_cast<std::uint8_t>(shopEntry);
+  return n;
+}
+
+std::vector<std::uint8_t> SideInput::Encode() const {
+  std::array<std::uint8_t, kMaxBytes> bytes{};
+  const std::size_t n = EncodeInto(bytes);
+  return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)};
 }
 
 std::optional<SideInput> SideInput::Decode(std::span<const std::uint8_t> bytes, std::string& why) {

@@ -3,6 +3,8 @@
 // through these, never from a device, so that two programs fed the same inputs play the same match. A
 // frame's input travels as a few bytes (Encode, Decode), the same bytes on every machine.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,6 +38,9 @@ struct SideInput {
   // The version byte, a byte of flags, the aim as the four bytes of its IEEE 754 value (least significant
   // first), then the item's and the entry's byte when there is one.
   std::vector<std::uint8_t> Encode() const;
+  // The same bytes into a caller's buffer (no heap call, for a frame loop); returns how many.
+  static constexpr std::size_t kMaxBytes = 9;
+  std::size_t EncodeInto(std::array<std::uint8_t, kMaxBytes>& out) const;
   // The input those bytes say, or none with `why` set to what is wrong with them (they may come from
   // anywhere: every byte is checked).
   static std::optional<SideInput> Decode(std::span<const std::uint8_t> bytes, std::string& why);

@@ -29,6 +29,7 @@
 #include "game/sound/ScenePlaylist.hpp"
 #include "game/ui/GameResultsPanel.hpp"
 #include "game/ui/Popup.hpp"
+#include "game/ui/SideCommands.hpp"
 #include "game/versus/AttackAction.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 #include "game/versus/Main_AttackActions.hpp"
@@ -369,7 +370,12 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
     kit::TextButton(
         scene, canvas, "ExitButton", {0.0f, 1.0f}, {30, -36}, {160, 116}, "II", kit::kCalm,
         [] {
-          if (Popup* p = Popup::Instance()) p->OpenPopup("Main_Exit");
+          // With two people the pause goes out as this screen's side's input, so every copy pauses alike.
+          if (SideInput* ask = PendingInput(OwnSide())) {
+            ask->pause = true;
+          } else if (Popup* p = Popup::Instance()) {
+            p->OpenPopup("Main_Exit");
+          }
         },
         60);
   }

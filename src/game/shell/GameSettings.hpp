@@ -4,9 +4,17 @@
 // settings file itself is left as the player has it. A choice out of its range reads as its default (a piece
 // has always played any unknown "Merge" as two-piece merges); a slider is held to its ends.
 
+#include <optional>
 #include <string_view>
 
 namespace mergeduel {
+
+// The options that change how a match plays out, as one value: a networked duel plays by the host's.
+struct MatchRules {
+  int merge = 1;
+  float friction = 0.0f, bounce = 0.0f, speed = 0.0f, weight = 0.0f;
+  bool operator==(const MatchRules&) const = default;
+};
 
 struct GameSettings {
   static constexpr int kMergeMin = 1, kMergeMax = 3;  // "2 Merge", "3 Merge", "???"
@@ -25,6 +33,12 @@ struct GameSettings {
   static int CpuSound();
   // "Friction", "Bounce", "Speed" or "Weight": the slider's 0 to 1, default 0; not a number reads as 0.
   static float Slider(std::string_view key);
+
+  // The rules as the store holds them (or as overridden).
+  static MatchRules Rules();
+  // While set, Merge() and the four sliders read these instead of the store, which is left as the player
+  // has it: a networked duel plays by the host's rules on both machines. Reset with nullopt.
+  static void OverrideRules(std::optional<MatchRules> rules);
 };
 
 }  // namespace mergeduel

@@ -19,9 +19,10 @@ void PanelKeys::Update() {
   LogicManager* lm = LogicManager::Instance();
   // A running match whose window loses the keyboard, or is minimised, pauses behind the leave dialog as
   // Escape would open it. The auto-play scene plays on; a match behind a panel is paused already, and one
-  // that is over has nothing to pause.
-  if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !lm->IsPause) {
-    if (SideInput* ask = PendingInput(true)) {
+  // that is over has nothing to pause. Over the network it plays on: a pause stops the other player too, and
+  // that is theirs to ask for with the dialog, not a window's to decide.
+  if (input->focusLost() && lm && !lm->StreamingMode && !lm->IsEndGame && !lm->IsPause && !NetworkPlay()) {
+    if (SideInput* ask = PendingInput(OwnSide())) {
       ask->pause = true;
     } else {
       popup->OpenPopup("Main_Exit");
@@ -35,7 +36,8 @@ void PanelKeys::Update() {
     return;
   }
   if (lm && TwoPeoplePlay()) {
-    // Back is the left hand's (Escape, the gamepad): it closes the panel of whoever opened it, or pauses.
+    // Back is the left hand's (Escape, the gamepad), or this machine's over the network: it closes the panel
+    // of whoever opened it, or pauses.
     eng::GameObject* dialog = popup->FindObject("Main_Exit");
     eng::GameObject* shop = popup->FindObject("Main_Shop");
     if (shop && shop->activeInHierarchy()) {
@@ -43,7 +45,7 @@ void PanelKeys::Update() {
     } else if (dialog && dialog->activeInHierarchy()) {
       PendingInput(lm->pausedBy)->resume = true;
     } else {
-      PendingInput(true)->pause = true;
+      PendingInput(OwnSide())->pause = true;
     }
     return;
   }

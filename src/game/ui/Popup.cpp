@@ -83,7 +83,8 @@ void Popup::OpenPopup(std::string_view popupName) {
       Show("Main_Option");
       Show("Main_Lo_Resource");
       Show("Main_Lo_Exit");
-    } else if (popupName == "Main_VS_mode" || popupName == "Main_Option" || popupName == "Main_Lo_Shop") {
+    } else if (popupName == "Main_VS_mode" || popupName == "Main_Option" || popupName == "Main_Lo_Shop" ||
+               popupName == "Main_Net") {
       Show(popupName);
       Show("Main_Lo_Resource");
       Show("Main_Lo_Exit");

@@ -24,6 +24,16 @@ SideInput* PendingInput(bool isPlayer) {
   return hands ? &hands->Pending(isPlayer) : nullptr;
 }
 
+bool OwnSide() {
+  const PlayAreaInput* hands = PlayAreaInput::Instance();
+  return hands ? hands->ownSide() : true;
+}
+
+bool NetworkPlay() {
+  const PlayAreaInput* hands = PlayAreaInput::Instance();
+  return hands && hands->onlySide.has_value();
+}
+
 void ApplySideCommands(bool isPlayer, const SideInput& input) {
   LogicManager* lm = LogicManager::Instance();
   if (!lm) return;

@@ -15,5 +15,10 @@ bool TwoPeoplePlay();
 // Where a press of the interface for side `isPlayer` goes when two people play (it leaves with the side's
 // next input); null otherwise, and the press acts at once.
 SideInput* PendingInput(bool isPlayer);
+// The board this screen plays when two people play: the left one on a shared screen, the one of this
+// machine in a duel over the network.
+bool OwnSide();
+// Whether this screen plays one board of a duel over the network, the other board being another machine's.
+bool NetworkPlay();
 
 }  // namespace mergeduel
