@@ -94,6 +94,13 @@ std::unique_ptr<NetDuel> NetDuel::Connect(const AppOptions& options, std::string
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (s.state() == eng::net::SessionState::Ended) {
+    // A refusal can come before the other side has read this side's hello, which ENet then sends again: the
+    // link stays a moment, until the goodbye is through, so the other side can say what differs too.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (s.linked() && std::chrono::steady_clock::now() < until) {
+      s.Service();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     error = "network: " + s.endMessage();
     return nullptr;
   }

@@ -119,6 +119,9 @@ class Session {
   double roundTripMs() const { return roundTrip_.smoothed(); }
 
   SessionEnd end() const { return end_; }
+  // Whether the link to the other side is still up: after an end, service on while it is, for a moment, so
+  // that what this side sent last (its hello, when it refuses) still reaches the other.
+  bool linked() const { return link_->connected(); }
   // Says what ended the session, for the player.
   const std::string& endMessage() const { return endMessage_; }
   std::optional<std::uint32_t> outOfSyncFrame() const { return outOfSyncFrame_; }
