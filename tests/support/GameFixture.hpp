@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,13 @@ class TempDir {
 
 // The whole file, empty if it cannot be read.
 std::string Slurp(const std::filesystem::path& file);
+
+// What a shell command prints on standard output, without the trailing line breaks and spaces.
+std::string Capture(const std::string& cmd);
+
+// Whether `ok` holds within `limit`, asked every 100 ms. Nothing asserts a time with it: the limit only
+// keeps a broken run from hanging the suite.
+bool Eventually(const std::function<bool()>& ok, std::chrono::seconds limit = std::chrono::seconds(20));
 
 // Collects log lines while it lives.
 class LogCapture {

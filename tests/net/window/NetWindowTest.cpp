@@ -21,28 +21,13 @@ namespace mergeduel {
 
 namespace {
 
+using test::Capture;
+// Two programs start and play: a minute before a broken run gives up.
+bool Eventually(const std::function<bool()>& ok, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  return test::Eventually(ok, limit);
+}
+
 using namespace std::chrono_literals;
-
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-// Nothing here asserts a time: the limit only keeps a broken run from hanging the suite.
-bool Eventually(const std::function<bool()>& ok, std::chrono::seconds limit = 60s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return ok();
-}
 
 class NetWindowTest : public ::testing::Test {
  protected:
