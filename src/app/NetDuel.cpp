@@ -255,16 +255,7 @@ void NetDuel::Exchange(std::array<std::optional<SideInput>, 2>& frame) {
   SideInput mine = frame[local].value_or(SideInput{});
   if (carry_) {
     // What the frame without a slot asked goes out now.
-    const SideInput& c = *carry_;
-    mine.press = mine.press || c.press;
-    mine.release = mine.release || c.release;
-    if (mine.item < 0) mine.item = c.item;
-    if (mine.shopEntry < 0) mine.shopEntry = c.shopEntry;
-    mine.shopOpen = mine.shopOpen || c.shopOpen;
-    mine.shopClose = mine.shopClose || c.shopClose;
-    mine.pause = mine.pause || c.pause;
-    mine.resume = mine.resume || c.resume;
-    mine.leave = mine.leave || c.leave;
+    mine.AddEvents(*carry_);
     carry_.reset();
   }
   const int open = session_->openSlots();

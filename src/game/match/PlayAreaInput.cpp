@@ -57,15 +57,7 @@ void PlayAreaInput::Update() {
   for (std::size_t i = 0; i < frame.size(); ++i) {
     if (!frame[i]) continue;
     // The interface's asks since the last frame ride along.
-    const SideInput& asked = pending_[i];
-    SideInput& in = *frame[i];
-    if (in.item < 0) in.item = asked.item;
-    if (in.shopEntry < 0) in.shopEntry = asked.shopEntry;
-    in.shopOpen = in.shopOpen || asked.shopOpen;
-    in.shopClose = in.shopClose || asked.shopClose;
-    in.pause = in.pause || asked.pause;
-    in.resume = in.resume || asked.resume;
-    in.leave = in.leave || asked.leave;
+    frame[i]->AddEvents(pending_[i]);
     pending_[i] = {};
   }
   if (exchange) exchange(frame);

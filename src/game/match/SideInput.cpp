@@ -106,4 +106,16 @@ std::optional<SideInput> SideInput::Decode(std::span<const std::uint8_t> bytes, 
   return in;
 }
 
+void SideInput::AddEvents(const SideInput& other) {
+  press = press || other.press;
+  release = release || other.release;
+  if (item < 0) item = other.item;
+  if (shopEntry < 0) shopEntry = other.shopEntry;
+  shopOpen = shopOpen || other.shopOpen;
+  shopClose = shopClose || other.shopClose;
+  pause = pause || other.pause;
+  resume = resume || other.resume;
+  leave = leave || other.leave;
+}
+
 }  // namespace mergeduel

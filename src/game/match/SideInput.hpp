@@ -28,6 +28,9 @@ struct SideInput {
   bool leave = false;   // leaves for the lobby from the leave dialog
 
   bool operator==(const SideInput&) const = default;
+  // Adds what `other` asked (presses, the item, the shop's and the dialog's asks) to this frame's; the aim,
+  // and an item or entry this frame already has, stay.
+  void AddEvents(const SideInput& other);
 
   static constexpr std::uint8_t kVersion = 1;
   // Aims beyond this are no board's: a decoder refuses them rather than place a piece far off.
