@@ -458,7 +458,7 @@ int RunApp(int argc, char** argv) {
   auto last = Clock::now();
   FrameTimes frameTimes;
   double lastWork = 0.0;
-  Main_Net::BuildId() = NetDuel::BuildId();
+  Main_Net::BuildIdSource() = [] { return NetDuel::BuildId(); };
   // A duel the lobby's network panel set up: it starts between two frames, and the run goes on in lockstep.
   const auto adopt = [&]() -> bool {
     std::unique_ptr<eng::net::Session> started = Main_Net::TakeStarted();

@@ -27,8 +27,13 @@ bool AddressChar(char c) {
 }
 }  // namespace
 
-std::string& Main_Net::BuildId() {
-  static std::string id;
+std::function<std::string()>& Main_Net::BuildIdSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+
+const std::string& Main_Net::BuildId() {
+  static const std::string id = BuildIdSource() ? BuildIdSource()() : std::string();
   return id;
 }
 

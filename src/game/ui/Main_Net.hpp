@@ -3,6 +3,7 @@
 // the port to give a friend; Join takes a typed HOST:PORT. Either way, once the handshake is through the
 // session waits here for the program to take it and start the duel (TakeStarted); Cancel drops it.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,11 @@ class Main_Net : public eng::Component {
 
   // The port a host asks for first; when it is taken, any free one.
   static constexpr std::uint16_t kPort = 7000;
-  // What this program says it is in the handshake (the program sets it: its version and build).
-  static std::string& BuildId();
+  // What this program says it is in the handshake: its version and build, from the source the program
+  // sets. Worked out on first use (it hashes the program's file), so a start that never hosts or joins
+  // does not pay for it.
+  static std::function<std::string()>& BuildIdSource();
+  static const std::string& BuildId();
   // The session whose handshake went through, once: the program starts the duel with it.
   static std::unique_ptr<eng::net::Session> TakeStarted();
 
