@@ -263,32 +263,32 @@ void BuildVersusPanel(eng::Scene& scene, eng::GameObject* root) {
   }
   // Or a person beside you: the keyboard's two halves, or two gamepads.
   kit::TextButton(
-      scene, p, "FriendButton", kTop, {0, -1180}, {680, 170}, "Friend (same screen)", eng::Color::Hex(0x8C7BE0),
-      [vs] { vs->PlayFriend(); }, 56);
+      scene, p, "FriendButton", kTop, {0, -1170}, {680, 150}, "Friend (same screen)", eng::Color::Hex(0x8C7BE0),
+      [vs] { vs->PlayFriend(); }, 48);
   // Or a friend on another machine.
   kit::TextButton(
-      scene, p, "NetworkButton", kTop, {0, -1380}, {680, 150}, "Friend (network)", eng::Color::Hex(0x4FA3C7),
-      [] { OpenPanel("Main_Net"); }, 56);
+      scene, p, "NetworkButton", kTop, {0, -1350}, {680, 150}, "Friend (network)", eng::Color::Hex(0x4FA3C7),
+      [] { OpenPanel("Main_Net"); }, 48);
   panel->gameObject().SetActive(false);
 }
 
 void BuildNetPanel(eng::Scene& scene, eng::GameObject* root) {
-  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Net", kCentre, {0, -40}, {960, 1400}, kit::kCream, 60);
+  eng::RoundedImage* panel = kit::Panel(scene, root, "Main_Net", kCentre, {0, -40}, {960, 1600}, kit::kCream, 60);
   eng::GameObject* p = &panel->gameObject();
   auto* net = p->AddComponent<Main_Net>();
   PanelTitle(scene, p, "NetTitle", "Over the network");
   kit::TextButton(
-      scene, p, "HostButton", kTop, {0, -200}, {680, 160}, "Host", kit::kAccent, [net] { net->Host(); }, 64);
-  kit::Label(scene, p, "JoinCaption", kTop, {0, -420}, {860, 60}, "Or type the host's address, HOST:PORT", 40,
+      scene, p, "HostButton", kTop, {0, -300}, {680, 160}, "Host", kit::kAccent, [net] { net->Host(); }, 64);
+  kit::Label(scene, p, "JoinCaption", kTop, {0, -520}, {860, 60}, "Or type the host's address, HOST:PORT", 40,
              kit::kInk.WithAlpha(0.7f), false);
-  eng::RoundedImage* field = kit::Panel(scene, p, "AddressField", kTop, {0, -500}, {760, 120}, eng::Color::White(), 30);
+  eng::RoundedImage* field = kit::Panel(scene, p, "AddressField", kTop, {0, -600}, {760, 120}, eng::Color::White(), 30);
   net->AddressText =
       kit::Label(scene, &field->gameObject(), "AddressText", kCentre, {0, 0}, {720, 100}, "", 52, kit::kInk, false);
   kit::TextButton(
-      scene, p, "JoinButton", kTop, {0, -660}, {680, 160}, "Join", kit::kCalm, [net] { net->Join(); }, 64);
-  net->StatusText = kit::Label(scene, p, "NetStatus", kTop, {0, -860}, {880, 300}, "", 42, kit::kInk, false);
+      scene, p, "JoinButton", kTop, {0, -760}, {680, 160}, "Join", kit::kCalm, [net] { net->Join(); }, 64);
+  net->StatusText = kit::Label(scene, p, "NetStatus", kTop, {0, -960}, {880, 300}, "", 42, kit::kInk, false);
   kit::TextButton(
-      scene, p, "NetCancelButton", kTop, {0, -1200}, {500, 140}, "Cancel", kit::kInk.WithAlpha(0.85f),
+      scene, p, "NetCancelButton", kTop, {0, -1300}, {500, 140}, "Cancel", kit::kInk.WithAlpha(0.85f),
       [net] { net->Cancel(); }, 56);
   panel->gameObject().SetActive(false);
 }
