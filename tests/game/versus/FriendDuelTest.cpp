@@ -3,10 +3,15 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "VersusFixture.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSpace.hpp"
+#include "game/match/PlayAreaInput.hpp"
 #include "game/shell/DataManager.hpp"
 
 namespace mergeduel {
@@ -148,6 +153,54 @@ TEST_F(FriendDuelTest, AShopOrTheLeaveDialogPausesBothAndBelongsToWhoeverOpenedI
   Tap("StayButton");
   Step(60);
   EXPECT_FALSE(Paused());
+}
+
+// Each person's board earns gold at its top level. On one screen both earnings go into this machine's
+// purse; a screen that plays one board of a duel over the network keeps only that board's, and every
+// machine writes both boards' earnings alike, whatever its purse holds.
+TEST_F(FriendDuelTest, BothBoardsEarnGoldAndOverTheNetworkEachMachineKeepsItsOwn) {
+  struct Case {
+    const char* screen;
+    std::optional<bool> onlySide;  // as the networked duel sets it: the host plays the left board
+    bool keepsLeft, keepsRight;
+  };
+  const Case cases[] = {
+      {"one screen", std::nullopt, true, true},
+      {"the host", true, true, false},
+      {"the guest", false, false, true},
+  };
+  std::vector<std::string> written;
+  int purse = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    StartEngine();
+    purse += 50;  // every machine has a purse of its own
+    eng::Stores::Save().SetInt("Gold", purse);
+    LoadFriend();
+    PlayAreaInput::Instance()->onlySide = c.onlySide;
+    lines.clear();
+    for (const bool side : {true, false}) {
+      const int before = DataManager::Gold();
+      Circle* top = Floating(lm->GetCircleMaxLv(side) - 1, {lm->Board(side).originX, 2.0f}, side);
+      top->Lvup(false);
+      const int gained = DataManager::Gold() - before;
+      if (side ? c.keepsLeft : c.keepsRight) {
+        EXPECT_GE(gained, 1) << side;
+        EXPECT_LE(gained, 3) << side;
+      } else {
+        EXPECT_EQ(gained, 0) << side;
+      }
+    }
+    const auto earned = Events("gold");
+    std::string gold;
+    for (const auto& l : earned) gold += l.text + "\n";
+    written.push_back(gold);
+    ASSERT_EQ(earned.size(), 2u) << gold;
+    EXPECT_TRUE(earned[0].Bool("player"));
+    EXPECT_FALSE(earned[1].Bool("player"));
+  }
+  EXPECT_EQ(written[1], written[0]);
+  EXPECT_EQ(written[2], written[0]);
 }
 
 // The end: banners name the winning side, no high score is offered, and the tally of wins grows.
