@@ -23,21 +23,7 @@ namespace {
 
 using mergeduel::kCpuBoardX;
 
-class DuelShopTest : public versustest::VersusFixture {
- protected:
-  // Pieces covering `price` on one board, parked high above it out of each other's reach.
-  std::vector<Circle*> PiecesFor(const PriceList& price, bool player) {
-    std::vector<Circle*> out;
-    for (const auto& [level, count] : price) {
-      for (int i = 0; i < count; ++i) {
-        const float x = lm->Board(player).originX + (out.size() % 2 == 0 ? -1.3f : 1.3f);
-        out.push_back(
-            Floating(level, {x, -20.0f - 3.0f * static_cast<float>(out.size() / 2 + (player ? 0 : 5))}, player));
-      }
-    }
-    return out;
-  }
-};
+using DuelShopTest = versustest::VersusFixture;
 
 TEST_F(DuelShopTest, TheShopPausesTheDuelAndPaysOnlyWithThePlayersPieces) {
   LoadVersus();
