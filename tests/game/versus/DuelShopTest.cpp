@@ -1,7 +1,6 @@
 // The duel's screen as a player uses it: the shop pays with the player's own pieces, and only presses on the
 // player's play area pick up the player's piece.
 
-#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -84,15 +83,7 @@ TEST_F(DuelShopTest, ADeleteEntryIsAppliedOnceThoughTheShopIsClosedTwice) {
   ASSERT_TRUE(removeLevel0.IsPurchase);
 
   lines.clear();
-  Tap("ShopCloseButton");
-  Step(4);
-  Tap("ShopItemButton3");
-  Step(4);
-  auto& input = eng::InputSystem::Get();
-  input.InjectKey(SDLK_ESCAPE, true);
-  Step();
-  input.InjectKey(SDLK_ESCAPE, false);
-  Step(30);
+  CloseShopHastily(3);
   EXPECT_FALSE(lm->IsPause);
   EXPECT_EQ(Events("upgrade").size(), 1u);
   EXPECT_TRUE(Events("purchase").empty());
