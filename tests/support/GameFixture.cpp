@@ -1,5 +1,6 @@
 #include "support/GameFixture.hpp"
 
+#include <SDL_keycode.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "engine/input/Input.hpp"
@@ -107,6 +109,18 @@ void GameFixture::Tap(const char* name) {
   Step();
   input.InjectPointerUp();
   Step();
+}
+
+void GameFixture::CloseShopHastily(int entry) {
+  Tap("ShopCloseButton");
+  Step(4);
+  Tap(("ShopItemButton" + std::to_string(entry)).c_str());
+  Step(4);
+  auto& input = eng::InputSystem::Get();
+  input.InjectKey(SDLK_ESCAPE, true);
+  Step();
+  input.InjectKey(SDLK_ESCAPE, false);
+  Step(30);
 }
 
 }  // namespace test

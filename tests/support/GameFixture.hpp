@@ -71,6 +71,9 @@ class GameFixture : public ::testing::Test {
   void Step(int frames = 1);
   // Presses and releases on the first active interface object called `name`, as a player would.
   void Tap(const char* name);
+  // Closes the open in-match shop by its button and, while its panel leaves, taps entry `entry` and presses
+  // Escape, as a hasty player does; then lets the panel go. The late presses must change nothing more.
+  void CloseShopHastily(int entry);
   eng::Scene& scene() { return *engine->scene(); }
 
   TempDir dataDir;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/audio/AudioManager.hpp"
@@ -17,16 +16,13 @@
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
-#include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/routine/DelayedCalls.hpp"
-#include "engine/ui/FloatingNumbers.hpp"
 #include "game/art/UIManager.hpp"
 #include "game/match/Circle_Col_Ea.hpp"
 #include "game/match/Circle_Col_Ea_Nodestroy.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/match/OverTimerText.hpp"
-#include "game/shell/DataManager.hpp"
 #include "game/shell/GameSettings.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 
@@ -239,13 +235,7 @@ void Circle::Lvup(bool objNoScore) {
     }
   }
 
-  if (Isplayer && next >= lm->GetCircleMaxLv(true)) {
-    const int n = eng::Random::Range(1, 4);
-    if (eng::Camera::main() && lm->GoldAdd) {
-      eng::FloatingNumbers::Spawn(*lm->GoldAdd, lm->bas, {0.0f, 0.0f}, std::to_string(n));
-    }
-    if (DataManager* data = DataManager::Instance()) data->AddGold(n);
-  }
+  if (lm->EarnsGold(Isplayer) && next >= lm->GetCircleMaxLv(Isplayer)) lm->EarnGold(Isplayer, eng::Random::Range(1, 4));
   StartGrowth();
 }
 

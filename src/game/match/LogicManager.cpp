@@ -12,11 +12,14 @@
 #include "engine/core/Trace.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/routine/DelayedCalls.hpp"
 #include "engine/routine/Scheduler.hpp"
+#include "engine/ui/FloatingNumbers.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/OverTimerText.hpp"
+#include "game/match/PlayAreaInput.hpp"
 #include "game/shell/DataManager.hpp"
 #include "game/shell/GameManager.hpp"
 #include "game/shell/GameModeManager.hpp"
@@ -295,6 +298,24 @@ void LogicManager::Update() {
   if (IsPause || IsEndGame) return;
   if (OverTimerText) OverTimerText->RunTimer();
   if (CpuOverTimerText) CpuOverTimerText->RunTimer();
+}
+
+bool LogicManager::KeepsGold(bool isPlayer) const {
+  const PlayAreaInput* hands = gameObject().GetComponent<PlayAreaInput>();
+  return !hands || !hands->onlySide || *hands->onlySide == isPlayer;
+}
+
+void LogicManager::EarnGold(bool isPlayer, int n) {
+  MD_ASSERT(EarnsGold(isPlayer), "only a board that earns gold earns it");
+  const bool twoPeople = IsPerson(false);
+  if (twoPeople && eng::Trace::enabled()) {
+    // Both boards' gains on every machine, and no balance: each machine has a purse of its own, and the
+    // machines of a duel over the network write the same trace.
+    eng::Trace::Emit("gold", eng::JsonFields().Add("player", isPlayer).Add("add", n));
+  }
+  if (!KeepsGold(isPlayer)) return;
+  if (eng::Camera::main() && GoldAdd) eng::FloatingNumbers::Spawn(*GoldAdd, bas, {0.0f, 0.0f}, std::to_string(n));
+  if (DataManager* data = DataManager::Instance()) data->AddGold(n, !twoPeople);
 }
 
 void LogicManager::GameOver(bool Isplayer) {

@@ -74,6 +74,15 @@ class LogicManager : public SingletonManager<LogicManager> {
   // that pieces dropped at one spot roll off each other instead of balancing in a column. Every drop,
   // the player's and the computer's, goes through here.
   void NudgeAtDrop(Circle& c) const;
+  // Whether a piece of side `isPlayer` reaching its board's top level earns gold: the player's board's
+  // always, and a second person's board's.
+  bool EarnsGold(bool isPlayer) const { return isPlayer || IsPerson(false); }
+  // Whether this machine's purse keeps what side `isPlayer`'s board earns: every board played here. In a
+  // duel over the network the other board is the friend's, whose own machine keeps its gold.
+  bool KeepsGold(bool isPlayer) const;
+  // Side `isPlayer`'s board earned `n` gold (drawn alike on every machine): shown over the purse and added to
+  // it where KeepsGold says so.
+  void EarnGold(bool isPlayer, int n);
   void GameOver(bool Isplayer);
   void LoadStreamingScene();
 

@@ -76,10 +76,11 @@ SideInput PlayAreaInput::ReadPointerSide(LogicManager& lm, controls::Hand hand, 
   SideInput in;
   eng::Camera* cam = eng::Camera::main();
   const BoardGeometry& board = lm.Board(isPlayer);
-  // Where the pointer aims once the keys below have moved it: the held piece follows it.
+  // The pointer in the world, as the keys below move it: the held piece follows it this frame, and the
+  // pointer itself gets there with the next frame's input.
+  eng::Vec2 pointer = cam ? cam->ScreenToWorldPoint(input.pointerPosition()) : eng::Vec2{};
   const auto aim = [&] {
-    in.aimX = cam ? cam->ScreenToWorldPoint(input.pointerPosition()).x - board.originX
-                  : lm.boardSide(isPlayer).aimX - board.originX;
+    in.aimX = cam ? pointer.x - board.originX : lm.boardSide(isPlayer).aimX - board.originX;
     return in;
   };
   if (lm.IsEndGame) {
@@ -119,17 +120,19 @@ SideInput PlayAreaInput::ReadPointerSide(LogicManager& lm, controls::Hand hand, 
   const bool right = controls::AimRight(hand);
   const bool dropKeyDown = controls::DropPressed(hand);
   const bool dropKeyUp = controls::DropReleased(hand);
+  bool moved = false;
   if ((left || right || dropKeyDown) && held && !holding && cam) {
     // Start from where the piece hangs, not from wherever the mouse was.
-    input.InjectPointerMove(cam->WorldToScreenPoint(held->transform().position()));
+    pointer = held->transform().position();
+    moved = true;
     press();
   }
   if ((left != right) && held && holding && cam) {
-    eng::Vec2 at = cam->ScreenToWorldPoint(input.pointerPosition());
-    at.x += (right ? 1.0f : -1.0f) * keySpeed * eng::Time::deltaTime();
-    at.x = eng::Clamp(at.x, board.left(), board.right());
-    input.InjectPointerMove(cam->WorldToScreenPoint(at));
+    pointer.x += (right ? 1.0f : -1.0f) * keySpeed * eng::Time::deltaTime();
+    pointer.x = eng::Clamp(pointer.x, board.left(), board.right());
+    moved = true;
   }
+  if (moved) input.InjectPointerMove(cam->WorldToScreenPoint(pointer));
   if (dropKeyUp && !pointerDrag_) in.release = true;
   in.item = ItemKey(hand);
   return aim();

@@ -100,14 +100,16 @@ bool DataManager::SubGold(int gold) {
   return paid;
 }
 
-void DataManager::AddGold(int gold) {
+void DataManager::AddGold(int gold, bool traced) {
   // Added to the stored balance, not to the one read at start-up, so two copies of the game keep both gains.
   Save().Change([gold](eng::KeyValueStore::Batch& b) {
     const std::int64_t sum = std::int64_t{GoldIn(b)} + gold;
     b.SetInt("Gold", static_cast<int>(std::clamp<std::int64_t>(sum, 0, kGoldLimit)));
     return true;
   });
-  if (eng::Trace::enabled()) eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Gold()));
+  if (traced && eng::Trace::enabled()) {
+    eng::Trace::Emit("gold", eng::JsonFields().Add("add", gold).Add("balance", Gold()));
+  }
 }
 
 void DataManager::SetProfileImage(int i, int nb) {

@@ -39,7 +39,10 @@ class DataManager : public SingletonManager<DataManager> {
   // The stored balance as the game uses it: from 0 up to kGoldLimit, whatever the file holds.
   static int Gold();
   bool SubGold(int gold);
-  void AddGold(int gold);
+  // Adds to the stored balance and traces the gain with the new balance; `traced` off leaves the trace to
+  // the caller (a duel between two people writes each board's gain, the same on every machine, instead of
+  // this machine's balance).
+  void AddGold(int gold, bool traced = true);
   void SetProfileImage(int i, int nb);
   enum class Purchase { Bought, AlreadyOwned, TooDear };
   // The lobby shop's purchase: takes `price` gold and marks picture `i`, variant `nb` as owned, both in one

@@ -31,6 +31,13 @@ void HighScore::Update() {
   const LogicManager* lm = LogicManager::Instance();
   const DataManager* data = DataManager::Instance();
   if (!lm || !data || !HighScoreText) return;
+  if (lm->IsPerson(false)) {
+    // Between two people nobody's best is at stake: the stored tally of wins per board stands in for it.
+    HighScoreText->text = fmt::format("LEFT {} – {} RIGHT", FormatN0(DataManager::FriendWins(true)),
+                                      FormatN0(DataManager::FriendWins(false)));
+    if (Caption) Caption->text = "WINS";
+    return;
+  }
   if (!lm->IsCPU) {
     HighScoreText->text = FormatN0(data->GetHighScore("N"));
     return;

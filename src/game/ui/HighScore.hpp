@@ -1,5 +1,6 @@
 #pragma once
-// The player's picture and the high score of the current mode, refreshed twice a second.
+// The player's picture and the high score of the current mode (between two people, the tally of wins per
+// board), refreshed twice a second.
 
 #include "engine/core/Object.hpp"
 

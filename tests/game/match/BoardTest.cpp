@@ -261,4 +261,35 @@ TEST_F(BoardTest, OnlyPressesOnThePlayAreaPickUpThePiece) {
   }
 }
 
+// Keys pick the waiting piece up from where it hangs, wherever the mouse was last: held for ten frames, D
+// takes it 0.6 to the right of the middle and A as far to the left (the key speed, 4.5 a second), and Space
+// drops it there.
+TEST_F(BoardTest, KeysAimTheWaitingPieceFromWhereItHangs) {
+  struct Case {
+    const char* mouse;
+    eng::Vec2 at;  // where the pointer went before, in reference units
+    SDL_Keycode key;
+    float x;
+  };
+  const Case cases[] = {
+      {"never moved", {0, 0}, SDLK_d, 0.6f},
+      {"far to the left", {100, 1300}, SDLK_d, 0.6f},
+      {"far to the right", {1000, 1300}, SDLK_a, -0.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mouse);
+    LoadFreshSolo();
+    if (c.at.x > 0.0f) input().InjectPointerMove(eng::ui::ReferenceToScreen(c.at));
+    Circle* piece = NextPiece();
+    ASSERT_NEAR(piece->transform().position().x, 0.0f, 1e-4f);
+    input().InjectKey(c.key, true);
+    Step(10);
+    input().InjectKey(c.key, false);
+    Step();
+    DropWithSpace();
+    ASSERT_TRUE(piece->rb->simulated());
+    EXPECT_NEAR(piece->transform().position().x, c.x, 0.02f);
+  }
+}
+
 }  // namespace mergeduel

@@ -415,15 +415,7 @@ TEST_F(ShopTest, ClicksDuringTheClosingAreIgnoredAndAnOpeningAppliesItsEntriesOn
   ASSERT_TRUE(Entry(1).IsPurchase);
 
   TraceLines trace;
-  Tap("ShopCloseButton");
-  Step(4);
-  Tap("ShopItemButton2");
-  Step(4);
-  auto& input = eng::InputSystem::Get();
-  input.InjectKey(SDLK_ESCAPE, true);
-  Step();
-  input.InjectKey(SDLK_ESCAPE, false);
-  Step(30);
+  CloseShopHastily(2);
   EXPECT_EQ(lm->playLevel.SizeDownUpgrade, 1);
   EXPECT_EQ(trace.Of("upgrade").size(), 1u);
   EXPECT_TRUE(trace.Of("purchase").empty());

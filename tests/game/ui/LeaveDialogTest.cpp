@@ -1,5 +1,5 @@
-// The leave dialog of the solo match and of the duel, as drawn: the focus ring over its buttons, and the
-// best score it shows.
+// The leave dialog of the solo match and of the duels, as drawn: the focus ring over its buttons, and the
+// best score (or the tally of wins) it shows.
 
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/shell/DataManager.hpp"
 #include "support/GameFixture.hpp"
 
 namespace mergeduel {
@@ -84,6 +85,25 @@ TEST_F(LeaveDialogTest, TheDuelsDialogShowsTheBestForItsOpponentAndRuleOrNothing
     OpenDialog("CpuBattleGameScene");
     EXPECT_EQ(scene().Find("ExitBest")->GetComponent<eng::Text>()->text, c.number);
     EXPECT_EQ(scene().Find("ExitBestCaption")->GetComponent<eng::Text>()->text, c.caption);
+  }
+}
+
+// Between two people nobody's best is at stake, whatever the duel against the computer stored: the dialog
+// shows the tally of wins per board instead.
+TEST_F(LeaveDialogTest, TheFriendDuelsDialogShowsTheTallyOfWinsAndNoBest) {
+  const struct {
+    int left, right;
+    const char* number;
+  } cases[] = {{0, 0, "LEFT 0 – 0 RIGHT"}, {3, 12, "LEFT 3 – 12 RIGHT"}, {1234, 5, "LEFT 1,234 – 5 RIGHT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    StartEngine();
+    eng::Stores::Save().SetFloat(DataManager::HighScoreKey("C"), 1234.0f);
+    eng::Stores::Save().SetInt(DataManager::FriendWinsKey(true), c.left);
+    eng::Stores::Save().SetInt(DataManager::FriendWinsKey(false), c.right);
+    OpenDialog("FriendBattleGameScene");
+    EXPECT_EQ(scene().Find("ExitBest")->GetComponent<eng::Text>()->text, c.number);
+    EXPECT_EQ(scene().Find("ExitBestCaption")->GetComponent<eng::Text>()->text, "WINS");
   }
 }
 

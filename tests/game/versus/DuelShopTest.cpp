@@ -1,7 +1,6 @@
 // The duel's screen as a player uses it: the shop pays with the player's own pieces, and only presses on the
 // player's play area pick up the player's piece.
 
-#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,21 +22,7 @@ namespace {
 
 using mergeduel::kCpuBoardX;
 
-class DuelShopTest : public versustest::VersusFixture {
- protected:
-  // Pieces covering `price` on one board, parked high above it out of each other's reach.
-  std::vector<Circle*> PiecesFor(const PriceList& price, bool player) {
-    std::vector<Circle*> out;
-    for (const auto& [level, count] : price) {
-      for (int i = 0; i < count; ++i) {
-        const float x = lm->Board(player).originX + (out.size() % 2 == 0 ? -1.3f : 1.3f);
-        out.push_back(
-            Floating(level, {x, -20.0f - 3.0f * static_cast<float>(out.size() / 2 + (player ? 0 : 5))}, player));
-      }
-    }
-    return out;
-  }
-};
+using DuelShopTest = versustest::VersusFixture;
 
 TEST_F(DuelShopTest, TheShopPausesTheDuelAndPaysOnlyWithThePlayersPieces) {
   LoadVersus();
@@ -98,15 +83,7 @@ TEST_F(DuelShopTest, ADeleteEntryIsAppliedOnceThoughTheShopIsClosedTwice) {
   ASSERT_TRUE(removeLevel0.IsPurchase);
 
   lines.clear();
-  Tap("ShopCloseButton");
-  Step(4);
-  Tap("ShopItemButton3");
-  Step(4);
-  auto& input = eng::InputSystem::Get();
-  input.InjectKey(SDLK_ESCAPE, true);
-  Step();
-  input.InjectKey(SDLK_ESCAPE, false);
-  Step(30);
+  CloseShopHastily(3);
   EXPECT_FALSE(lm->IsPause);
   EXPECT_EQ(Events("upgrade").size(), 1u);
   EXPECT_TRUE(Events("purchase").empty());

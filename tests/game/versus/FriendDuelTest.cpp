@@ -1,13 +1,22 @@
 // Two people on one screen: the duel's rules with the computer's board played by a second person.
 
 #include <SDL_keycode.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "VersusFixture.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSpace.hpp"
+#include "game/match/PlayAreaInput.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/shop/Shop.hpp"
+#include "game/shop/ShopItem.hpp"
+#include "game/ui/Popup.hpp"
 
 namespace mergeduel {
 
@@ -148,6 +157,95 @@ TEST_F(FriendDuelTest, AShopOrTheLeaveDialogPausesBothAndBelongsToWhoeverOpenedI
   Tap("StayButton");
   Step(60);
   EXPECT_FALSE(Paused());
+}
+
+// Each person's board earns gold at its top level. On one screen both earnings go into this machine's
+// purse; a screen that plays one board of a duel over the network keeps only that board's, and every
+// machine writes both boards' earnings alike, whatever its purse holds.
+TEST_F(FriendDuelTest, BothBoardsEarnGoldAndOverTheNetworkEachMachineKeepsItsOwn) {
+  struct Case {
+    const char* screen;
+    std::optional<bool> onlySide;  // as the networked duel sets it: the host plays the left board
+    bool keepsLeft, keepsRight;
+  };
+  const Case cases[] = {
+      {"one screen", std::nullopt, true, true},
+      {"the host", true, true, false},
+      {"the guest", false, false, true},
+  };
+  std::vector<std::string> written;
+  int purse = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    StartEngine();
+    purse += 50;  // every machine has a purse of its own
+    eng::Stores::Save().SetInt("Gold", purse);
+    LoadFriend();
+    PlayAreaInput::Instance()->onlySide = c.onlySide;
+    lines.clear();
+    for (const bool side : {true, false}) {
+      const int before = DataManager::Gold();
+      Circle* top = Floating(lm->GetCircleMaxLv(side) - 1, {lm->Board(side).originX, 2.0f}, side);
+      top->Lvup(false);
+      const int gained = DataManager::Gold() - before;
+      if (side ? c.keepsLeft : c.keepsRight) {
+        EXPECT_GE(gained, 1) << side;
+        EXPECT_LE(gained, 3) << side;
+      } else {
+        EXPECT_EQ(gained, 0) << side;
+      }
+    }
+    const auto earned = Events("gold");
+    std::string gold;
+    for (const auto& l : earned) gold += l.text + "\n";
+    written.push_back(gold);
+    ASSERT_EQ(earned.size(), 2u) << gold;
+    EXPECT_TRUE(earned[0].Bool("player"));
+    EXPECT_FALSE(earned[1].Bool("player"));
+  }
+  EXPECT_EQ(written[1], written[0]);
+  EXPECT_EQ(written[2], written[0]);
+}
+
+// The right board's person shops with the right board: its entry is paid with the right board's pieces and
+// its upgrade goes to the right board, while the left board's pieces and upgrades stay as they were.
+TEST_F(FriendDuelTest, AnEntryTheRightSideBuysUpgradesTheRightBoardOnly) {
+  LoadFriend();
+  auto* shop = Popup::Instance()->FindObject("Main_Shop")->GetComponent<Shop>();
+  struct Case {
+    int entry;
+    ShopItemType type;
+    int rightExpansion, rightSizeDown;
+  };
+  for (const Case& c : {Case{0, ShopItemType::Expansion, 1, 0}, Case{1, ShopItemType::SizeDown, 1, 1}}) {
+    ClearBoards();
+    Step(10);
+    Tap("RightShopButton");
+    Step(60);
+    ASSERT_TRUE(shop->IsOpen());
+    ASSERT_FALSE(lm->shopSide);
+    ShopItem& entry = *shop->ShopItems[static_cast<std::size_t>(c.entry)].get();
+    ASSERT_EQ(entry.shopItemType, c.type);
+    const std::vector<Circle*> rights = PiecesFor(entry.PricesGold, false);
+    const std::vector<Circle*> lefts = PiecesFor(entry.PricesGold, true);
+    PlaceFloating();
+    shop->ResetShopItemPrice();
+    ASSERT_TRUE(entry.IsPay());
+    lines.clear();
+    Tap(fmt::format("ShopItemButton{}", c.entry).c_str());
+    Step();
+    ASSERT_TRUE(entry.IsPurchase) << c.entry;
+    Tap("ShopCloseButton");
+    Step(60);
+    ASSERT_FALSE(Paused());
+    EXPECT_EQ(lm->SideLevel(false).LvExpansion, c.rightExpansion) << c.entry;
+    EXPECT_EQ(lm->SideLevel(false).SizeDownUpgrade, c.rightSizeDown) << c.entry;
+    EXPECT_EQ(lm->SideLevel(true).LvExpansion, 0) << c.entry;
+    EXPECT_EQ(lm->SideLevel(true).SizeDownUpgrade, 0) << c.entry;
+    for (const Circle* p : rights) EXPECT_FALSE(p->gameObject().activeSelf()) << "paid";
+    for (const Circle* p : lefts) EXPECT_TRUE(p->gameObject().activeSelf()) << "the left board's, left alone";
+    EXPECT_EQ(Events("upgrade").size(), 1u);
+  }
 }
 
 // The end: banners name the winning side, no high score is offered, and the tally of wins grows.

@@ -13,6 +13,7 @@
 #include "game/match/BoardGeometry.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
+#include "game/shop/ShopRules.hpp"
 #include "game/versus/LogicManager_CPU.hpp"
 #include "support/GameFixture.hpp"
 
@@ -111,6 +112,19 @@ class VersusFixture : public test::GameFixture {
     c->rb->SetSimulated(true);
     grown_.push_back({c, at});
     return c;
+  }
+  // Pieces covering a shop entry's price (full level, count) on one board, floating high above it out of
+  // each other's reach; PlaceFloating() puts them there.
+  std::vector<Circle*> PiecesFor(const PriceList& price, bool player) {
+    std::vector<Circle*> out;
+    for (const auto& [level, count] : price) {
+      for (int i = 0; i < count; ++i) {
+        const float x = lm->Board(player).originX + (out.size() % 2 == 0 ? -1.3f : 1.3f);
+        out.push_back(
+            Floating(level, {x, -20.0f - 3.0f * static_cast<float>(out.size() / 2 + (player ? 0 : 5))}, player));
+      }
+    }
+    return out;
   }
   // Lets the floating pieces grow, then places them.
   void PlaceFloating() {
