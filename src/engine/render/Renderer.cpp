@@ -1233,6 +1233,11 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   const std::uint64_t frame = framesRendered_ + 1;
   const int sideNeeded =
       static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+  // Turns that move the picture's rim by less than a quarter pixel look alike: the angle goes in steps of
+  // that, so a settling piece rocking by hundredths of a degree keeps its picture and draws nothing new.
+  const float step = 0.25f / (0.5f * static_cast<float>(sideNeeded - 2)) * kRadToDeg;
+  angle = std::nearbyint(angle / step) * step;
+  if (angle >= 360.0f) angle -= 360.0f;
   if (!immediate() && cache.recordedFrame_ == frame &&
       (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h || cache.side_ != sideNeeded ||
        !cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip)) {
