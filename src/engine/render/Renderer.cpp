@@ -105,7 +105,10 @@ bool ClipToVisible(const Texture& texture, const SDL_FRect& drawn, SDL_Rect& bou
   if (o.w <= 0 || o.h <= 0) return false;
   const float kx = drawn.w / static_cast<float>(texture.width());
   const float ky = drawn.h / static_cast<float>(texture.height());
-  const int margin = 1 + static_cast<int>(std::ceil(std::max(kx, ky)));
+  // A picture copied pixel for pixel onto whole pixels (a label) lands exactly; anything else is filtered
+  // and rounded.
+  const bool exact = kx == 1.0f && ky == 1.0f && drawn.x == std::floor(drawn.x) && drawn.y == std::floor(drawn.y);
+  const int margin = exact ? 0 : 1 + static_cast<int>(std::ceil(std::max(kx, ky)));
   const auto x = static_cast<float>(o.x), y = static_cast<float>(o.y);
   const auto w = static_cast<float>(o.w), h = static_cast<float>(o.h);
   const SDL_Rect ink =

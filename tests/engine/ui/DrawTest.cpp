@@ -55,7 +55,7 @@ TEST_F(DrawTest, MovedPictureRedrawsAroundItsVisiblePixelsOnly) {
   Render();
   const eng::Renderer::FrameStats stats = eng::Renderer::Get().lastFrame();
   EXPECT_FALSE(stats.whole);
-  EXPECT_LE(stats.pixelsDrawn, 32u * 32u);
+  EXPECT_LE(stats.pixelsDrawn, 16u * 16u) << "the tiles under the square where it was and where it is";
   EXPECT_TRUE(ColorNear(Pixel(59, 57), kRed)) << "the square moved a pixel to the right";
   EXPECT_TRUE(ColorNear(Pixel(49, 57), kBackdrop));
 }
