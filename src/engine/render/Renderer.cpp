@@ -105,12 +105,39 @@ bool ClipToVisible(const Texture& texture, const SDL_FRect& drawn, SDL_Rect& bou
   if (o.w <= 0 || o.h <= 0) return false;
   const float kx = drawn.w / static_cast<float>(texture.width());
   const float ky = drawn.h / static_cast<float>(texture.height());
-  const int margin = 1 + static_cast<int>(std::ceil(std::max(kx, ky)));
+  // A picture copied pixel for pixel onto whole pixels (a label) lands exactly; anything else is filtered
+  // and rounded.
+  const bool exact = kx == 1.0f && ky == 1.0f && drawn.x == std::floor(drawn.x) && drawn.y == std::floor(drawn.y);
+  const int margin = exact ? 0 : 1 + static_cast<int>(std::ceil(std::max(kx, ky)));
   const auto x = static_cast<float>(o.x), y = static_cast<float>(o.y);
   const auto w = static_cast<float>(o.w), h = static_cast<float>(o.h);
   const SDL_Rect ink =
       Outer(drawn.x + x * kx, drawn.y + y * ky, drawn.x + (x + w) * kx, drawn.y + (y + h) * ky, margin);
   return SDL_IntersectRect(&bounds, &ink, &bounds) == SDL_TRUE;
+}
+
+// Where the wholly opaque middle of `texture` lands when it is drawn into `drawn` without a tint's alpha:
+// those output pixels are the picture's whatever lay under them. A scaled copy's pixels mix in their
+// neighbours', so a margin stays out on every side where the band does not reach the picture's edge (at
+// the edge the filter reads the edge pixels again).
+void SolidWhereDrawn(const Texture& texture, const SDL_FRect& drawn, std::array<SDL_Rect, 2>& solid) {
+  const float kx = drawn.w / static_cast<float>(texture.width());
+  const float ky = drawn.h / static_cast<float>(texture.height());
+  const bool exact = kx == 1.0f && ky == 1.0f;
+  const int margin = exact ? 0 : 1 + static_cast<int>(std::ceil(std::max(kx, ky)));
+  const std::array<SDL_Rect, 2>& bands = texture.SolidBands();
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const SDL_Rect& b = bands[i];
+    solid[i] = SDL_Rect{0, 0, 0, 0};
+    if (b.w <= 0 || b.h <= 0) continue;
+    const int left = static_cast<int>(std::ceil(drawn.x + static_cast<float>(b.x) * kx)) + (b.x > 0 ? margin : 0);
+    const int top = static_cast<int>(std::ceil(drawn.y + static_cast<float>(b.y) * ky)) + (b.y > 0 ? margin : 0);
+    const int right = static_cast<int>(std::floor(drawn.x + static_cast<float>(b.x + b.w) * kx)) -
+                      (b.x + b.w < texture.width() ? margin : 0);
+    const int bottom = static_cast<int>(std::floor(drawn.y + static_cast<float>(b.y + b.h) * ky)) -
+                       (b.y + b.h < texture.height() ? margin : 0);
+    if (right > left && bottom > top) solid[i] = SDL_Rect{left, top, right - left, bottom - top};
+  }
 }
 
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
@@ -512,6 +539,9 @@ void Renderer::Emit(Command& c) {
     const SDL_Rect full{0, 0, width_, height_};
     if (!SDL_IntersectRect(&c.bounds, &full, &c.bounds)) return;  // off the output: draws nothing
     if (c.hasClip && !SDL_IntersectRect(&c.bounds, &c.clip, &c.bounds)) return;
+    for (SDL_Rect& s : c.solid) {
+      if (s.w > 0 && !SDL_IntersectRect(&s, &c.bounds, &s)) s = SDL_Rect{0, 0, 0, 0};
+    }
   }
   if (immediate()) {
     Execute(c, nullptr, vertices_.data(), indices_.data());
@@ -603,22 +633,40 @@ bool Renderer::SameCommand(const Command& a, const Command& b) const {
   return false;
 }
 
-void Renderer::MarkChanged(const SDL_Rect& r) {
-  if (r.w <= 0 || r.h <= 0) return;
+void Renderer::CoverTiles(const SDL_Rect& solid) {
+  SDL_Rect s;
+  if (solid.w <= 0 || solid.h <= 0 || !SDL_IntersectRect(&solid, &coverArea_, &s)) return;
+  // Only tiles wholly inside; the output's last row and column of tiles may be cut short by its edge.
+  const int right = s.x + s.w;
+  const int bottom = s.y + s.h;
+  const int x0 = (s.x + kTile - 1) / kTile;
+  const int y0 = (s.y + kTile - 1) / kTile;
+  const int x1 = right >= width_ ? tilesX_ : right / kTile;
+  const int y1 = bottom >= height_ ? tilesY_ : bottom / kTile;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* row = covered_.data() + static_cast<std::ptrdiff_t>(y) * tilesX_;
+    for (int x = x0; x < x1; ++x) row[x] = 1;
+  }
+}
+
+void Renderer::MarkUncovered(const SDL_Rect& r) {
   const int x0 = std::max(0, r.x / kTile);
   const int y0 = std::max(0, r.y / kTile);
   const int x1 = std::min(tilesX_ - 1, (r.x + r.w - 1) / kTile);
   const int y1 = std::min(tilesY_ - 1, (r.y + r.h - 1) / kTile);
   if (x1 < x0 || y1 < y0) return;
   for (int y = y0; y <= y1; ++y) {
-    std::uint8_t* row = tiles_.data() + static_cast<std::ptrdiff_t>(y) * tilesX_;
+    const auto at = static_cast<std::ptrdiff_t>(y) * tilesX_;
+    std::uint8_t* row = tiles_.data() + at;
+    const std::uint8_t* hidden = covered_.data() + at;
     for (int x = x0; x <= x1; ++x) {
+      if (hidden[x]) continue;
       markedTiles_ += row[x] ^ 1u;
       row[x] = 1;
+      markedTop_ = std::min(markedTop_, y);
+      markedBottom_ = std::max(markedBottom_, y);
     }
   }
-  markedTop_ = std::min(markedTop_, y0);
-  markedBottom_ = std::max(markedBottom_, y1);
 }
 
 bool Renderer::TouchesChanged(const SDL_Rect& r) const {
@@ -650,10 +698,17 @@ void Renderer::ChangedAreas() {
   constexpr std::size_t kLookAhead = 12;
   const std::size_t n = commands_.size();
   const std::size_t m = lastCommands_.size();
+  matched_.assign(n, 0);
+  marks_.clear();
+  // What differs, and the first command of this frame drawn over it.
+  const auto note = [this](const SDL_Rect& r, std::size_t coveredFrom) {
+    if (r.w > 0 && r.h > 0) marks_.push_back(Mark{r, coveredFrom});
+  };
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < n && j < m) {
     if (SameCommand(commands_[i], lastCommands_[j])) {
+      matched_[i] = 1;
       ++i;
       ++j;
       continue;
@@ -673,16 +728,44 @@ void Renderer::ChangedAreas() {
       }
     }
     if (added > 0) {
-      for (; added > 0; --added) MarkChanged(commands_[i++].bounds);
+      for (; added > 0; --added, ++i) note(commands_[i].bounds, i + 1);
     } else if (gone > 0) {
-      for (; gone > 0; --gone) MarkChanged(lastCommands_[j++].bounds);
+      for (; gone > 0; --gone) note(lastCommands_[j++].bounds, i);
     } else {
-      MarkChanged(commands_[i++].bounds);
-      MarkChanged(lastCommands_[j++].bounds);
+      note(commands_[i].bounds, i + 1);
+      note(lastCommands_[j++].bounds, i + 1);
+      ++i;
     }
   }
-  for (; i < n; ++i) MarkChanged(commands_[i].bounds);
-  for (; j < m; ++j) MarkChanged(lastCommands_[j].bounds);
+  for (; i < n; ++i) note(commands_[i].bounds, i + 1);
+  for (; j < m; ++j) note(lastCommands_[j].bounds, n);
+
+  // A tile that a command drawn over the change, the same in both frames, covers with opaque pixels shows
+  // what it showed (a word passing behind a button). From the last change down, the covering commands
+  // above it are gathered as it goes.
+  if (!marks_.empty()) {
+    int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+    for (const Mark& mk : marks_) {
+      x0 = std::min(x0, mk.rect.x);
+      y0 = std::min(y0, mk.rect.y);
+      x1 = std::max(x1, mk.rect.x + mk.rect.w);
+      y1 = std::max(y1, mk.rect.y + mk.rect.h);
+    }
+    x0 = std::max(0, x0) / kTile * kTile;
+    y0 = std::max(0, y0) / kTile * kTile;
+    x1 = std::min(width_, (x1 + kTile - 1) / kTile * kTile);
+    y1 = std::min(height_, (y1 + kTile - 1) / kTile * kTile);
+    coverArea_ = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    covered_.assign(tiles_.size(), 0);
+    std::size_t k = n;
+    for (auto it = marks_.rbegin(); it != marks_.rend(); ++it) {
+      for (; k > it->coveredFrom; --k) {
+        if (!matched_[k - 1]) continue;
+        for (const SDL_Rect& s : commands_[k - 1].solid) CoverTiles(s);
+      }
+      MarkUncovered(it->rect);
+    }
+  }
 
   areas_.clear();
   if (markedTiles_ == 0) {
@@ -1086,6 +1169,13 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
                                              static_cast<float>(whole.w), static_cast<float>(whole.h)}
                                  : dst;
     if (!ClipToVisible(texture, drawn, c.bounds)) return;
+    // Blended at full alpha, the opaque middle of a copy pixel for pixel, or of a kept scaled one, hides
+    // what lies under it.
+    const bool onPixels = SameBits(drawn.x, std::floor(drawn.x)) && SameBits(drawn.y, std::floor(drawn.y)) &&
+                          SameBits(drawn.w, std::floor(drawn.w)) && SameBits(drawn.h, std::floor(drawn.h));
+    if (blend == BlendMode::Alpha && c.color.a == 255 && !c.wholeOnly && onPixels) {
+      SolidWhereDrawn(texture, drawn, c.solid);
+    }
   }
   Emit(c);
 }
@@ -1146,6 +1236,11 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   const std::uint64_t frame = framesRendered_ + 1;
   const int sideNeeded =
       static_cast<int>(std::ceil(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 2;
+  // Turns that move the picture's rim by less than a quarter pixel look alike: the angle goes in steps of
+  // that, so a settling piece rocking by hundredths of a degree keeps its picture and draws nothing new.
+  const float step = 0.25f / (0.5f * static_cast<float>(sideNeeded - 2)) * kRadToDeg;
+  angle = std::nearbyint(angle / step) * step;
+  if (angle >= 360.0f) angle -= 360.0f;
   if (!immediate() && cache.recordedFrame_ == frame &&
       (cache.textureId_ != texture.id() || cache.width_ != w || cache.height_ != h || cache.side_ != sideNeeded ||
        !cache.turnedValid_ || cache.angle_ != angle || cache.flip_ != flip)) {

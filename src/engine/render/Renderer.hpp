@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -207,6 +208,9 @@ class Renderer : public System {
     int vertexCount = 0;
     int firstIndex = 0;
     int indexCount = 0;
+    // Output pixels it makes wholly opaque, whatever lay there (empty: none): what was drawn before it
+    // there does not show.
+    std::array<SDL_Rect, 2> solid{};
   };
   bool immediate() const { return !recording_ || drawingStatic_; }
   // Carries `c` out now, or writes it into the frame's list.
@@ -217,8 +221,10 @@ class Renderer : public System {
   // Carries out the frame's list: where it differs from the last frame's, or everywhere.
   void Replay();
   bool SameCommand(const Command& a, const Command& b) const;
-  void MarkChanged(const SDL_Rect& r);
   bool TouchesChanged(const SDL_Rect& r) const;
+  // Marks the tiles of `r` that are not covered; CoverTiles covers those wholly inside `solid`.
+  void MarkUncovered(const SDL_Rect& r);
+  void CoverTiles(const SDL_Rect& solid);
   void ChangedAreas();
   bool UseFrameTarget();
   // Turns the pictures the frame's list asked for (all at once, on every core) and uploads them.
@@ -305,6 +311,16 @@ class Renderer : public System {
   int keptHeight_ = 0;
   // Changed tiles of the output, and the rectangles they make.
   std::vector<std::uint8_t> tiles_;
+  // While matching: which of this frame's commands match the last frame's, and what differs, each with the
+  // first of this frame's commands drawn after it (those may hide it).
+  struct Mark {
+    SDL_Rect rect;
+    std::size_t coveredFrom;
+  };
+  std::vector<std::uint8_t> matched_;
+  std::vector<Mark> marks_;
+  std::vector<std::uint8_t> covered_;
+  SDL_Rect coverArea_{};
   int tilesX_ = 0;
   int tilesY_ = 0;
   std::size_t markedTiles_ = 0;  // tiles marked this frame, and the rows they lie in

@@ -106,6 +106,47 @@ SDL_Rect Texture::OpaqueBounds() const {
   return *opaque_;
 }
 
+const std::array<SDL_Rect, 2>& Texture::SolidBands() const {
+  if (solid_) return *solid_;
+  const std::span<const std::uint32_t> px = pixels();
+  const auto solid = [&](int x, int y) { return (px[static_cast<std::size_t>(y) * width_ + x] >> 24) == 0xFF; };
+  std::array<SDL_Rect, 2> bands{};
+  const int cx = width_ / 2;
+  const int cy = height_ / 2;
+  if (width_ > 0 && height_ > 0 && solid(cx, cy)) {
+    // Across: the middle row's opaque run, grown up and down while every pixel of it stays opaque.
+    int x0 = cx, x1 = cx;
+    while (x0 > 0 && solid(x0 - 1, cy)) --x0;
+    while (x1 + 1 < width_ && solid(x1 + 1, cy)) ++x1;
+    const auto rowSolid = [&](int y) {
+      for (int x = x0; x <= x1; ++x) {
+        if (!solid(x, y)) return false;
+      }
+      return true;
+    };
+    int y0 = cy, y1 = cy;
+    while (y0 > 0 && rowSolid(y0 - 1)) --y0;
+    while (y1 + 1 < height_ && rowSolid(y1 + 1)) ++y1;
+    bands[0] = SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    // Down: the same with the middle column.
+    int t = cy, b = cy;
+    while (t > 0 && solid(cx, t - 1)) --t;
+    while (b + 1 < height_ && solid(cx, b + 1)) ++b;
+    const auto columnSolid = [&](int x) {
+      for (int y = t; y <= b; ++y) {
+        if (!solid(x, y)) return false;
+      }
+      return true;
+    };
+    int l = cx, r = cx;
+    while (l > 0 && columnSolid(l - 1)) --l;
+    while (r + 1 < width_ && columnSolid(r + 1)) ++r;
+    bands[1] = SDL_Rect{l, t, r - l + 1, b - t + 1};
+  }
+  solid_ = bands;
+  return *solid_;
+}
+
 void Texture::PaintAll(std::span<const std::shared_ptr<Texture>> textures) {
   // Each texture once (a list may name one twice), and only those still to paint.
   std::vector<Texture*> due;
@@ -182,6 +223,7 @@ void Texture::Repaint(std::span<const std::uint32_t> argb) {
   MD_ASSERT(!paint_, "a painted texture paints its own pixels");
   pixels_.assign(argb.begin(), argb.end());  // in the room the old pixels had
   opaque_.reset();
+  solid_.reset();
   id_ = NextId();
   sdlStale_ = sdl_ != nullptr;
 }

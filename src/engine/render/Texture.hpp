@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,10 @@ class Texture {
   // The smallest rectangle, in pixels, that holds every pixel not wholly transparent (empty when there is
   // none). Worked out on first use, and again after a repaint.
   SDL_Rect OpaqueBounds() const;
+  // Two rectangles, in pixels, of wholly opaque pixels through the middle: the widest band across it and
+  // the tallest one down it (empty where the middle pixel is not opaque). What is drawn under them does not
+  // show. Worked out on first use, and again after a repaint.
+  const std::array<SDL_Rect, 2>& SolidBands() const;
 
   // New pixels of the same size, in place of the old (a label whose text changed): the picture counts as
   // a new one (a new id), and a renderer's copy takes them on its next use, without being made again.
@@ -71,6 +76,7 @@ class Texture {
   int height_;
   mutable std::vector<std::uint32_t> pixels_;
   mutable std::optional<SDL_Rect> opaque_;
+  mutable std::optional<std::array<SDL_Rect, 2>> solid_;
   Painter paint_;
   std::string name_;
   SDL_Texture* sdl_ = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/Graphic.hpp"
@@ -36,6 +38,37 @@ SDL_Rect ScreenBounds(const UiPlacement& p) {
   return {ix0, iy0, static_cast<int>(std::ceil(x1)) - ix0, static_cast<int>(std::ceil(y1)) - iy0};
 }
 
+// What a component is to a walk. A walk meets every component of every interface object each frame, and
+// most are not of these kinds: what a dynamic type is gets worked out once and remembered.
+enum class Role : std::uint8_t { Other, Graphic, Rect, Canvas, Group, Mask };
+
+Role RoleOf(Component& comp) {
+  struct Known {
+    const std::type_info* type;
+    Role role;
+  };
+  static thread_local std::array<Known, 64> known{};
+  static thread_local std::size_t count = 0;
+  const std::type_info& type = typeid(comp);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (known[i].type == &type) return known[i].role;  // one record per kind: the address is enough
+  }
+  Role role = Role::Other;
+  if (dynamic_cast<Graphic*>(&comp)) {
+    role = Role::Graphic;
+  } else if (dynamic_cast<RectTransform*>(&comp)) {
+    role = Role::Rect;
+  } else if (dynamic_cast<Canvas*>(&comp)) {
+    role = Role::Canvas;
+  } else if (dynamic_cast<CanvasGroup*>(&comp)) {
+    role = Role::Group;
+  } else if (dynamic_cast<RectMask2D*>(&comp)) {
+    role = Role::Mask;
+  }
+  if (count < known.size()) known[count++] = Known{&type, role};  // past that many kinds, asked every time
+  return role;
+}
+
 class Walker {
  public:
   Walker(bool drawing, const std::function<void(const UiNode&)>& visit, Renderer* renderer)
@@ -52,18 +85,28 @@ class Walker {
     for (const auto& c : g.components()) {
       Component* comp = c.get();
       if (!comp->enabled()) continue;
-      if (auto* x = dynamic_cast<Graphic*>(comp)) {
-        if (graphicCount < graphics.size()) graphics[graphicCount++] = x;
-      } else if (auto* r = dynamic_cast<RectTransform*>(comp)) {
-        rt = r;
-      } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
-        canvas = cv;
-      } else if (auto* grp = dynamic_cast<CanvasGroup*>(comp)) {
-        st.alpha *= Clamp01(grp->alpha);
-        st.interactable = st.interactable && grp->interactable;
-        st.blocksRaycasts = st.blocksRaycasts && grp->blocksRaycasts;
-      } else if (dynamic_cast<RectMask2D*>(comp)) {
-        mask = true;
+      switch (RoleOf(*comp)) {
+        case Role::Graphic:
+          if (graphicCount < graphics.size()) graphics[graphicCount++] = static_cast<Graphic*>(comp);
+          break;
+        case Role::Rect:
+          rt = static_cast<RectTransform*>(comp);
+          break;
+        case Role::Canvas:
+          canvas = static_cast<Canvas*>(comp);
+          break;
+        case Role::Group: {
+          const auto* grp = static_cast<CanvasGroup*>(comp);
+          st.alpha *= Clamp01(grp->alpha);
+          st.interactable = st.interactable && grp->interactable;
+          st.blocksRaycasts = st.blocksRaycasts && grp->blocksRaycasts;
+          break;
+        }
+        case Role::Mask:
+          mask = true;
+          break;
+        case Role::Other:
+          break;
       }
     }
     if (canvas && !layerRoot) return;  // a layer of its own

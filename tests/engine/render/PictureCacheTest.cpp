@@ -148,15 +148,23 @@ TEST_F(PictureCacheTest, RebuiltOnlyWhenSomethingChanges) {
   m->angle = 372.0f;  // the same turn
   Render();
   EXPECT_EQ(m->cache.rebuilds(), first);
+  // Rocking by hundredths of a degree (a settling piece) moves the rim by far less than a pixel: turned
+  // again once at most, where the angle crosses into the next step.
+  for (const float rock : {12.01f, 12.02f, 12.03f, 12.04f}) {
+    m->angle = rock;
+    Render();
+  }
+  EXPECT_LE(m->cache.rebuilds(), first + 1);
+  const std::uint64_t rocked = m->cache.rebuilds();
   m->angle = 13.0f;
   Render();
-  EXPECT_EQ(m->cache.rebuilds(), first + 1) << "turned again";
+  EXPECT_EQ(m->cache.rebuilds(), rocked + 1) << "turned again";
   m->dst.w = 81.0f;
   Render();
-  EXPECT_EQ(m->cache.rebuilds(), first + 3) << "scaled and turned again";
+  EXPECT_EQ(m->cache.rebuilds(), rocked + 3) << "scaled and turned again";
   m->texture = Marker(64);
   Render();
-  EXPECT_EQ(m->cache.rebuilds(), first + 5);
+  EXPECT_EQ(m->cache.rebuilds(), rocked + 5);
 }
 
 }  // namespace

@@ -55,9 +55,41 @@ TEST_F(DrawTest, MovedPictureRedrawsAroundItsVisiblePixelsOnly) {
   Render();
   const eng::Renderer::FrameStats stats = eng::Renderer::Get().lastFrame();
   EXPECT_FALSE(stats.whole);
-  EXPECT_LE(stats.pixelsDrawn, 32u * 32u);
+  EXPECT_LE(stats.pixelsDrawn, 16u * 16u) << "the tiles under the square where it was and where it is";
   EXPECT_TRUE(ColorNear(Pixel(59, 57), kRed)) << "the square moved a pixel to the right";
   EXPECT_TRUE(ColorNear(Pixel(49, 57), kBackdrop));
+}
+
+// What moves under an opaque picture drawn over it (a word drifting behind a button) does not draw that
+// part of the output again; under a see-through one it does.
+TEST_F(DrawTest, WhatMovesUnderAnOpaquePictureIsNotDrawnAgainThere) {
+  for (const float coverAlpha : {1.0f, 0.9f}) {
+    SCOPED_TRACE(coverAlpha);
+    std::vector<std::uint32_t> argb(108 * 114, 0x00000000u);
+    for (int y = 52; y < 62; ++y) {
+      for (int x = 49; x < 59; ++x) argb[static_cast<std::size_t>(y) * 108 + x] = 0xFFFF0000u;
+    }
+    eng::Image* moving = nullptr;
+    LoadUi([&](eng::Scene&, eng::GameObject* canvas) {
+      moving = AddQuarterImage(canvas);
+      moving->color = Color::White();
+      moving->sprite = eng::MakeSprite("square", eng::Texture::FromARGB(108, 114, std::move(argb)), 100.0f);
+      auto* cover = AddBox(canvas, "cover", {0, 0}, {540, 570})->gameObject().AddComponent<eng::Image>();
+      cover->color = kGold.WithAlpha(coverAlpha);
+    });
+    Render();
+    moving->rectTransform()->anchoredPosition.x += 5.0f;  // a pixel on this output
+    Render();
+    const eng::Renderer::FrameStats stats = eng::Renderer::Get().lastFrame();
+    EXPECT_FALSE(stats.whole);
+    if (coverAlpha == 1.0f) {
+      EXPECT_EQ(stats.pixelsDrawn, 0u);
+      EXPECT_TRUE(ColorNear(Pixel(59, 57), kGold));
+    } else {
+      EXPECT_GT(stats.pixelsDrawn, 0u);
+      EXPECT_FALSE(ColorNear(Pixel(59, 57), Pixel(30, 30))) << "the square shows through where it moved to";
+    }
+  }
 }
 
 TEST_F(DrawTest, FillAmountCoversItsShareOfTheImage) {
