@@ -20,6 +20,7 @@
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/render/WindowPlacement.hpp"
+#include "engine/render/internal/Band.hpp"
 #include "engine/render/internal/KeyHasher.hpp"
 
 namespace eng {
@@ -321,12 +322,15 @@ int Renderer::WatchWindow(void* self, SDL_Event* event) {
   auto* r = static_cast<Renderer*>(self);
   if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(r->window_)) {
     switch (event->window.event) {
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // SDL makes the window's pixels anew: none of the last frame is left in them.
+        r->frameKept_ = false;
+        [[fallthrough]];
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
-      case SDL_WINDOWEVENT_RESIZED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
         // What the display shows of the window may be gone or stale: send it all next time.
         r->windowStale_ = true;
         break;
@@ -338,13 +342,13 @@ int Renderer::WatchWindow(void* self, SDL_Event* event) {
 }
 
 void Renderer::Present() {
-  if (!usedFrameTarget_) {
+  if (!keptWindow_) {
     SDL_RenderPresent(renderer_);
     ++presents_.whole;
     presents_.pixels += static_cast<std::uint64_t>(width_) * height_;
     return;
   }
-  // The software renderer draws into the window's surface; only the parts copied there go to the display.
+  // The software renderer draws into the window's surface; only the parts drawn again go to the display.
   SDL_RenderFlush(renderer_);
   if (presentWhole_) {
     SDL_UpdateWindowSurface(window_);
@@ -740,72 +744,37 @@ void Renderer::ChangedAreas() {
   for (SDL_Rect& r : areas_) SDL_IntersectRect(&r, &full, &r);
 }
 
-bool Renderer::UseFrameTarget() {
-  if (options_.headless || !software_ || !changedOnly_) {
-    if (frameTarget_) {
-      SDL_DestroyTexture(frameTarget_);
-      frameTarget_ = nullptr;
-    }
-    return false;
-  }
-  if (!frameTarget_ || frameTargetWidth_ != width_ || frameTargetHeight_ != height_) {
-    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
-    frameTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
-    frameTargetWidth_ = width_;
-    frameTargetHeight_ = height_;
-    frameKept_ = false;
-    if (!frameTarget_) {
-      Log::Warn("every pixel drawn every frame: {}", SDL_GetError());
-      changedOnly_ = false;
-      return false;
-    }
-  }
-  if (SDL_SetRenderTarget(renderer_, frameTarget_) != 0) {
-    Log::Warn("every pixel drawn every frame: {}", SDL_GetError());
-    SDL_DestroyTexture(frameTarget_);
-    frameTarget_ = nullptr;
-    changedOnly_ = false;
-    frameKept_ = false;
-    return false;
-  }
-  return true;
-}
-
 void Renderer::Replay() {
-  const bool target = UseFrameTarget();
   stats_ = FrameStats{commands_.size(), 0, 0, true};
   const bool canKeep = changedOnly_ && software_;
   if (canKeep && frameKept_ && keptWidth_ == width_ && keptHeight_ == height_) ChangedAreas();
-  if (stats_.whole) {
+  SDL_Surface* output = inBands_ && (stats_.whole || !areas_.empty()) ? OutputSurface() : nullptr;
+  if (output && BandsCanDraw()) {
+    DrawBands();
+  } else if (stats_.whole) {
     for (const Command& c : commands_) Execute(c, nullptr, vertices_.data(), indices_.data());
-    stats_.pixelsDrawn = static_cast<std::uint64_t>(width_) * height_;
   } else {
     for (const SDL_Rect& area : areas_) {
       for (const Command& c : commands_) {
         if (Overlap(c.bounds, area)) Execute(c, &area, vertices_.data(), indices_.data());
       }
-      stats_.pixelsDrawn += static_cast<std::uint64_t>(area.w) * area.h;
     }
+  }
+  if (stats_.whole) {
+    stats_.pixelsDrawn = static_cast<std::uint64_t>(width_) * height_;
+  } else {
+    for (const SDL_Rect& area : areas_) stats_.pixelsDrawn += static_cast<std::uint64_t>(area.w) * area.h;
     stats_.areas = areas_.size();
   }
   ApplySdlClip(nullptr);
-  usedFrameTarget_ = target;
-  if (target) {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureBlendMode(frameTarget_, SDL_BLENDMODE_NONE);
-    // The window keeps its pixels between frames: what was drawn again is all it needs.
+  // A window on the software renderer keeps its pixels between frames: what was drawn again is all the
+  // display needs.
+  keptWindow_ = !options_.headless && canKeep;
+  if (keptWindow_) {
     presentWhole_ = stats_.whole || windowStale_;
+    if (presentWhole_) windowStale_ = false;
     presentAreas_.clear();
-    if (presentWhole_) {
-      SDL_RenderCopy(renderer_, frameTarget_, nullptr, nullptr);
-      windowStale_ = false;
-    } else {
-      for (const SDL_Rect& area : areas_) {
-        SDL_RenderCopy(renderer_, frameTarget_, &area, &area);
-        presentAreas_.push_back(area);
-      }
-    }
+    if (!presentWhole_) presentAreas_.insert(presentAreas_.end(), areas_.begin(), areas_.end());
   }
   std::swap(commands_, lastCommands_);
   std::swap(vertices_, lastVertices_);
@@ -895,7 +864,7 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
     if (p.camera.get() == &camera) picture = &p;
     ++i;
   }
-  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera});
+  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera, nullptr, 0, 0, 0, 0, {}});
 
   if (!picture->texture || picture->width != width_ || picture->height != height_ || picture->key != key.value()) {
     if (picture->texture && (picture->width != width_ || picture->height != height_)) {
@@ -929,6 +898,16 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
       WorldDrawable* d = drawables_[i];
       if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
     }
+    // Drawing in bands reads the picture's pixels; SDL keeps its own out of reach.
+    picture->pixels.clear();
+    if (software_ && inBands_) {
+      picture->pixels.resize(static_cast<std::size_t>(width_) * height_);
+      if (SDL_RenderReadPixels(renderer_, &view, SDL_PIXELFORMAT_ARGB8888,
+                               picture->pixels.data() + static_cast<std::ptrdiff_t>(view.y) * width_ + view.x,
+                               width_ * 4) != 0) {
+        picture->pixels.clear();
+      }
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     drawingStatic_ = false;
     clearPending_ = clearWaits;
@@ -948,6 +927,11 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
   copy.src = view;
   copy.dstWhole = view;
   copy.bounds = view;
+  if (!picture->pixels.empty()) {
+    copy.pixels = picture->pixels.data();
+    copy.pitch = copy.textureWidth = width_;
+    copy.textureHeight = height_;
+  }
   Emit(copy);
   return true;
 }
@@ -982,12 +966,12 @@ void Renderer::DropCaches() {
       if (p.texture) SDL_DestroyTexture(p.texture);
     }
     for (auto& [key, copy] : scaledCopies_) SDL_DestroyTexture(copy.texture);
-    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
   }
-  frameTarget_ = nullptr;
   frameKept_ = false;
   staticPictures_.clear();
   scaledCopies_.clear();
+  bands_.clear();
+  bandPixels_ = nullptr;
 }
 
 void Renderer::ClearScreen(Color color) {
@@ -1032,6 +1016,7 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   SDL_Texture* t = nullptr;
   std::uint64_t content = texture.id();
   SDL_Rect whole{};
+  const ScaledEntry* kept = nullptr;
   if (software_ && keepCopies_ && !drawingStatic_ && angleDegrees == 0.0f && flip == SDL_FLIP_NONE && !src) {
     // SDL's software copy scales into a scratch surface at every call; a copy already at the size lands
     // pixel for pixel instead, with the same pixels. Clipped, it is still the whole picture clipped: SDL
@@ -1041,7 +1026,11 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
         SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
     const bool scaled = whole.w != texture.width() || whole.h != texture.height();
     if (scaled && whole.w > 0 && whole.h > 0) {
-      t = ScaledCopy(texture, whole.w, whole.h, content);
+      kept = ScaledCopy(texture, whole.w, whole.h);
+      if (kept) {
+        t = kept->texture;
+        content = kept->version;
+      }
     }
   }
   const bool copy = t != nullptr;
@@ -1050,6 +1039,17 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   Command c;
   c.texture = t;
   c.content = content;
+  if (software_) {
+    if (copy) {
+      c.pixels = kept->pixels.data();
+      c.pitch = c.textureWidth = whole.w;
+      c.textureHeight = whole.h;
+    } else {
+      c.pixels = texture.pixels().data();
+      c.pitch = c.textureWidth = texture.width();
+      c.textureHeight = texture.height();
+    }
+  }
   c.color = ToSdl(tint);
   c.blend = ToSdlBlend(blend);
   c.hasSrc = src != nullptr;
@@ -1090,21 +1090,18 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   Emit(c);
 }
 
-SDL_Texture* Renderer::ScaledCopy(Texture& texture, int w, int h, std::uint64_t& version) {
+const Renderer::ScaledEntry* Renderer::ScaledCopy(Texture& texture, int w, int h) {
   const ScaledKey key{texture.id(), w, h};
   if (auto it = scaledCopies_.find(key); it != scaledCopies_.end()) {
     it->second.lastUsed = framesRendered_;
-    version = it->second.version;
-    return it->second.texture;
+    return &it->second;
   }
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
   SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
-  version = NextVersion();
-  scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_, version});
-  return t;
+  return &scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_, NextVersion(), std::move(pixels)}).first->second;
 }
 
 void Renderer::ForgetUnusedCopies() {
@@ -1215,6 +1212,8 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   c.src = part;
   c.dst = to;
   c.bounds = Outer(to.x, to.y, to.x + to.w, to.y + to.h, 1);
+  c.pixels = cache.turned_.data();
+  c.pitch = c.textureWidth = c.textureHeight = side;
   Emit(c);
 }
 
