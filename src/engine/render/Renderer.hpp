@@ -69,8 +69,6 @@ class Renderer : public System {
   // Windowed: puts the window where it was last time (a rectangle in screen points, moved onto a display
   // that exists and fitted to it; none keeps it centred), covering the screen or not, and shows it.
   void PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen);
-  // How long the frames after PlaceWindow look for the window manager's frame, in milliseconds.
-  static constexpr std::uint64_t kFrameWait = 200;
   // Windowed: borderless fullscreen on the window's display, or back to the window as it was. Headless it
   // only remembers the choice.
   void SetFullscreen(bool on);
@@ -348,9 +346,10 @@ class Renderer : public System {
   const void* bandPixels_ = nullptr;  // the output the views were made for
   int bandPitch_ = 0;
   std::vector<std::int64_t> rowWork_;
-  // Until this tick (0: done), a placed window looks for its frame once a frame and fits it on the display.
+  // Until the window manager's frame has come, a placed window looks for it once a frame, then puts the
+  // picture back where it was asked to be and fits the frame on the display.
   void FitFrame();
-  std::uint64_t frameFitUntil_ = 0;
+  bool fitPending_ = false;
   // The parts drawn again this frame, to be sent to the display; whole when the display's copy of the window
   // cannot be trusted (new, resized, uncovered).
   void Present();
