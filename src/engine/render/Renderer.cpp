@@ -302,12 +302,12 @@ Vec2 Renderer::WindowToOutputScale() const {
 void Renderer::Frame(Engine&) {
   if (options_.headless) {
     if (pendingShots_.empty()) return;
-    RenderNow();
+    RenderLaidOutAhead();
   } else {
     FitFrame();
     RefreshSize();
     if (width_ <= 0 || height_ <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
-    RenderNow();
+    RenderLaidOutAhead();
   }
   std::vector<std::filesystem::path> shots;
   shots.swap(pendingShots_);
@@ -368,7 +368,7 @@ void Renderer::RequestScreenshot(std::filesystem::path png) { pendingShots_.push
 
 bool Renderer::RenderAndSave(const std::filesystem::path& png, std::string& error) {
   RefreshSize();
-  RenderNow();
+  RenderLaidOutAhead();
   return Save(png, error);
 }
 
@@ -471,10 +471,51 @@ void Renderer::RenderNow() {
   SetClip(nullptr);
   FlushClear();
   recording_ = false;
+  if (deferring_) return;  // only walked for the work drawables hand over (LayOutAhead)
   TurnPending();
   Replay();
   ++framesRendered_;
   if (framesRendered_ % 64 == 0) ForgetUnusedCopies();
+}
+
+void Renderer::RenderLaidOutAhead() {
+  LayOutAhead();
+  RenderNow();
+  aheadCopies_.clear();
+}
+
+void Renderer::LayOutAhead() {
+  const Scene* scene = Engine::TryGet() ? Engine::Get().scene() : nullptr;
+  const bool fresh = framesRendered_ == 0 || scene != aheadScene_;
+  aheadScene_ = scene;
+  if (!fresh || !layOutAhead_ || !renderer_) return;
+  deferring_ = true;
+  RenderNow();
+  deferring_ = false;
+  // New pictures first (labels' and copies' sources among them), each once; then the scaled copies and what
+  // the drawables handed over.
+  std::sort(toPaint_.begin(), toPaint_.end());
+  toPaint_.erase(std::unique(toPaint_.begin(), toPaint_.end()), toPaint_.end());
+  madeAhead_ = toPaint_.size() + aheadCopies_.size() + deferred_.size();
+  ParallelFor(toPaint_.size(), [this](std::size_t i) { toPaint_[i]->OpaqueBounds(); });
+  toPaint_.clear();
+  const std::size_t copies = aheadCopies_.size();
+  ParallelFor(copies + deferred_.size(), [this, copies](std::size_t i) {
+    if (i >= copies) return deferred_[i - copies]();
+    AheadCopy& c = aheadCopies_[i];
+    c.pixels.resize(static_cast<std::size_t>(c.width) * c.height);
+    if (!StretchLinear(*c.texture, c.width, c.height, c.pixels.data())) c.pixels = {};
+  });
+  deferred_.clear();
+}
+
+void Renderer::NeedAhead(Texture& texture, const SDL_Rect* scaledTo) {
+  if (!texture.hasPixels()) toPaint_.push_back(&texture);
+  if (!scaledTo || scaledCopies_.contains(ScaledKey{texture.id(), scaledTo->w, scaledTo->h})) return;
+  for (const AheadCopy& c : aheadCopies_) {
+    if (c.texture == &texture && c.width == scaledTo->w && c.height == scaledTo->h) return;
+  }
+  aheadCopies_.push_back(AheadCopy{&texture, scaledTo->w, scaledTo->h, {}});
 }
 
 void Renderer::TurnPending() {
@@ -1025,6 +1066,7 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
     whole =
         SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
     const bool scaled = whole.w != texture.width() || whole.h != texture.height();
+    if (deferring()) return NeedAhead(texture, scaled && whole.w > 0 && whole.h > 0 ? &whole : nullptr);
     if (scaled && whole.w > 0 && whole.h > 0) {
       kept = ScaledCopy(texture, whole.w, whole.h);
       if (kept) {
@@ -1033,6 +1075,7 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
       }
     }
   }
+  if (deferring()) return NeedAhead(texture, nullptr);
   const bool copy = t != nullptr;
   if (!t) t = Upload(texture);
   if (!t) return;
@@ -1096,8 +1139,14 @@ const Renderer::ScaledEntry* Renderer::ScaledCopy(Texture& texture, int w, int h
     it->second.lastUsed = framesRendered_;
     return &it->second;
   }
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-  if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
+  std::vector<std::uint32_t> pixels;
+  for (AheadCopy& c : aheadCopies_) {
+    if (c.texture == &texture && c.width == w && c.height == h) pixels.swap(c.pixels);  // made ahead
+  }
+  if (pixels.empty()) {
+    pixels.resize(static_cast<std::size_t>(w) * h);
+    if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
+  }
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
   SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
@@ -1127,6 +1176,7 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   if ((angle == 0.0f && flip == SDL_FLIP_NONE) || !software_ || !keepCopies_ || drawingStatic_) {
     return DrawTexture(texture, dst, tint, angle, nullptr, flip);
   }
+  if (deferring()) return NeedAhead(texture, nullptr);
   // Whole pixels, as SDL takes a destination rectangle.
   const int w = static_cast<int>(dst.w);
   const int h = static_cast<int>(dst.h);
@@ -1232,6 +1282,10 @@ bool Renderer::StretchLinear(Texture& texture, int w, int h, std::uint32_t* out)
 void Renderer::DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                              BlendMode blend) {
   if (vertices.empty()) return;
+  if (deferring()) {
+    if (texture) NeedAhead(*texture, nullptr);
+    return;
+  }
   FlushClear();
   SDL_Texture* t = texture ? Upload(*texture) : nullptr;
   if (texture && !t) return;

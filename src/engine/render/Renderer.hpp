@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -93,6 +94,14 @@ class Renderer : public System {
   bool RenderAndSave(const std::filesystem::path& png, std::string& error);
   // Draws one frame into the output without showing it.
   void RenderNow();
+  // The first frame of a scene has most of its labels to lay out: it is walked once with drawables handing
+  // that work to Defer (drawing nothing meanwhile), the work runs on every core, and the frame is then drawn
+  // with the pictures ready. Frame and RenderAndSave do this; off lays everything out as it is drawn.
+  bool deferring() const { return deferring_ && !drawingStatic_; }
+  void Defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+  void SetLayOutAhead(bool on) { layOutAhead_ = on; }
+  // Pictures made on every core the last time a frame was laid out ahead, for tests.
+  std::size_t madeAhead() const { return madeAhead_; }
   // A pixel of the last frame drawn (windowed: draws one first); (0,0,0,0) outside the output.
   Color ReadPixel(int x, int y);
   std::uint64_t framesRendered() const { return framesRendered_; }
@@ -169,6 +178,11 @@ class Renderer : public System {
 
  private:
   void Construct();
+  // LayOutAhead, then RenderNow.
+  void RenderLaidOutAhead();
+  void LayOutAhead();
+  // In the walk ahead: what a drawing of `texture` will need made (its pixels, a scaled copy).
+  void NeedAhead(Texture& texture, const SDL_Rect* scaledTo);
   void CreateOffscreen(int width, int height);
   void DestroyOutput();
   bool Save(const std::filesystem::path& png, std::string& error);
@@ -342,6 +356,19 @@ class Renderer : public System {
   FrameStats stats_;
   // Drawing in bands: one view of the output's pixels per band, and the rows each band draws this frame.
   bool inBands_ = true;
+  bool layOutAhead_ = true;
+  bool deferring_ = false;
+  std::vector<std::function<void()>> deferred_;
+  const Scene* aheadScene_ = nullptr;  // the scene the last frame was laid out ahead for
+  std::vector<Texture*> toPaint_;
+  struct AheadCopy {
+    Texture* texture;
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;  // empty when it could not be made
+  };
+  std::vector<AheadCopy> aheadCopies_;
+  std::size_t madeAhead_ = 0;
   std::vector<std::unique_ptr<Band>> bands_;
   const void* bandPixels_ = nullptr;  // the output the views were made for
   int bandPitch_ = 0;

@@ -123,6 +123,31 @@ TEST_F(RenderCacheTest, ChangedStaticLayerOrCameraIsDrawnAgain) {
   EXPECT_TRUE(Picture(r) == panned);
 }
 
+// A scene's first frame lays out its labels and paints its panels and copies on every core before it is
+// drawn: the picture is the one laid out as it is drawn, in the lobby (its how-to pages open) and a match.
+TEST_F(RenderCacheTest, AFirstFrameLaidOutAheadIsTheFrameLaidOutAsItIsDrawn) {
+  for (const char* name : {"LobbyScene", "CpuBattleGameScene"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint32_t> pictures[2];
+    std::size_t made[2] = {};
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      engine.reset();
+      StartEngine(540, 1140);
+      eng::Renderer& r = eng::Renderer::Get();
+      r.SetLayOutAhead(ahead == 1);
+      LoadScene(name);
+      const test::TempDir shots;
+      std::string error;
+      ASSERT_TRUE(r.RenderAndSave(shots.path() / "first.png", error)) << error;
+      r.ReadPixels(pictures[ahead]);
+      made[ahead] = r.madeAhead();
+    }
+    EXPECT_EQ(made[0], 0u);
+    EXPECT_GT(made[1], 10u) << "labels, panels and copies made ahead";
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+  }
+}
+
 }  // namespace
 
 // Drawing only where the frame's drawing changed must give, frame after frame, exactly the picture of
