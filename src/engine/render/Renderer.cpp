@@ -20,6 +20,7 @@
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/render/WindowPlacement.hpp"
+#include "engine/render/internal/Band.hpp"
 #include "engine/render/internal/KeyHasher.hpp"
 
 namespace eng {
@@ -328,12 +329,12 @@ Vec2 Renderer::WindowToOutputScale() const {
 void Renderer::Frame(Engine&) {
   if (options_.headless) {
     if (pendingShots_.empty()) return;
-    RenderNow();
+    RenderLaidOutAhead();
   } else {
     FitFrame();
     RefreshSize();
     if (width_ <= 0 || height_ <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
-    RenderNow();
+    RenderLaidOutAhead();
   }
   std::vector<std::filesystem::path> shots;
   shots.swap(pendingShots_);
@@ -348,12 +349,15 @@ int Renderer::WatchWindow(void* self, SDL_Event* event) {
   auto* r = static_cast<Renderer*>(self);
   if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(r->window_)) {
     switch (event->window.event) {
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // SDL makes the window's pixels anew: none of the last frame is left in them.
+        r->frameKept_ = false;
+        [[fallthrough]];
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
-      case SDL_WINDOWEVENT_RESIZED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
         // What the display shows of the window may be gone or stale: send it all next time.
         r->windowStale_ = true;
         break;
@@ -365,13 +369,13 @@ int Renderer::WatchWindow(void* self, SDL_Event* event) {
 }
 
 void Renderer::Present() {
-  if (!usedFrameTarget_) {
+  if (!keptWindow_) {
     SDL_RenderPresent(renderer_);
     ++presents_.whole;
     presents_.pixels += static_cast<std::uint64_t>(width_) * height_;
     return;
   }
-  // The software renderer draws into the window's surface; only the parts copied there go to the display.
+  // The software renderer draws into the window's surface; only the parts drawn again go to the display.
   SDL_RenderFlush(renderer_);
   if (presentWhole_) {
     SDL_UpdateWindowSurface(window_);
@@ -391,7 +395,7 @@ void Renderer::RequestScreenshot(std::filesystem::path png) { pendingShots_.push
 
 bool Renderer::RenderAndSave(const std::filesystem::path& png, std::string& error) {
   RefreshSize();
-  RenderNow();
+  RenderLaidOutAhead();
   return Save(png, error);
 }
 
@@ -494,10 +498,51 @@ void Renderer::RenderNow() {
   SetClip(nullptr);
   FlushClear();
   recording_ = false;
+  if (deferring_) return;  // only walked for the work drawables hand over (LayOutAhead)
   TurnPending();
   Replay();
   ++framesRendered_;
   if (framesRendered_ % 64 == 0) ForgetUnusedCopies();
+}
+
+void Renderer::RenderLaidOutAhead() {
+  LayOutAhead();
+  RenderNow();
+  aheadCopies_.clear();
+}
+
+void Renderer::LayOutAhead() {
+  const Scene* scene = Engine::TryGet() ? Engine::Get().scene() : nullptr;
+  const bool fresh = framesRendered_ == 0 || scene != aheadScene_;
+  aheadScene_ = scene;
+  if (!fresh || !layOutAhead_ || !renderer_) return;
+  deferring_ = true;
+  RenderNow();
+  deferring_ = false;
+  // New pictures first (labels' and copies' sources among them), each once; then the scaled copies and what
+  // the drawables handed over.
+  std::sort(toPaint_.begin(), toPaint_.end());
+  toPaint_.erase(std::unique(toPaint_.begin(), toPaint_.end()), toPaint_.end());
+  madeAhead_ = toPaint_.size() + aheadCopies_.size() + deferred_.size();
+  ParallelFor(toPaint_.size(), [this](std::size_t i) { toPaint_[i]->OpaqueBounds(); });
+  toPaint_.clear();
+  const std::size_t copies = aheadCopies_.size();
+  ParallelFor(copies + deferred_.size(), [this, copies](std::size_t i) {
+    if (i >= copies) return deferred_[i - copies]();
+    AheadCopy& c = aheadCopies_[i];
+    c.pixels.resize(static_cast<std::size_t>(c.width) * c.height);
+    if (!StretchLinear(*c.texture, c.width, c.height, c.pixels.data())) c.pixels = {};
+  });
+  deferred_.clear();
+}
+
+void Renderer::NeedAhead(Texture& texture, const SDL_Rect* scaledTo) {
+  if (!texture.hasPixels()) toPaint_.push_back(&texture);
+  if (!scaledTo || scaledCopies_.contains(ScaledKey{texture.id(), scaledTo->w, scaledTo->h})) return;
+  for (const AheadCopy& c : aheadCopies_) {
+    if (c.texture == &texture && c.width == scaledTo->w && c.height == scaledTo->h) return;
+  }
+  aheadCopies_.push_back(AheadCopy{&texture, scaledTo->w, scaledTo->h, {}});
 }
 
 void Renderer::TurnPending() {
@@ -823,72 +868,37 @@ void Renderer::ChangedAreas() {
   for (SDL_Rect& r : areas_) SDL_IntersectRect(&r, &full, &r);
 }
 
-bool Renderer::UseFrameTarget() {
-  if (options_.headless || !software_ || !changedOnly_) {
-    if (frameTarget_) {
-      SDL_DestroyTexture(frameTarget_);
-      frameTarget_ = nullptr;
-    }
-    return false;
-  }
-  if (!frameTarget_ || frameTargetWidth_ != width_ || frameTargetHeight_ != height_) {
-    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
-    frameTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
-    frameTargetWidth_ = width_;
-    frameTargetHeight_ = height_;
-    frameKept_ = false;
-    if (!frameTarget_) {
-      Log::Warn("every pixel drawn every frame: {}", SDL_GetError());
-      changedOnly_ = false;
-      return false;
-    }
-  }
-  if (SDL_SetRenderTarget(renderer_, frameTarget_) != 0) {
-    Log::Warn("every pixel drawn every frame: {}", SDL_GetError());
-    SDL_DestroyTexture(frameTarget_);
-    frameTarget_ = nullptr;
-    changedOnly_ = false;
-    frameKept_ = false;
-    return false;
-  }
-  return true;
-}
-
 void Renderer::Replay() {
-  const bool target = UseFrameTarget();
   stats_ = FrameStats{commands_.size(), 0, 0, true};
   const bool canKeep = changedOnly_ && software_;
   if (canKeep && frameKept_ && keptWidth_ == width_ && keptHeight_ == height_) ChangedAreas();
-  if (stats_.whole) {
+  SDL_Surface* output = inBands_ && (stats_.whole || !areas_.empty()) ? OutputSurface() : nullptr;
+  if (output && BandsCanDraw()) {
+    DrawBands();
+  } else if (stats_.whole) {
     for (const Command& c : commands_) Execute(c, nullptr, vertices_.data(), indices_.data());
-    stats_.pixelsDrawn = static_cast<std::uint64_t>(width_) * height_;
   } else {
     for (const SDL_Rect& area : areas_) {
       for (const Command& c : commands_) {
         if (Overlap(c.bounds, area)) Execute(c, &area, vertices_.data(), indices_.data());
       }
-      stats_.pixelsDrawn += static_cast<std::uint64_t>(area.w) * area.h;
     }
+  }
+  if (stats_.whole) {
+    stats_.pixelsDrawn = static_cast<std::uint64_t>(width_) * height_;
+  } else {
+    for (const SDL_Rect& area : areas_) stats_.pixelsDrawn += static_cast<std::uint64_t>(area.w) * area.h;
     stats_.areas = areas_.size();
   }
   ApplySdlClip(nullptr);
-  usedFrameTarget_ = target;
-  if (target) {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetTextureBlendMode(frameTarget_, SDL_BLENDMODE_NONE);
-    // The window keeps its pixels between frames: what was drawn again is all it needs.
+  // A window on the software renderer keeps its pixels between frames: what was drawn again is all the
+  // display needs.
+  keptWindow_ = !options_.headless && canKeep;
+  if (keptWindow_) {
     presentWhole_ = stats_.whole || windowStale_;
+    if (presentWhole_) windowStale_ = false;
     presentAreas_.clear();
-    if (presentWhole_) {
-      SDL_RenderCopy(renderer_, frameTarget_, nullptr, nullptr);
-      windowStale_ = false;
-    } else {
-      for (const SDL_Rect& area : areas_) {
-        SDL_RenderCopy(renderer_, frameTarget_, &area, &area);
-        presentAreas_.push_back(area);
-      }
-    }
+    if (!presentWhole_) presentAreas_.insert(presentAreas_.end(), areas_.begin(), areas_.end());
   }
   std::swap(commands_, lastCommands_);
   std::swap(vertices_, lastVertices_);
@@ -978,7 +988,7 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
     if (p.camera.get() == &camera) picture = &p;
     ++i;
   }
-  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera});
+  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera, nullptr, 0, 0, 0, 0, {}});
 
   if (!picture->texture || picture->width != width_ || picture->height != height_ || picture->key != key.value()) {
     if (picture->texture && (picture->width != width_ || picture->height != height_)) {
@@ -1012,6 +1022,16 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
       WorldDrawable* d = drawables_[i];
       if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
     }
+    // Drawing in bands reads the picture's pixels; SDL keeps its own out of reach.
+    picture->pixels.clear();
+    if (software_ && inBands_) {
+      picture->pixels.resize(static_cast<std::size_t>(width_) * height_);
+      if (SDL_RenderReadPixels(renderer_, &view, SDL_PIXELFORMAT_ARGB8888,
+                               picture->pixels.data() + static_cast<std::ptrdiff_t>(view.y) * width_ + view.x,
+                               width_ * 4) != 0) {
+        picture->pixels.clear();
+      }
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     drawingStatic_ = false;
     clearPending_ = clearWaits;
@@ -1031,6 +1051,11 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
   copy.src = view;
   copy.dstWhole = view;
   copy.bounds = view;
+  if (!picture->pixels.empty()) {
+    copy.pixels = picture->pixels.data();
+    copy.pitch = copy.textureWidth = width_;
+    copy.textureHeight = height_;
+  }
   Emit(copy);
   return true;
 }
@@ -1065,12 +1090,12 @@ void Renderer::DropCaches() {
       if (p.texture) SDL_DestroyTexture(p.texture);
     }
     for (auto& [key, copy] : scaledCopies_) SDL_DestroyTexture(copy.texture);
-    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
   }
-  frameTarget_ = nullptr;
   frameKept_ = false;
   staticPictures_.clear();
   scaledCopies_.clear();
+  bands_.clear();
+  bandPixels_ = nullptr;
 }
 
 void Renderer::ClearScreen(Color color) {
@@ -1115,6 +1140,7 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   SDL_Texture* t = nullptr;
   std::uint64_t content = texture.id();
   SDL_Rect whole{};
+  const ScaledEntry* kept = nullptr;
   if (software_ && keepCopies_ && !drawingStatic_ && angleDegrees == 0.0f && flip == SDL_FLIP_NONE && !src) {
     // SDL's software copy scales into a scratch surface at every call; a copy already at the size lands
     // pixel for pixel instead, with the same pixels. Clipped, it is still the whole picture clipped: SDL
@@ -1123,16 +1149,33 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
     whole =
         SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
     const bool scaled = whole.w != texture.width() || whole.h != texture.height();
+    if (deferring()) return NeedAhead(texture, scaled && whole.w > 0 && whole.h > 0 ? &whole : nullptr);
     if (scaled && whole.w > 0 && whole.h > 0) {
-      t = ScaledCopy(texture, whole.w, whole.h, content);
+      kept = ScaledCopy(texture, whole.w, whole.h);
+      if (kept) {
+        t = kept->texture;
+        content = kept->version;
+      }
     }
   }
+  if (deferring()) return NeedAhead(texture, nullptr);
   const bool copy = t != nullptr;
   if (!t) t = Upload(texture);
   if (!t) return;
   Command c;
   c.texture = t;
   c.content = content;
+  if (software_) {
+    if (copy) {
+      c.pixels = kept->pixels.data();
+      c.pitch = c.textureWidth = whole.w;
+      c.textureHeight = whole.h;
+    } else {
+      c.pixels = texture.pixels().data();
+      c.pitch = c.textureWidth = texture.width();
+      c.textureHeight = texture.height();
+    }
+  }
   c.color = ToSdl(tint);
   c.blend = ToSdlBlend(blend);
   c.hasSrc = src != nullptr;
@@ -1180,21 +1223,24 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   Emit(c);
 }
 
-SDL_Texture* Renderer::ScaledCopy(Texture& texture, int w, int h, std::uint64_t& version) {
+const Renderer::ScaledEntry* Renderer::ScaledCopy(Texture& texture, int w, int h) {
   const ScaledKey key{texture.id(), w, h};
   if (auto it = scaledCopies_.find(key); it != scaledCopies_.end()) {
     it->second.lastUsed = framesRendered_;
-    version = it->second.version;
-    return it->second.texture;
+    return &it->second;
   }
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-  if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
+  std::vector<std::uint32_t> pixels;
+  for (AheadCopy& c : aheadCopies_) {
+    if (c.texture == &texture && c.width == w && c.height == h) pixels.swap(c.pixels);  // made ahead
+  }
+  if (pixels.empty()) {
+    pixels.resize(static_cast<std::size_t>(w) * h);
+    if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
+  }
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
   SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
-  version = NextVersion();
-  scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_, version});
-  return t;
+  return &scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_, NextVersion(), std::move(pixels)}).first->second;
 }
 
 void Renderer::ForgetUnusedCopies() {
@@ -1220,6 +1266,7 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   if ((angle == 0.0f && flip == SDL_FLIP_NONE) || !software_ || !keepCopies_ || drawingStatic_) {
     return DrawTexture(texture, dst, tint, angle, nullptr, flip);
   }
+  if (deferring()) return NeedAhead(texture, nullptr);
   // Whole pixels, as SDL takes a destination rectangle.
   const int w = static_cast<int>(dst.w);
   const int h = static_cast<int>(dst.h);
@@ -1310,6 +1357,8 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   c.src = part;
   c.dst = to;
   c.bounds = Outer(to.x, to.y, to.x + to.w, to.y + to.h, 1);
+  c.pixels = cache.turned_.data();
+  c.pitch = c.textureWidth = c.textureHeight = side;
   Emit(c);
 }
 
@@ -1328,6 +1377,10 @@ bool Renderer::StretchLinear(Texture& texture, int w, int h, std::uint32_t* out)
 void Renderer::DrawTriangles(Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                              BlendMode blend) {
   if (vertices.empty()) return;
+  if (deferring()) {
+    if (texture) NeedAhead(*texture, nullptr);
+    return;
+  }
   FlushClear();
   SDL_Texture* t = texture ? Upload(*texture) : nullptr;
   if (texture && !t) return;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,8 +71,6 @@ class Renderer : public System {
   // Windowed: puts the window where it was last time (a rectangle in screen points, moved onto a display
   // that exists and fitted to it; none keeps it centred), covering the screen or not, and shows it.
   void PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen);
-  // How long the frames after PlaceWindow look for the window manager's frame, in milliseconds.
-  static constexpr std::uint64_t kFrameWait = 200;
   // Windowed: borderless fullscreen on the window's display, or back to the window as it was. Headless it
   // only remembers the choice.
   void SetFullscreen(bool on);
@@ -96,6 +95,14 @@ class Renderer : public System {
   bool RenderAndSave(const std::filesystem::path& png, std::string& error);
   // Draws one frame into the output without showing it.
   void RenderNow();
+  // The first frame of a scene has most of its labels to lay out: it is walked once with drawables handing
+  // that work to Defer (drawing nothing meanwhile), the work runs on every core, and the frame is then drawn
+  // with the pictures ready. Frame and RenderAndSave do this; off lays everything out as it is drawn.
+  bool deferring() const { return deferring_ && !drawingStatic_; }
+  void Defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+  void SetLayOutAhead(bool on) { layOutAhead_ = on; }
+  // Pictures made on every core the last time a frame was laid out ahead, for tests.
+  std::size_t madeAhead() const { return madeAhead_; }
   // A pixel of the last frame drawn (windowed: draws one first); (0,0,0,0) outside the output.
   Color ReadPixel(int x, int y);
   std::uint64_t framesRendered() const { return framesRendered_; }
@@ -137,6 +144,11 @@ class Renderer : public System {
   // last frame are drawn again. Off draws every pixel every frame, which must give the same picture.
   void SetChangedAreasOnly(bool on);
   bool changedAreasOnly() const { return changedOnly_; }
+  // On by default on SDL's software renderer: a frame's list is carried out in horizontal bands of the output
+  // at once, one band a core, with SDL's own blitters on each band's view of the pixels. Off carries it out
+  // through SDL's renderer on this thread, which must give the same picture.
+  void SetDrawInBands(bool on) { inBands_ = on; }
+  bool drawInBands() const { return inBands_; }
   // The next frame draws every pixel again (after something drew into the output by hand).
   void RedrawAll() { frameKept_ = false; }
   // What the last frame drew, for tests and benchmarks.
@@ -145,6 +157,7 @@ class Renderer : public System {
     std::size_t areas = 0;          // rectangles drawn again (0 with the whole output)
     std::uint64_t pixelsDrawn = 0;  // their area in pixels
     bool whole = true;              // every pixel was drawn
+    std::size_t bands = 0;          // bands drawn at once (0: through SDL's renderer on one thread)
   };
   // What windows were shown, frame by frame since the start, for tests and the frame log: a window on the
   // software renderer is sent only the rectangles that changed, and nothing when nothing did.
@@ -166,6 +179,11 @@ class Renderer : public System {
 
  private:
   void Construct();
+  // LayOutAhead, then RenderNow.
+  void RenderLaidOutAhead();
+  void LayOutAhead();
+  // In the walk ahead: what a drawing of `texture` will need made (its pixels, a scaled copy).
+  void NeedAhead(Texture& texture, const SDL_Rect* scaledTo);
   void CreateOffscreen(int width, int height);
   void DestroyOutput();
   bool Save(const std::filesystem::path& png, std::string& error);
@@ -175,8 +193,9 @@ class Renderer : public System {
   // False (and the cache switched off) when the renderer cannot draw into a texture.
   bool DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_t count);
   void DropCaches();
-  // `texture` scaled to w x h as SDL's software copy scales it, kept while it is drawn.
-  SDL_Texture* ScaledCopy(Texture& texture, int w, int h, std::uint64_t& version);
+  struct ScaledEntry;
+  // `texture` scaled to w x h as SDL's software copy scales it, kept while it is drawn; null when it cannot be.
+  const ScaledEntry* ScaledCopy(Texture& texture, int w, int h);
   void ForgetUnusedCopies();
   static bool StretchLinear(Texture& texture, int w, int h, std::uint32_t* out);
   void FlushClear();
@@ -211,7 +230,17 @@ class Renderer : public System {
     // Output pixels it makes wholly opaque, whatever lay there (empty: none): what was drawn before it
     // there does not show.
     std::array<SDL_Rect, 2> solid{};
+    // The texture's pixels as SDL holds them (0xAARRGGBB, `pitch` pixels a row), for drawing in bands;
+    // null where only SDL can draw it.
+    const std::uint32_t* pixels = nullptr;
+    int pitch = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
   };
+  // Whether a band draws `c` just as SDL's software renderer does, and the part of its picture a copy takes
+  // as SDL clips it (false when none).
+  static bool BandDraws(const Command& c);
+  static bool SourceRect(const Command& c, SDL_Rect& src);
   bool immediate() const { return !recording_ || drawingStatic_; }
   // Carries `c` out now, or writes it into the frame's list.
   void Emit(Command& c);
@@ -226,7 +255,14 @@ class Renderer : public System {
   void MarkUncovered(const SDL_Rect& r);
   void CoverTiles(const SDL_Rect& solid);
   void ChangedAreas();
-  bool UseFrameTarget();
+  // Drawing in bands (RendererBands.cpp): the surface SDL's renderer draws the frame into, when its pixels
+  // can be reached (null otherwise); whether every command this frame draws can be drawn without SDL's
+  // renderer; and the drawing itself, on every core.
+  SDL_Surface* OutputSurface();
+  bool BandsCanDraw() const;
+  void DrawBands();
+  struct Band;
+  void DrawBand(Band& band);
   // Turns the pictures the frame's list asked for (all at once, on every core) and uploads them.
   void TurnPending();
   struct TurnJob {
@@ -249,6 +285,7 @@ class Renderer : public System {
     int height = 0;
     std::uint64_t key = 0;
     std::uint64_t version = 0;
+    std::vector<std::uint32_t> pixels;  // read back for drawing in bands (the view's part only)
   };
 
   RenderOptions options_;
@@ -287,6 +324,7 @@ class Renderer : public System {
     SDL_Texture* texture;
     std::uint64_t lastUsed;
     std::uint64_t version;
+    std::vector<std::uint32_t> pixels;  // what the texture holds, for drawing in bands
   };
   std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaledCopies_;
   bool software_ = false;
@@ -332,19 +370,34 @@ class Renderer : public System {
   SDL_Rect sdlClip_{};
   std::uint64_t versions_ = 0;
   FrameStats stats_;
-  // A window on the software renderer draws into this and copies it out, so the kept picture survives the
-  // window's page flips.
-  SDL_Texture* frameTarget_ = nullptr;
-  int frameTargetWidth_ = 0;
-  int frameTargetHeight_ = 0;
-  // Until this tick (0: done), a placed window looks for its frame once a frame and fits it on the display.
+  // Drawing in bands: one view of the output's pixels per band, and the rows each band draws this frame.
+  bool inBands_ = true;
+  bool layOutAhead_ = true;
+  bool deferring_ = false;
+  std::vector<std::function<void()>> deferred_;
+  const Scene* aheadScene_ = nullptr;  // the scene the last frame was laid out ahead for
+  std::vector<Texture*> toPaint_;
+  struct AheadCopy {
+    Texture* texture;
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;  // empty when it could not be made
+  };
+  std::vector<AheadCopy> aheadCopies_;
+  std::size_t madeAhead_ = 0;
+  std::vector<std::unique_ptr<Band>> bands_;
+  const void* bandPixels_ = nullptr;  // the output the views were made for
+  int bandPitch_ = 0;
+  std::vector<std::int64_t> rowWork_;
+  // Until the window manager's frame has come, a placed window looks for it once a frame, then puts the
+  // picture back where it was asked to be and fits the frame on the display.
   void FitFrame();
-  std::uint64_t frameFitUntil_ = 0;
-  // The frame target's parts copied to the window this frame, to be sent to the display; whole when the
-  // window's own pixels cannot be trusted (new, resized, uncovered).
+  bool fitPending_ = false;
+  // The parts drawn again this frame, to be sent to the display; whole when the display's copy of the window
+  // cannot be trusted (new, resized, uncovered).
   void Present();
   static int WatchWindow(void* self, SDL_Event* event);
-  bool usedFrameTarget_ = false;
+  bool keptWindow_ = false;  // the software renderer draws straight into the window's own pixels
   bool presentWhole_ = true;
   bool windowStale_ = true;
   std::vector<SDL_Rect> presentAreas_;

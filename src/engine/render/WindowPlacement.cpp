@@ -110,25 +110,25 @@ void Renderer::PlaceWindow(std::optional<SDL_Rect> placement, bool fullscreen) {
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   SDL_ShowWindow(window_);
-  // Once shown, the window manager puts its frame round the window (soon, not at once), and the frame has
-  // to fit on the display as well. Nothing waits for it: the first frames look for it (FitFrame), and
-  // without a window manager there is none to come.
-  frameFitUntil_ = placement && !displays.empty() ? SDL_GetTicks64() + kFrameWait : 0;
+  // Once shown, the window manager puts its frame round the window (soon, not at once: a busy or late window
+  // manager may take seconds), where the picture was asked to be, which moves the picture by the frame's
+  // size; and the frame has to fit on the display as well. Nothing waits for it: every frame looks whether
+  // it has come (FitFrame), for as long as it takes, and without a window manager none comes.
+  fitPending_ = placement && !displays.empty();
   FitFrame();
   SetFullscreen(fullscreen);
   RefreshSize();
 }
 
 void Renderer::FitFrame() {
-  if (frameFitUntil_ == 0 || !window_) return;
+  if (!fitPending_ || !window_) return;
+  // SDL learns the frame's size from the window manager's frame event (read as the frame's events are);
+  // asking it costs nothing.
   int top = 0, left = 0, bottom = 0, right = 0;
   const bool framed =
       SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
-  if (!framed) {
-    if (SDL_GetTicks64() >= frameFitUntil_) frameFitUntil_ = 0;  // no window manager answered
-    return;
-  }
-  frameFitUntil_ = 0;
+  if (!framed) return;
+  fitPending_ = false;
   const std::vector<SDL_Rect> displays = UsableDisplays();
   if (displays.empty()) return;
   // Positions are the picture's corner; SDL moves the frame round it from now on. A window that went

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <tuple>
 
@@ -88,14 +90,40 @@ std::string MatchFile(FcPattern* pattern) {
 }
 #endif
 
-// Open fonts by file, size and outline; SDL_ttf is started with the first one and stopped at exit.
+// SDL_ttf's start and stop and the opening and closing of fonts share one FreeType library, which two threads
+// must not use at once; and fontconfig's answers are kept in lists of the process's.
+// (Never destroyed: worker threads close their fonts as the process ends.)
+std::mutex& SharedFontState() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+// A font file's bytes, read once for the process (under SharedFontState): a font is opened at many sizes
+// while text is fitted, and from memory each opening reads nothing from the disk. Null when unreadable.
+const std::vector<char>* FileBytes(const std::string& file) {
+  static auto* files = new std::map<std::string, std::vector<char>, std::less<>>;
+  if (auto it = files->find(file); it != files->end()) return it->second.empty() ? nullptr : &it->second;
+  std::vector<char> bytes;
+  if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(in);
+  }
+  const auto& kept = files->emplace(file, std::move(bytes)).first->second;
+  return kept.empty() ? nullptr : &kept;
+}
+
+// Open fonts by file, size and outline, one set a thread (a font is used by one thread at a time); SDL_ttf is
+// started with the first one and stopped at exit.
 class FontLibrary {
  public:
   static FontLibrary& Get() {
-    static FontLibrary lib;
+    thread_local FontLibrary lib;
     return lib;
   }
   ~FontLibrary() {
+    const std::lock_guard lock(SharedFontState());
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     fonts_.clear();
     if (ready_) TTF_Quit();
@@ -107,17 +135,21 @@ class FontLibrary {
     // many times, and a copy of a path is a heap call each time.
     if (auto it = fonts_.find(FontKeyView{file, px, outline}); it != fonts_.end()) return it->second;
     const FontKey key{file, px, outline};
+    const std::lock_guard lock(SharedFontState());
     if (fonts_.size() > 96) {  // many sizes come and go while text is fitted; start afresh
       for (auto& [k, f] : fonts_) TTF_CloseFont(f);
       fonts_.clear();
     }
-    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+    TTF_Font* f = nullptr;
+    if (const std::vector<char>* bytes = FileBytes(file)) {
+      f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
+    }
     if (!f) {
       if (failed_.insert(file).second) Log::Warn("font {}: {}", file, TTF_GetError());
       return nullptr;
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
+    if (outline > 0) TTF_SetFontOutline(f, outline);  // its stroker comes from the shared library
     fonts_.emplace(key, f);
     return f;
   }
@@ -128,6 +160,7 @@ class FontLibrary {
     if (auto it = fallback_.find(key); it != fallback_.end()) return it->second;
     std::string file;
 #ifndef __EMSCRIPTEN__  // only the bundled fonts there
+    const std::lock_guard lock(SharedFontState());
     if (FcPattern* pattern = FcPatternCreate()) {
       FcCharSet* cs = FcCharSetCreate();
       FcCharSetAddChar(cs, static_cast<FcChar32>(cp));
@@ -155,6 +188,7 @@ class FontLibrary {
 
  private:
   FontLibrary() {
+    const std::lock_guard lock(SharedFontState());
     ready_ = TTF_Init() == 0;
     if (!ready_) Log::Warn("text: cannot start SDL_ttf: {}", TTF_GetError());
   }
@@ -374,6 +408,7 @@ const std::string& FindFontFile(std::string_view family, bool bold) {
     std::string file;
   };
   static std::vector<std::unique_ptr<Found>> cache;
+  const std::lock_guard lock(SharedFontState());
   for (const auto& f : cache) {
     if (f->bold == bold && f->family == family) return f->file;
   }

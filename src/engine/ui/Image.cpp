@@ -51,8 +51,9 @@ void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) 
 }
 
 // A white mask of the rounded rectangle (or of its outline ring when ring > 0), padded on every side. Cairo
-// draws only coverage; every pixel stays white so filtering never pulls in a dark fringe.
-std::shared_ptr<Texture> MakeShape(int w, int h, double radius, double ring) {
+// draws only coverage; every pixel stays white so filtering never pulls in a dark fringe. Painted when first
+// drawn (with the frame's other new pictures, on every core, when a scene's first frame is laid out ahead).
+std::vector<std::uint32_t> PaintShape(int w, int h, double radius, double ring) {
   const int tw = w + 2 * kPadPx, th = h + 2 * kPadPx;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, tw, th);
   cairo_t* cr = cairo_create(surface);
@@ -75,11 +76,17 @@ std::shared_ptr<Texture> MakeShape(int w, int h, double radius, double ring) {
     }
   }
   cairo_surface_destroy(surface);
-  return std::make_shared<Texture>(tw, th, std::move(px), ring > 0.0 ? "rounded-outline" : "rounded-fill");
+  return px;
+}
+
+std::shared_ptr<Texture> MakeShape(int w, int h, double radius, double ring) {
+  return Texture::Painted(
+      w + 2 * kPadPx, h + 2 * kPadPx, [w, h, radius, ring] { return PaintShape(w, h, radius, ring); },
+      ring > 0.0 ? "rounded-outline" : "rounded-fill");
 }
 
 // A soft shadow: the rounded rectangle's distance field through a smooth falloff.
-std::shared_ptr<Texture> MakeShadow(int w, int h, float radius, int soft) {
+std::vector<std::uint32_t> PaintShadow(int w, int h, float radius, int soft) {
   const int margin = soft + kPadPx;
   const int tw = w + 2 * margin, th = h + 2 * margin;
   const float hx = static_cast<float>(w) * 0.5f, hy = static_cast<float>(h) * 0.5f;
@@ -102,7 +109,14 @@ std::shared_ptr<Texture> MakeShadow(int w, int h, float radius, int soft) {
           (static_cast<std::uint32_t>(std::lround(a * 255.0f)) << 24) | 0xFFFFFFu;
     }
   }
-  return std::make_shared<Texture>(tw, th, std::move(px), "rounded-shadow");
+  return px;
+}
+
+std::shared_ptr<Texture> MakeShadow(int w, int h, float radius, int soft) {
+  const int margin = soft + kPadPx;
+  return Texture::Painted(
+      w + 2 * margin, h + 2 * margin, [w, h, radius, soft] { return PaintShadow(w, h, radius, soft); },
+      "rounded-shadow");
 }
 
 Rect Inflate(Rect r, float by) { return {r.x - by, r.y - by, r.width + 2.0f * by, r.height + 2.0f * by}; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/Renderer.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Font.hpp"
 
@@ -22,6 +23,47 @@ text::HAlign HorizontalOf(TextAnchor a) {
     default:
       return text::HAlign::Center;
   }
+}
+
+// What a label that shrinks to fit has to fit into, in pixels.
+struct FitRoom {
+  bool on = false;
+  int width = 0;
+  int height = 0;
+  int minPx = 0;
+  bool outline = false;
+};
+
+// Draws the text at the style's size, or at the largest size that fits `room`; false when nothing is visible.
+// Runs on any thread (each has its own fonts).
+bool LayOut(std::string_view text, text::TextStyle style, const FitRoom& room, text::TextImage& out) {
+  if (room.on) {
+    const int basePx = style.pixelSize;
+    const int baseOutlinePx = style.outlinePx;
+    // The outline reaches past the letters on both sides, so it takes its share of the room too.
+    auto outlineAt = [&](int px) { return room.outline ? std::max(1, baseOutlinePx * px / basePx) : 0; };
+    auto fits = [&](int px) {
+      text::TextStyle t = style;
+      t.pixelSize = px;
+      const auto m = text::Measure(text, t);
+      const int reach = 2 * outlineAt(px);
+      return m && m->first + reach <= room.width && m->second + reach <= room.height;
+    };
+    if (!fits(style.pixelSize)) {
+      int lo = room.minPx, hi = style.pixelSize - 1;
+      while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fits(mid)) {
+          lo = mid;
+        } else {
+          hi = mid - 1;
+        }
+      }
+      style.pixelSize = std::max(1, lo);
+      style.outlinePx = outlineAt(style.pixelSize);
+    }
+  }
+  return text::Render(text, style, out);
 }
 
 int VerticalOf(TextAnchor a) {  // 0 upper, 1 middle, 2 lower
@@ -59,11 +101,6 @@ void Text::Draw(const UiDrawContext& ctx) {
 
   const bool same = hasPicture_ && key == key_ && keyText_ == text && keyFont_ == font;
   if (!same) {
-    key_ = key;
-    keyText_ = text;
-    keyFont_ = font;
-    hasPicture_ = true;
-    ++renders_;
     text::TextStyle style;
     style.family = font;
     style.bold = bold;
@@ -72,36 +109,34 @@ void Text::Draw(const UiDrawContext& ctx) {
     style.wrapWidthPx = key.wrapPx;
     style.lineSpacing = lineSpacing;
     style.align = HorizontalOf(alignment);
+    FitRoom room;
     if (bestFit) {
       // The largest size that fits the rectangle.
-      const int widthPx = static_cast<int>(std::floor(ctx.rect.width * s));
-      // The outline reaches past the letters on both sides, so it takes its share of the room too.
-      auto outlineAt = [&](int px) { return outlineWidth > 0.0f ? std::max(1, key.outlinePx * px / key.px) : 0; };
-      auto fits = [&](int px) {
-        text::TextStyle t = style;
-        t.pixelSize = px;
-        const auto m = text::Measure(text, t);
-        const int reach = 2 * outlineAt(px);
-        return m && m->first + reach <= widthPx && m->second + reach <= key.fitHeightPx;
-      };
-      if (!fits(style.pixelSize)) {
-        int lo = key.minPx, hi = style.pixelSize - 1;
-        while (lo < hi) {
-          const int mid = (lo + hi + 1) / 2;
-          if (fits(mid)) {
-            lo = mid;
-          } else {
-            hi = mid - 1;
-          }
-        }
-        style.pixelSize = std::max(1, lo);
-        style.outlinePx = outlineAt(style.pixelSize);
-      }
+      room = FitRoom{true, static_cast<int>(std::floor(ctx.rect.width * s)), key.fitHeightPx, key.minPx,
+                     outlineWidth > 0.0f};
     }
+    if (ctx.renderer.deferring()) {
+      // Laid out on another core with the frame's other new labels; drawn when the frame is walked again.
+      auto ahead = std::make_shared<Ahead>();
+      ahead->key = key;
+      ahead->text = text;
+      ahead->font = font;
+      ahead_ = ahead;
+      ctx.renderer.Defer([ahead, style, room] { ahead->visible = LayOut(ahead->text, style, room, ahead->image); });
+      return;
+    }
+    key_ = key;
+    keyText_ = text;
+    keyFont_ = font;
+    hasPicture_ = true;
+    ++renders_;
     // Drawn into a kept image; a picture of the same size as the last, held by nobody else, is repainted
     // in place (a clock), so that a label that changes every frame makes no new texture.
-    thread_local text::TextImage image;
-    if (text::Render(text, style, image)) {
+    thread_local text::TextImage drawn;
+    const bool laidAhead = ahead_ && ahead_->key == key && ahead_->text == text && ahead_->font == font;
+    text::TextImage& image = laidAhead ? ahead_->image : drawn;
+    const bool visible = laidAhead ? ahead_->visible : LayOut(text, style, room, image);
+    if (visible) {
       const auto reuse = [&](std::shared_ptr<Texture>& kept, const std::vector<std::uint32_t>& pixels,
                              const char* name) {
         if (pixels.empty()) {
@@ -121,6 +156,7 @@ void Text::Draw(const UiDrawContext& ctx) {
       outline_.reset();
       picturePx_ = {};
     }
+    ahead_.reset();
     renderedSize_ = picturePx_ / s;
   }
   if (!fill_) return;

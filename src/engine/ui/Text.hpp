@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ui/Font.hpp"
 #include "engine/ui/Graphic.hpp"
 
 namespace eng {
@@ -65,6 +66,14 @@ class Text : public Graphic {
   };
   Key key_;
   std::string keyText_, keyFont_;
+  // A picture laid out ahead, on another core, for the key it was laid out for.
+  struct Ahead {
+    Key key;
+    std::string text, font;
+    bool visible = false;
+    text::TextImage image;
+  };
+  std::shared_ptr<Ahead> ahead_;
   bool hasPicture_ = false;
   std::shared_ptr<Texture> fill_, outline_;
   int padPx_ = 0;

@@ -50,6 +50,9 @@ class DesktopWindowTest : public ::testing::Test {
     started >> xvfb_ >> number;
     if (number.empty()) return;
     display_ = ":" + number;
+    StartWindowManager();
+  }
+  static void StartWindowManager() {
     openbox_ = std::atoi(Capture("DISPLAY=" + display_ + " openbox >/dev/null 2>&1 & echo $!").c_str());
     // The window manager is up once it has set its name on the root window.
     Eventually(
@@ -60,6 +63,12 @@ class DesktopWindowTest : public ::testing::Test {
         },
         10s);
     std::this_thread::sleep_for(300ms);
+  }
+  static void StopWindowManager() {
+    if (openbox_ <= 0) return;
+    kill(openbox_, SIGTERM);
+    Eventually([] { return kill(openbox_, 0) != 0; }, 10s);
+    openbox_ = -1;
   }
   static void TearDownTestSuite() {
     if (openbox_ > 0) kill(openbox_, SIGTERM);
@@ -75,7 +84,8 @@ class DesktopWindowTest : public ::testing::Test {
     return Capture("DISPLAY=" + display_ + " timeout 10 " + cmd + " 2>/dev/null");
   }
 
-  // Starts the game in the background and waits for its window.
+  // Starts the game in the background and waits for its window (focused by the window manager, when there is
+  // one).
   void Start(const std::string& args, const std::string& frames = "--frames 100000", const std::string& env = "") {
     const std::string cmd = "cd '" + dir.path().string() + "' && DISPLAY=" + display_ + " SDL_AUDIODRIVER=dummy " +
                             env + " env -u SDL_VIDEODRIVER '" + MERGEDUEL_BINARY + "' --mute --data-dir data " +
@@ -86,7 +96,7 @@ class DesktopWindowTest : public ::testing::Test {
       return !window_.empty() && window_.find('\n') == std::string::npos;
     })) << "no window";
     // Mapped, placed and focused by the window manager.
-    X("xdotool windowactivate --sync " + window_);
+    if (openbox_ > 0) X("xdotool windowactivate --sync " + window_);
     std::this_thread::sleep_for(300ms);
   }
   // Waits for the game to finish on its own.
@@ -125,6 +135,17 @@ class DesktopWindowTest : public ::testing::Test {
       if (k == "HEIGHT") g.h = v;
     }
     return g;
+  }
+  // The picture's corner on the screen (xdotool's position counts a window manager's frame twice).
+  Geometry Corner() const {
+    Geometry p;
+    std::istringstream in(X("xwininfo -id " + window_));
+    for (std::string line; std::getline(in, line);) {
+      const auto colon = line.find(':');
+      if (line.find("Absolute upper-left X") != std::string::npos) p.x = std::atoi(line.c_str() + colon + 1);
+      if (line.find("Absolute upper-left Y") != std::string::npos) p.y = std::atoi(line.c_str() + colon + 1);
+    }
+    return p;
   }
   bool Fullscreen() const {
     const Geometry g = Where();
@@ -190,6 +211,37 @@ TEST_F(DesktopWindowTest, F11AndAltEnterToggleFullscreenAndARestartRestoresThePl
   }));
   Quit();
   EXPECT_EQ(Settings()->GetInt("WindowFullscreen", -1), 0);
+}
+
+// A window manager that frames the window late (here one that starts after the game) puts the frame where
+// the window was, which moves the picture by the frame's size: the game puts it back where it was left
+// whenever the frame comes.
+TEST_F(DesktopWindowTest, AWindowFramedLateStillComesBackWhereItWasLeft) {
+  {
+    auto s = Settings();
+    s->SetInt("WindowX", 200);
+    s->SetInt("WindowY", 90);
+    s->SetInt("WindowWidth", 400);
+    s->SetInt("WindowHeight", 850);
+    s->SetInt("WindowFullscreen", 0);
+  }
+  StopWindowManager();
+  Start("");
+  EXPECT_EQ(Corner().x, 200);
+  EXPECT_EQ(Corner().y, 90);
+  std::this_thread::sleep_for(1s);
+  StartWindowManager();
+  ASSERT_TRUE(
+      Eventually([&] { return X("xprop -id " + window_ + " _NET_FRAME_EXTENTS").find('=') != std::string::npos; }, 5s))
+      << "the window manager framed the window";
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const Geometry p = Corner();
+        const Geometry g = Where();
+        return p.x == 200 && p.y == 90 && g.w == 400 && g.h == 850;
+      },
+      5s))
+      << Corner().x << "," << Corner().y;
 }
 
 TEST_F(DesktopWindowTest, TheFullscreenFlagStartsCoveringTheScreen) {

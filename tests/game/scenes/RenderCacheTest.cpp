@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,6 +123,31 @@ TEST_F(RenderCacheTest, ChangedStaticLayerOrCameraIsDrawnAgain) {
   EXPECT_TRUE(Picture(r) == panned);
 }
 
+// A scene's first frame lays out its labels and paints its panels and copies on every core before it is
+// drawn: the picture is the one laid out as it is drawn, in the lobby (its how-to pages open) and a match.
+TEST_F(RenderCacheTest, AFirstFrameLaidOutAheadIsTheFrameLaidOutAsItIsDrawn) {
+  for (const char* name : {"LobbyScene", "CpuBattleGameScene"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint32_t> pictures[2];
+    std::size_t made[2] = {};
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      engine.reset();
+      StartEngine(540, 1140);
+      eng::Renderer& r = eng::Renderer::Get();
+      r.SetLayOutAhead(ahead == 1);
+      LoadScene(name);
+      const test::TempDir shots;
+      std::string error;
+      ASSERT_TRUE(r.RenderAndSave(shots.path() / "first.png", error)) << error;
+      r.ReadPixels(pictures[ahead]);
+      made[ahead] = r.madeAhead();
+    }
+    EXPECT_EQ(made[0], 0u);
+    EXPECT_GT(made[1], 10u) << "labels, panels and copies made ahead";
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+  }
+}
+
 }  // namespace
 
 // Drawing only where the frame's drawing changed must give, frame after frame, exactly the picture of
@@ -172,6 +198,47 @@ TEST_P(ChangedAreasTest, EveryFrameMatchesTheWholeRedraw) {
   }
   EXPECT_GT(partial, 60) << "many frames draw only what changed";
   RecordProperty("frames_with_nothing_drawn", nothingDrawn);
+}
+
+// Drawn in bands on every core, a frame must be exactly the frame SDL's renderer draws on one thread, whether
+// the whole output is drawn or only what changed, and over a picture SDL drew.
+TEST_P(ChangedAreasTest, FramesDrawnInBandsMatchSdlOnOneThread) {
+  engine.reset();
+  StartEngine(540, 1140);
+  LoadScene(GetParam());
+  eng::Renderer& r = eng::Renderer::Get();
+  auto& input = *engine->GetSystem<eng::InputSystem>();
+  const bool drops = std::string(GetParam()) == "NormalGameScene";
+  std::vector<std::uint32_t> inBands;
+  std::vector<std::uint32_t> oneThread;
+  std::size_t mostBands = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    for (int i = 0; i < 12; ++i) {
+      const int f = frame * 12 + i;
+      if (drops && f % 30 == 0) input.InjectPointerDown({100.0f + static_cast<float>((f * 37) % 160), 200.0f});
+      if (drops && f % 30 == 3) input.InjectPointerUp();
+      Step();
+    }
+    if (frame % 10 == 0) r.RedrawAll();  // now and then the whole output in bands
+    r.RenderNow();
+    r.ReadPixels(inBands);
+    const eng::Renderer::FrameStats stats = r.lastFrame();
+    mostBands = std::max(mostBands, stats.bands);
+    r.SetDrawInBands(false);
+    r.RedrawAll();
+    r.RenderNow();
+    r.SetDrawInBands(true);
+    ASSERT_EQ(r.lastFrame().bands, 0u);
+    r.ReadPixels(oneThread);
+    std::size_t differ = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < oneThread.size(); ++i) {
+      if (oneThread[i] != inBands[i] && differ++ == 0) first = i;
+    }
+    ASSERT_EQ(differ, 0u) << "frame " << frame << ": pixels that differ, the first at (" << first % r.width() << ", "
+                          << first / r.width() << "); " << stats.bands << " bands, " << stats.areas << " areas";
+  }
+  EXPECT_GT(mostBands, 1u) << "frames were drawn in several bands";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ChangedAreasTest,
