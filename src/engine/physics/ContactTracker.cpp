@@ -254,12 +254,16 @@ void ContactTracker::Send(Kind kind, const Party& receiver, const Party& other, 
   // A handler that switches its object off stops what is left of a begin or a stay; an end goes on.
   const auto stopped = [&] { return kind != Kind::Exit && !target.activeInHierarchy(); };
   // Components whose step for this kind is the base's empty one are passed by: nothing to hear.
-  const std::uint8_t none = trigger ? (kind == Kind::Enter  ? Component::kNoTriggerEnter
-                                       : kind == Kind::Stay ? Component::kNoTriggerStay
-                                                            : Component::kNoTriggerExit)
-                                    : (kind == Kind::Enter  ? Component::kNoCollisionEnter
-                                       : kind == Kind::Stay ? Component::kNoCollisionStay
-                                                            : Component::kNoCollisionExit);
+  std::uint8_t none = trigger ? (kind == Kind::Enter  ? Component::kNoTriggerEnter
+                                 : kind == Kind::Stay ? Component::kNoTriggerStay
+                                                      : Component::kNoTriggerExit)
+                              : (kind == Kind::Enter  ? Component::kNoCollisionEnter
+                                 : kind == Kind::Stay ? Component::kNoCollisionStay
+                                                      : Component::kNoCollisionExit);
+  // A component that hears stays only from its own key is passed by on the keys alone.
+  if (kind == Kind::Stay && (target.contactKey_ == 0 || target.contactKey_ != other.object->contactKey_)) {
+    none |= Component::kNoStayUnlessSameKey;
+  }
   if (trigger) {
     for (std::size_t k = 0; k < components.size(); ++k) {
       if (stopped()) return;
