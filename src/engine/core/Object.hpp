@@ -68,7 +68,7 @@ class Weak {
 
 // What a contact notification tells the receiver. `collider` and `rigidbody` belong to the other party,
 // `otherCollider` to the receiver; `relativeVelocity` is the other's velocity minus the receiver's at the
-// moment the contact began (or the latest step for stays).
+// moment the contact began (for stays, after the latest step; for ends, as the two parted).
 struct Collision2D {
   Collider2D* collider = nullptr;
   Collider2D* otherCollider = nullptr;

@@ -68,6 +68,20 @@ TEST_F(ContactTest, RelativeVelocityIsOtherMinusReceiver) {
   EXPECT_EQ(Find("b Enter a").relativeVelocity, Vec2(5, 0));
 }
 
+// An end tells the speeds the two parted at, whatever the last stay heard.
+TEST_F(ContactTest, RelativeVelocityOfAnEndIsThatOfTheParting) {
+  eng::Physics2D::SetGravity({0, 0});
+  Box("floor", {0, 1}, {10, 1});
+  eng::GameObject* ball = Ball("ball", {0, 0.004f});
+  StepPhysics(3);
+  ASSERT_EQ(Find("ball Stay floor").relativeVelocity, Vec2(0, 0));
+  ball->transform().SetPosition({0, -3});  // moved off by code, and sent sideways
+  Body(ball).SetVelocity({3, 0});
+  StepPhysics();
+  EXPECT_EQ(Find("ball Exit floor").relativeVelocity, Vec2(-3, 0));
+  EXPECT_EQ(Find("floor Exit ball").relativeVelocity, Vec2(3, 0));
+}
+
 TEST_F(ContactTest, PointIsWhereTheyTouchForBeginsStaysAndAnEndBySwitchingOff) {
   eng::Physics2D::SetGravity({0, 0});
   Ball("a", {0, 0});
