@@ -68,7 +68,7 @@ class Weak {
 
 // What a contact notification tells the receiver. `collider` and `rigidbody` belong to the other party,
 // `otherCollider` to the receiver; `relativeVelocity` is the other's velocity minus the receiver's at the
-// moment the contact began (or the latest step for stays).
+// moment the contact began (for stays, after the latest step; for ends, as the two parted).
 struct Collision2D {
   Collider2D* collider = nullptr;
   Collider2D* otherCollider = nullptr;
@@ -199,6 +199,9 @@ class Component : public Object {
   static constexpr std::uint8_t kNoTriggerEnter = 8;
   static constexpr std::uint8_t kNoTriggerStay = 16;
   static constexpr std::uint8_t kNoTriggerExit = 32;
+  // Its stays (collision and trigger) have nothing to do unless the other object's contact key is its own
+  // object's, and that key is not 0 (see GameObject::SetContactKey).
+  static constexpr std::uint8_t kNoStayUnlessSameKey = 64;
 
  protected:
   // The notification steps (kNo... bits) that have nothing to do for now, for a component whose steps
@@ -242,6 +245,12 @@ class GameObject final : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
 #endif
   void SetActive(bool active);
+
+  // What components that hear stays only on the same key (Component::kNoStayUnlessSameKey) match two
+  // objects by: such a component hears a Stay only from an object with the same key, and none while its
+  // own object's key is 0 (the default). The key must be equal whenever such a stay has work to do.
+  std::uint32_t contactKey() const { return contactKey_; }
+  void SetContactKey(std::uint32_t key) { contactKey_ = key; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -305,6 +314,7 @@ class GameObject final : public Object {
   friend class detail::ContactTracker;
   static constexpr std::size_t kContactMasksKept = 10;
   std::array<std::uint8_t, kContactMasksKept> contactMasks_{};
+  std::uint32_t contactKey_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   mutable std::array<Found, kFoundKept> found_{};
   Scene* scene_;

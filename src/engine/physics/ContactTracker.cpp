@@ -35,6 +35,8 @@ Vec2 ContactPoint(b2Contact& contact) {
 
 ContactTracker::ContactTracker() {
   pairs_.reserve(256);
+  contacts_.reserve(256);
+  fresh_.reserve(64);
   exits_.reserve(32);
 }
 
@@ -48,7 +50,9 @@ void ContactTracker::BeginContact(b2Contact* contact) {
     std::swap(fixtures[0], fixtures[1]);
     std::swap(colliders[0], colliders[1]);
   }
-  Pair& pair = pairs_.emplace_back();
+  MD_ASSERT(stepping_, "contacts begin only inside a step");
+  Fresh& fresh = fresh_.emplace_back();
+  Pair& pair = fresh.pair;
   for (int s = 0; s < 2; ++s) {
     pair.party[s] = PartyOf(*colliders[s]);
     pair.collider[s] = colliders[s];
@@ -58,42 +62,80 @@ void ContactTracker::BeginContact(b2Contact* contact) {
   }
   pair.contact = contact;
   pair.trigger = fixtures[0]->IsSensor() || fixtures[1]->IsSensor();
-  pair.key[0] = colliders[0]->gameObject().id();
-  pair.key[1] = colliders[1]->gameObject().id();
-  pair.key[2] = colliders[0]->serial_;
-  pair.key[3] = colliders[1]->serial_;
+  fresh.key[0] = colliders[0]->gameObject().id();
+  fresh.key[1] = colliders[1]->gameObject().id();
+  fresh.key[2] = colliders[0]->serial_;
+  fresh.key[3] = colliders[1]->serial_;
+}
+
+ContactTracker::Pair* ContactTracker::Find(const b2Contact* contact) {
+  const auto it = std::find(contacts_.begin(), contacts_.end(), contact);
+  if (it != contacts_.end()) {
+    const auto index = static_cast<std::size_t>(it - contacts_.begin());
+    *it = nullptr;  // ended: never found again
+    return &pairs_[index];
+  }
+  for (Fresh& fresh : fresh_) {
+    if (fresh.pair.contact == contact) return &fresh.pair;
+  }
+  return nullptr;
 }
 
 void ContactTracker::EndContact(b2Contact* contact) {
-  for (Pair& pair : pairs_) {
-    if (pair.contact != contact) continue;
-    PointOf(&pair);  // while Box2D still has the contact: the end's point
-    pair.contact = nullptr;
-    if (stepping_) {
-      pair.end = End::InStep;
-    } else {
-      pair.end = End::Outside;
-      // Both parties hear the end, the one being switched off included: a piece taken off the board must
-      // learn that it left the zone it sat in.
-      if (pair.heard[0] || pair.heard[1]) QueueExit(MakeExit(pair));
-    }
-    return;
+  Pair* found = Find(contact);
+  if (!found) return;
+  Pair& pair = *found;
+  PointOf(&pair);  // while Box2D still has the contact: the end's point
+  // An end carries the speeds the two had as they parted (a stay's are refreshed only when it is heard); a
+  // pair that began in this very step keeps its approach speeds for its begin.
+  if (pair.announced) {
+    for (int s = 0; s < 2; ++s) pair.velocity[s] = ToVec(pair.body[s]->GetLinearVelocity());
+  }
+  pair.contact = nullptr;
+  ++ended_;
+  if (stepping_) {
+    pair.end = End::InStep;
+  } else {
+    pair.end = End::Outside;
+    // Both parties hear the end, the one being switched off included: a piece taken off the board must
+    // learn that it left the zone it sat in.
+    if (pair.heard[0] || pair.heard[1]) QueueExit(MakeExit(pair));
   }
 }
 
 void ContactTracker::StepStarting() {
-  std::erase_if(pairs_, [](const Pair& p) { return p.end != End::None; });
-  firstNew_ = pairs_.size();
+  MD_ASSERT(fresh_.empty(), "the last step's new pairs joined the others");
   stepping_ = true;
 }
 
 void ContactTracker::StepFinished() {
   stepping_ = false;
-  const auto first = pairs_.begin() + static_cast<std::ptrdiff_t>(firstNew_);
-  std::sort(first, pairs_.end(), [](const Pair& a, const Pair& b) {
+  if (fresh_.empty()) return;
+  std::sort(fresh_.begin(), fresh_.end(), [](const Fresh& a, const Fresh& b) {
     return std::lexicographical_compare(std::begin(a.key), std::end(a.key), std::begin(b.key), std::end(b.key));
   });
-  for (auto it = first; it != pairs_.end(); ++it) it->order = nextOrder_++;
+  for (Fresh& fresh : fresh_) {
+    fresh.pair.order = nextOrder_++;
+    contacts_.push_back(fresh.pair.contact);
+    pairs_.push_back(std::move(fresh.pair));
+  }
+  fresh_.clear();
+}
+
+void ContactTracker::DropEnded() {
+  if (ended_ == 0) return;
+  ended_ = 0;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    if (pairs_[i].end != End::None) continue;
+    if (kept != i) {
+      pairs_[kept] = std::move(pairs_[i]);
+      contacts_[kept] = contacts_[i];
+    }
+    ++kept;
+  }
+  pairs_.resize(kept);
+  contacts_.resize(kept);
 }
 
 void ContactTracker::QueueExit(Exit exit) {
@@ -105,8 +147,10 @@ void ContactTracker::QueueExit(Exit exit) {
 
 void ContactTracker::Forget() {
   pairs_.clear();
+  contacts_.clear();
+  fresh_.clear();
   exits_.clear();
-  firstNew_ = 0;
+  ended_ = 0;
   burstStart_ = 0;
 }
 
@@ -160,11 +204,18 @@ void ContactTracker::DeliverStep() {
     } else if (pair.end == End::InStep) {
       SendPair(i, Kind::Exit);
     } else {
+      // Nobody's handler runs before both sides are asked, so a stay neither side hears is passed by whole.
+      const Party* p = pair.party;
+      if (!(pair.heard[0] && Hears(p[0], p[1], Kind::Stay, pair.trigger)) &&
+          !(pair.heard[1] && Hears(p[1], p[0], Kind::Stay, pair.trigger))) {
+        continue;
+      }
       Refresh(pair);
       SendPair(i, Kind::Stay);
     }
   }
   FlushExits();
+  if (!outer) DropEnded();
   delivering_ = outer;
 }
 
@@ -200,8 +251,33 @@ void ContactTracker::FlushExits() {
   NewBurst();
 }
 
-ContactTracker::Party ContactTracker::PartyOf(Collider2D& collider) {
-  return Party{&collider, &collider.gameObject(), collider.attachedRigidbody()};
+ContactTracker::Party ContactTracker::PartyOf(Collider2D& collider) { return Party{&collider, &collider.gameObject()}; }
+
+std::uint8_t ContactTracker::Passed(const GameObject& target, const GameObject& other, Kind kind, bool trigger) {
+  // Components whose step for this kind is the base's empty one are passed by: nothing to hear.
+  std::uint8_t none = trigger ? (kind == Kind::Enter  ? Component::kNoTriggerEnter
+                                 : kind == Kind::Stay ? Component::kNoTriggerStay
+                                                      : Component::kNoTriggerExit)
+                              : (kind == Kind::Enter  ? Component::kNoCollisionEnter
+                                 : kind == Kind::Stay ? Component::kNoCollisionStay
+                                                      : Component::kNoCollisionExit);
+  // A component that hears stays only from its own key is passed by on the keys alone.
+  if (kind == Kind::Stay && (target.contactKey_ == 0 || target.contactKey_ != other.contactKey_)) {
+    none |= Component::kNoStayUnlessSameKey;
+  }
+  return none;
+}
+
+bool ContactTracker::Hears(const Party& receiver, const Party& other, Kind kind, bool trigger) {
+  const GameObject& target = *receiver.object;
+  if (kind != Kind::Exit && !target.activeInHierarchy()) return false;
+  const std::size_t count = target.components().size();
+  if (count > GameObject::kContactMasksKept) return true;  // the rest are always visited
+  const std::uint8_t none = Passed(target, *other.object, kind, trigger);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!(target.contactMasks_[k] & none)) return true;
+  }
+  return false;
 }
 
 void ContactTracker::SendPair(std::size_t index, Kind kind) {
@@ -253,13 +329,7 @@ void ContactTracker::Send(Kind kind, const Party& receiver, const Party& other, 
   constexpr std::size_t kept = GameObject::kContactMasksKept;
   // A handler that switches its object off stops what is left of a begin or a stay; an end goes on.
   const auto stopped = [&] { return kind != Kind::Exit && !target.activeInHierarchy(); };
-  // Components whose step for this kind is the base's empty one are passed by: nothing to hear.
-  const std::uint8_t none = trigger ? (kind == Kind::Enter  ? Component::kNoTriggerEnter
-                                       : kind == Kind::Stay ? Component::kNoTriggerStay
-                                                            : Component::kNoTriggerExit)
-                                    : (kind == Kind::Enter  ? Component::kNoCollisionEnter
-                                       : kind == Kind::Stay ? Component::kNoCollisionStay
-                                                            : Component::kNoCollisionExit);
+  const std::uint8_t none = Passed(target, *other.object, kind, trigger);
   if (trigger) {
     for (std::size_t k = 0; k < components.size(); ++k) {
       if (stopped()) return;
@@ -284,7 +354,7 @@ void ContactTracker::Send(Kind kind, const Party& receiver, const Party& other, 
   Collision2D collision;
   collision.collider = other.collider;
   collision.otherCollider = receiver.collider;
-  collision.rigidbody = other.rigidbody;
+  collision.rigidbody = other.collider->attachedRigidbody();
   collision.gameObject = other.object;
   collision.relativeVelocity = relativeVelocity;
   if (pair) {

@@ -236,10 +236,18 @@ void PhysicsWorld::WriteBack(Space& space) {
     if (!link->rigidbody || !link->enabled || link->isStatic) continue;
     b2Body* body = link->body;
     MD_ASSERT(body->IsEnabled() && body->GetType() != b2_staticBody, "only enabled, moving bodies are written back");
-    Transform& t = link->owner->transform();
     const b2Vec2& p = body->GetPosition();
+    const float degrees = body->GetAngle() * kRadToDeg;
+    // A body at the very pose it was last given (asleep, say) would write its object's own values back:
+    // its object is left alone, so that only moving bodies hand their objects to the main thread again.
+    // Only for a root object, whose pose is its local one without rounding through a parent.
+    if (p.x == link->syncedPosition.x && p.y == link->syncedPosition.y && degrees == link->syncedRotation &&
+        !link->owner->parent()) {
+      continue;
+    }
+    Transform& t = link->owner->transform();
     t.SetPosition({p.x, p.y});
-    t.SetRotation(body->GetAngle() * kRadToDeg);
+    t.SetRotation(degrees);
     // Read back what the Transform holds, so that only a later move by code differs from it.
     link->syncedPosition = t.position();
     link->syncedRotation = t.rotation();

@@ -88,6 +88,7 @@ void Circle::Make(int newLv, bool newIsplayer, const eng::Vec2* at) {
   size = s;
   IsSetup = false;
   IsMerge = false;
+  KeepContactKey();
   overTime = 0.0f;
   traceId = lm ? lm->NextPieceId() : 0;
   inPlay_ = true;
@@ -144,6 +145,7 @@ void Circle::SetName() { gameObject().SetName(fmt::format("Circle_{}", GetLv()))
 void Circle::SetLv(int lv) {
   Lv = lv % 9;
   Tier = lv / 9;
+  KeepContactKey();
   SetName();
 }
 
@@ -182,6 +184,7 @@ eng::Routine Circle::Growth() {
   transform().SetLocalScale(target);
   IsSetup = true;
   IsMerge = true;
+  KeepContactKey();
 }
 
 void Circle::Lvup(bool objNoScore) {
@@ -204,6 +207,7 @@ void Circle::Lvup(bool objNoScore) {
   const int next = level + 1;
   Lv = next % 9;
   Tier = next / 9;
+  KeepContactKey();
   SetName();
 
   if (lm->effectPool) {
@@ -249,10 +253,13 @@ void Circle::SizeCheck() {
   const float wanted = lm->GetCircleSize(GetLv(), Isplayer);
   if (size != wanted) {
     IsMerge = false;
+    KeepContactKey();
     size = wanted;
     StartGrowth();
   }
 }
+
+void Circle::KeepContactKey() { gameObject().SetContactKey(MergeKey()); }
 
 bool Circle::OnBoard() const { return inPlay_ && rb && rb->simulated() && gameObject().activeInHierarchy(); }
 
@@ -267,6 +274,7 @@ void Circle::Remove(bool isEffect, bool gotOut) {
   if (rb) rb->SetSimulated(false);
   Lv = 0;
   Tier = 0;
+  KeepContactKey();
   inPlay_ = false;
   LogicManager* lm = LogicManager::Instance();
   // Off the board is out of the zone, paused or not: a countdown left watching a pooled piece would stand
@@ -306,6 +314,7 @@ void Circle::ApplyTint() {
 }
 
 void Circle::Update() {
+  MD_ASSERT(gameObject().contactKey() == MergeKey(), "a piece's contact key follows its level and IsMerge");
   LogicManager* lm = LogicManager::Instance();
   const bool isLast = lm && lm->IsWaiting(*this);
   if (rb && !rb->simulated() && !isLast) {

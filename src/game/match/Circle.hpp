@@ -2,6 +2,8 @@
 // A piece: a round body with a level and a side. Pieces are pooled, never destroyed; every path out of play
 // goes back to the pool through Desponse.
 
+#include <cstdint>
+
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/routine/Scheduler.hpp"
@@ -42,6 +44,11 @@ class Circle : public eng::Component {
   void SellCircle() { Desponse(true); }
   // Dropped and still in play: active, simulated and not yet returned to the pool.
   bool OnBoard() const;
+  // Gives the object the contact key the merge components hear stays on: the full level (plus one) while
+  // the piece may merge, else 0, so that stays between pieces that cannot merge pass them by. Called after
+  // every change of Lv, Tier or IsMerge.
+  void KeepContactKey();
+  std::uint32_t MergeKey() const { return IsMerge ? static_cast<std::uint32_t>(GetLv() + 1) : 0u; }
   void truintr() { intr = true; }
 
   bool Isplayer = false;

@@ -10,6 +10,8 @@ namespace mergeduel {
 void Circle_Col_Basic::OnEnable() {
   circle = GetComponent<Circle>();
   if (circle) circle->InteractionCount = 1000000;
+  // A stay merges only equal pieces, which carry the same contact key.
+  IgnoreContacts(kNoStayUnlessSameKey);
 }
 
 void Circle_Col_Basic::OnCollisionStay2D(const eng::Collision2D& collision) {
@@ -20,6 +22,7 @@ void Circle_Col_Basic::OnCollisionStay2D(const eng::Collision2D& collision) {
   if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, *collision.gameObject)) return;
   if (!merge::Deeper(*circle, *other)) return;
   circle->IsMerge = false;
+  circle->KeepContactKey();
   if (other->NoScore) {
     circle->NoScore = true;
     circle->NoScoreCount = std::max(circle->NoScoreCount, other->NoScoreCount);

@@ -17,8 +17,9 @@ void Circle_Col_Ea::OnEnable() {
   merge::Reset(collidingCircles, circle);
   if (circle) circle->InteractionCount = 10000;
   mergeLv = GameSettings::Merge();
-  // Under merge rule 3 the other merge component does the work.
-  IgnoreContacts(mergeLv == 3 ? kNoCollisionEnter | kNoCollisionStay : 0);
+  // Under merge rule 3 the other merge component does the work; under the others a stay merges only equal
+  // pieces, which carry the same contact key.
+  IgnoreContacts(mergeLv == 3 ? kNoCollisionEnter | kNoCollisionStay : kNoStayUnlessSameKey);
 }
 
 void Circle_Col_Ea::OnCollisionEnter2D(const eng::Collision2D& collision) {
@@ -37,11 +38,14 @@ void Circle_Col_Ea::MergeCk(eng::GameObject& other) {
   // Most touching pairs differ in level: that test goes first, the match and the tag after it.
   Circle* partner = other.GetComponent<Circle>();
   if (!partner || !merge::EqualityCheck(*circle, *partner)) return;
+  MD_ASSERT(circle->gameObject().contactKey() == partner->gameObject().contactKey(),
+            "equal pieces carry the same contact key");
   if (!merge::MatchRunning() || !merge::PartnerCheck(*circle, other)) return;
   if (!merge::Contains(collidingCircles, partner)) AddCircle(partner);
   merge::DropOffBoard(collidingCircles, circle);
   if (static_cast<int>(collidingCircles.size()) == mergeEa) {
     circle->IsMerge = false;
+    circle->KeepContactKey();
     MergeCircles();
   }
 }

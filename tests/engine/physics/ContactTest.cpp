@@ -68,6 +68,20 @@ TEST_F(ContactTest, RelativeVelocityIsOtherMinusReceiver) {
   EXPECT_EQ(Find("b Enter a").relativeVelocity, Vec2(5, 0));
 }
 
+// An end tells the speeds the two parted at, whatever the last stay heard.
+TEST_F(ContactTest, RelativeVelocityOfAnEndIsThatOfTheParting) {
+  eng::Physics2D::SetGravity({0, 0});
+  Box("floor", {0, 1}, {10, 1});
+  eng::GameObject* ball = Ball("ball", {0, 0.004f});
+  StepPhysics(3);
+  ASSERT_EQ(Find("ball Stay floor").relativeVelocity, Vec2(0, 0));
+  ball->transform().SetPosition({0, -3});  // moved off by code, and sent sideways
+  Body(ball).SetVelocity({3, 0});
+  StepPhysics();
+  EXPECT_EQ(Find("ball Exit floor").relativeVelocity, Vec2(-3, 0));
+  EXPECT_EQ(Find("floor Exit ball").relativeVelocity, Vec2(3, 0));
+}
+
 TEST_F(ContactTest, PointIsWhereTheyTouchForBeginsStaysAndAnEndBySwitchingOff) {
   eng::Physics2D::SetGravity({0, 0});
   Ball("a", {0, 0});
@@ -121,6 +135,39 @@ TEST_F(ContactTest, AComponentIgnoringBeginsAndStaysIsPassedByUntilItListensAgai
   const Lines lines = AllLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "ball/quiet Exit floor"), 1) << "an end it did not ignore";
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "ball/quiet Stay floor"), 0);
+}
+
+// Stays that only matter between objects of the same key (pieces of one level) are passed by otherwise.
+TEST_F(ContactTest, AComponentHearingStaysOnlyOnTheSameKeyIsPassedByForOtherKeys) {
+  Box("floor", {0, 1}, {10, 1});
+  eng::GameObject* zone = Box("zone", {0, 0}, {0.5f, 0.5f});
+  zone->GetComponent<eng::BoxCollider2D>()->SetIsTrigger(true);
+  eng::GameObject* a = Ball("a", {0, 0.004f});
+  eng::GameObject* b = Ball("b", {0.99f, 0.004f});
+  eng::GameObject* c = Ball("c", {-0.99f, 0.004f});
+  auto* quiet = a->AddComponent<Quiet>(log, "quiet");
+  quiet->Ignore(eng::Component::kNoStayUnlessSameKey);
+  for (eng::GameObject* g : {a, b, zone}) g->SetContactKey(5);
+  c->SetContactKey(6);
+  const auto quietAt = [&](std::uint64_t step) {
+    Lines out;
+    for (const std::string& line : LinesAt(step)) {
+      if (line.rfind("a/quiet ", 0) == 0) out.push_back(line.substr(8));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  StepPhysics(2);
+  EXPECT_EQ(quietAt(1), (Lines{"Enter b", "Enter c", "Enter floor", "TriggerEnter zone"})) << "begins are heard";
+  EXPECT_EQ(quietAt(2), (Lines{"Stay b", "TriggerStay zone"}));
+  const Lines second = LinesAt(2);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "a Stay c"), 1) << "its other components hear every stay";
+  c->SetContactKey(5);
+  StepPhysics();
+  EXPECT_EQ(quietAt(3), (Lines{"Stay b", "Stay c", "TriggerStay zone"}));
+  a->SetContactKey(0);
+  StepPhysics();
+  EXPECT_EQ(quietAt(4), Lines{}) << "key 0 matches nothing, itself included";
 }
 
 TEST_F(ContactTest, OrderIsOlderPairsFirstThenByObject) {
