@@ -17,8 +17,10 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "engine/store/KeyValueStore.hpp"
 #include "support/GameFixture.hpp"
 #include "support/UdpRelay.hpp"
 
@@ -122,6 +124,13 @@ class NetDuelTest : public ::testing::Test {
   void SetUp() override {
     std::ofstream(P("host.txt")) << kHostInput;
     std::ofstream(P("guest.txt")) << kGuestInput;
+    // Each player chose another picture: character 3 in variant 5 hosts, 6 in variant 2 joins.
+    for (const auto& [side, character, variant] : {std::tuple{"host", 3, 5}, std::tuple{"guest", 6, 2}}) {
+      std::filesystem::create_directories(P(std::string(side) + "-data"));
+      auto save = eng::KeyValueStore::Open(P(std::string(side) + "-data") / "save.db", "save");
+      save->SetInt("ProfileImageName", character);
+      save->SetInt("ProfileImageNb", variant);
+    }
   }
   std::filesystem::path P(const std::string& name) const { return dir.path() / name; }
   static std::vector<std::string> Side(const std::string& side, const std::string& frames) {
@@ -164,6 +173,9 @@ TEST_P(NetDuelRouteTest, BothTracesAndTheReplayOfTheRecordingAreTheSame) {
 
   const std::string trace = test::Slurp(P("host.jsonl"));
   EXPECT_EQ(trace, test::Slurp(P("guest.jsonl")));
+  // Both machines show the host's picture on the left board and the guest's on the right.
+  EXPECT_NE(trace.find(R"("event":"netstart","delay":)"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(R"("left":"035","right":"062")"), std::string::npos) << trace;
   // Both people's drops are in it: each side's input reached both machines.
   EXPECT_NE(trace.find(R"("event":"drop","id":1,"player":true)"), std::string::npos) << trace;
   EXPECT_NE(trace.find(R"("event":"drop","id":2,"player":false)"), std::string::npos) << trace;

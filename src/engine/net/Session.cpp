@@ -46,6 +46,7 @@ const char* MessageName(Kind kind) {
 std::unique_ptr<Session> Session::Host(std::uint16_t port, SessionSettings settings, std::string& error) {
   MD_ASSERT(settings.match.size() <= kMaxMatchBytes, "the match settings fit their limit");
   MD_ASSERT(settings.build.size() <= kMaxBuildBytes, "the build id fits its limit");
+  MD_ASSERT(settings.profile.size() <= kMaxProfileBytes, "the profile fits its limit");
   auto link = Link::Host(port, error);
   if (!link) return nullptr;
   auto session = std::unique_ptr<Session>(new Session(std::move(link), kHostSide, std::move(settings)));
@@ -56,6 +57,7 @@ std::unique_ptr<Session> Session::Host(std::uint16_t port, SessionSettings setti
 std::unique_ptr<Session> Session::Join(std::string_view host, std::uint16_t port, SessionSettings settings,
                                        std::string& error) {
   MD_ASSERT(settings.build.size() <= kMaxBuildBytes, "the build id fits its limit");
+  MD_ASSERT(settings.profile.size() <= kMaxProfileBytes, "the profile fits its limit");
   auto link = Link::Join(host, port, error);
   if (!link) return nullptr;
   auto session = std::unique_ptr<Session>(new Session(std::move(link), kGuestSide, std::move(settings)));
@@ -110,7 +112,7 @@ void Session::Service() {
         state_ = SessionState::Handshake;
         lastHeard_ = Clock::now();
         // A hello goes alone in its packet, first: any later version can still read its protocol number.
-        wire::Hello(out_, settings_.protocol, settings_.build);
+        wire::Hello(out_, settings_.protocol, settings_.build, settings_.profile);
         Flush();
         lastPing_ = Clock::now();
         wire::Ping(out_, Stamp());
@@ -231,6 +233,7 @@ void Session::HandleHello(const Message& message) {
     link_->Close();
     return;
   }
+  peerProfile_.assign(message.profile.begin(), message.profile.end());
   helloAgreed_ = true;
 }
 

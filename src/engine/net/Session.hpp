@@ -35,14 +35,17 @@
 namespace eng::net {
 
 // The version of the messages in Wire.hpp; a change to any of them changes it.
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 struct SessionSettings {
   std::uint16_t protocol = kProtocolVersion;
   // The exact program (its version, commit and a hash of its file, say): lockstep needs the same one on both
   // sides. At most kMaxBuildBytes.
   std::string build;
-  // The host's match settings (seed, rules, each side's picture: the game's bytes, at most kMaxMatchBytes),
+  // What this side shows of itself to the other (the game's bytes: its profile picture), at most
+  // kMaxProfileBytes. The session carries it and never looks inside.
+  std::vector<std::uint8_t> profile;
+  // The host's match settings (seed and rules: the game's bytes, at most kMaxMatchBytes),
   // handed to the guest in the handshake. The guest's are not used.
   std::vector<std::uint8_t> match;
   double framesPerSecond = 75;
@@ -94,6 +97,8 @@ class Session {
   std::uint16_t port() const { return link_->port(); }
   // The host's match settings, on both sides, from Running on.
   std::span<const std::uint8_t> match() const { return match_; }
+  // A side's profile as its hello carried it (this side's own from the settings), from Running on.
+  std::span<const std::uint8_t> profile(int side) const { return side == side_ ? settings_.profile : peerProfile_; }
 
   // The lockstep, while running (see Lockstep): the next frame to run, the delay in force, the local slots
   // to fill before it runs.
@@ -166,6 +171,7 @@ class Session {
   std::optional<Lockstep> lockstep_;
   std::vector<std::uint8_t> out_;  // messages queued for the next packet
   std::vector<std::uint8_t> match_;
+  std::vector<std::uint8_t> peerProfile_;
   RoundTrip roundTrip_;
   Clock::time_point started_;
   Clock::time_point lastHeard_;
