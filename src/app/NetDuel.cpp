@@ -93,13 +93,8 @@ std::unique_ptr<NetDuel> NetDuel::Connect(const AppOptions& options, std::string
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (s.state() == eng::net::SessionState::Ended) {
-    // A refusal can come before the other side has read this side's hello, which ENet then sends again: the
-    // link stays a moment, until the goodbye is through, so the other side can say what differs too.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (s.linked() && std::chrono::steady_clock::now() < until) {
-      s.Service();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // A refusal can come before the other side has read this side's hello: it stays a moment for that.
+    s.Linger();
     error = "network: " + s.endMessage();
     return nullptr;
   }
@@ -409,11 +404,8 @@ void NetDuel::ShowCorner() {
 void NetDuel::Leave() {
   if (!session_ || session_->state() == eng::net::SessionState::Ended) return;
   session_->Leave();
-  // A moment for the goodbye to go out; the other side hears of it even if it does not.
-  for (int i = 0; i < 25; ++i) {
-    session_->Service();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // Not for long: the other side hears that this one left even without the goodbye, from its silence.
+  session_->Linger(std::chrono::milliseconds(500));
 }
 
 bool NetDuel::WriteInputs(const std::filesystem::path& file) const {

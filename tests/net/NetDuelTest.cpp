@@ -246,6 +246,39 @@ TEST_F(NetDuelTest, AnotherBuildIsRefusedOnBothSides) {
       << guest.err();
 }
 
+TEST_F(NetDuelTest, TheLobbysHostThatRefusesStillTellsAGuestBehindADelayWhatDiffers) {
+  // The lobby's Host, from an input file; it runs until the test has seen the refusal.
+  std::ofstream(P("lobby.txt")) << "5 tap VersusButton\n20 tap NetworkButton\n40 tap HostButton\n";
+  Program host(dir.path(), "host",
+               {"--headless", "--input", "lobby.txt", "--frames", "100000000", "--trace", "host.jsonl", "--data-dir",
+                "host-data"});
+  const std::regex hosting("network: hosting on port ([0-9]+)");
+  std::smatch port;
+  std::string err;  // what `port` points into
+  ASSERT_TRUE(test::Eventually(
+      [&] {
+        err = host.err();
+        return std::regex_search(err, port, hosting);
+      },
+      kGenerous))
+      << err;
+  // Every datagram late by up to 150 ms and a fifth of them lost: the host's hello is often still on its
+  // way, or lost and due again, when the guest's reaches the host and is refused.
+  ::test::UdpRelay relay(::test::RelaySettings{static_cast<std::uint16_t>(std::stoi(port[1])), 0, 150, 0.2, 1});
+  Program guest(dir.path(), "guest", Guest(relay.port(), "600"), {"MERGEDUEL_NET_FAKE_BUILD=mergeduel 0.0.9"});
+  EXPECT_EQ(guest.Wait(), 3);
+  EXPECT_NE(guest.err().find(R"(network: the builds differ: this game is "mergeduel 0.0.9", the other "mergeduel )"),
+            std::string::npos)
+      << guest.err() << host.err();
+  EXPECT_TRUE(test::Eventually(
+      [&] {
+        return host.err().find(R"(the other "mergeduel 0.0.9"; both players need the same build)") != std::string::npos;
+      },
+      kGenerous))
+      << host.err();
+  host.Kill();
+}
+
 }  // namespace
 
 }  // namespace mergeduel

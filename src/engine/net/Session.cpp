@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 #include <utility>
 
 #include "engine/core/Assert.hpp"
@@ -341,6 +342,17 @@ void Session::Leave() {
   End(SessionEnd::Left, "this side left");
 }
 
+bool Session::LingerOnce(std::optional<std::chrono::milliseconds> limit) {
+  MD_ASSERT(end_ != SessionEnd::None, "a session lingers once it has ended");
+  if (!link_->connected() || Clock::now() - endedAt_ >= limit.value_or(settings_.lingerLimit)) return false;
+  Service();
+  return link_->connected();
+}
+
+void Session::Linger(std::optional<std::chrono::milliseconds> limit) {
+  while (LingerOnce(limit)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 void Session::Flush() {
   if (out_.empty()) return;
   link_->Send(out_);
@@ -350,6 +362,7 @@ void Session::Flush() {
 void Session::End(SessionEnd end, std::string message) {
   if (end_ != SessionEnd::None) return;
   end_ = end;
+  endedAt_ = Clock::now();
   endMessage_ = std::move(message);
   state_ = SessionState::Ended;
   Log::Info("network: {}", endMessage_);

@@ -56,6 +56,9 @@ struct SessionSettings {
   std::chrono::milliseconds pingEvery{200};
   // How long a guest waits for the host to answer.
   std::chrono::milliseconds joinLimit{10000};
+  // How long an ended session keeps its link, at most, for what it sent last to get through (Linger): ENet
+  // backs off between resends, so on a link that loses much this takes seconds.
+  std::chrono::milliseconds lingerLimit{5000};
 };
 
 enum class SessionState {
@@ -124,15 +127,18 @@ class Session {
   double roundTripMs() const { return roundTrip_.smoothed(); }
 
   SessionEnd end() const { return end_; }
-  // Whether the link to the other side is still up: after an end, service on while it is, for a moment, so
-  // that what this side sent last (its hello, when it refuses) still reaches the other.
-  bool linked() const { return link_->connected(); }
   // Says what ended the session, for the player.
   const std::string& endMessage() const { return endMessage_; }
   std::optional<std::uint32_t> outOfSyncFrame() const { return outOfSyncFrame_; }
-  // Leaves cleanly: the other side hears "left". Keep servicing a little for it to go out; destroying the
+  // Leaves cleanly: the other side hears "left". Linger after it for the goodbye to go out; destroying the
   // session at once still tells the other side, though without a resend if that datagram is lost.
   void Leave();
+  // After an end (a refusal, Leave), what this side sent last (its hello, its goodbye) may still be on its
+  // way, and ENet resends only while the link lives. LingerOnce services once and says whether to go on: the
+  // link is up and the end less than `limit` ago; a frame loop calls it until false. Linger waits so until
+  // done.
+  bool LingerOnce(std::optional<std::chrono::milliseconds> limit = std::nullopt);
+  void Linger(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
   // Called with every frame's inputs as it is advanced past, in frame order: with match() and the frame's
   // number, all a recording of both sides needs.
@@ -176,6 +182,7 @@ class Session {
   Clock::time_point started_;
   Clock::time_point lastHeard_;
   Clock::time_point lastPing_;
+  Clock::time_point endedAt_;
   bool helloAgreed_ = false;
   // Host: the frame the last delay change applied from, and how long the round trip has asked for less.
   std::uint32_t lastDelayChange_ = 0;

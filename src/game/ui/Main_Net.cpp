@@ -94,8 +94,10 @@ void Main_Net::Join() {
 }
 
 void Main_Net::Cancel() {
-  if (session_) session_->Leave();
-  session_.reset();
+  if (session_) {
+    session_->Leave();
+    lingering_ = std::move(session_);
+  }
   Show("");
 }
 
@@ -116,11 +118,14 @@ void Main_Net::Update() {
       if (AddressText) AddressText->text = address + "|";
     }
   }
+  // A session that ended keeps its link a moment, frame by frame: a refusal can come before the other side
+  // has read this side's hello, and both screens should name what differs.
+  if (lingering_ && !lingering_->LingerOnce()) lingering_.reset();
   if (!session_) return;
   session_->Service();
   if (session_->state() == eng::net::SessionState::Ended) {
     Show(session_->endMessage());
-    session_.reset();
+    lingering_ = std::move(session_);
   } else if (session_->running()) {
     Show("Starting...");
     Started() = std::move(session_);
