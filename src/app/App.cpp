@@ -160,6 +160,9 @@ void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng:
     case InputEvent::Kind::FocusIn:
       input.Feed(eng::RawInput::Of(Raw::FocusIn));
       break;
+    case InputEvent::Kind::Text:
+      input.Feed(eng::RawInput::Typed(ev.name));
+      break;
     case InputEvent::Kind::Window:
       input.Feed(eng::RawInput::Size(ev.value, ev.value2));
       break;
@@ -422,7 +425,9 @@ int RunApp(int argc, char** argv) {
   auto finish = [&]() -> int {
     int status = allTapsFound ? 0 : 1;
     if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
-    if (net && options.record && !net->WriteInputs(*options.record)) {
+    // Both sides' inputs, for a duel the command line began; one from the lobby keeps the plain recording,
+    // which holds the lobby's part too.
+    if (net && options.record && !recorder && !net->WriteInputs(*options.record)) {
       ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
       status = 1;
     }
@@ -502,7 +507,7 @@ int RunApp(int argc, char** argv) {
       if (!options.headless && input.quitRequested()) break;
       if (frameLimit && frame >= *frameLimit) break;
       ++frame;
-      if (!options.headless && adopt()) continue;  // another duel from the lobby, after this one
+      if (adopt()) continue;  // another duel from the lobby, after this one
     }
     const int status = finish();
     net->Leave();
@@ -531,8 +536,9 @@ int RunApp(int argc, char** argv) {
       lastWork = std::chrono::duration<double>(Clock::now() - pacer.began()).count();
       traceFile.Flush();
       if (input.quitRequested()) break;
-      if (adopt()) return runNet(frame + 1);
     }
+    // A duel the lobby's panel set up, in a window or from an input file that typed the address.
+    if (adopt()) return runNet(frame + 1);
     if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }
 

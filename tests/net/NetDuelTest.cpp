@@ -279,6 +279,27 @@ TEST_F(NetDuelTest, TheLobbysHostThatRefusesStillTellsAGuestBehindADelayWhatDiff
   host.Kill();
 }
 
+TEST_F(NetDuelTest, AnInputFileJoinsByTypingTheAddressIntoTheLobbysField) {
+  Program host(dir.path(), "host", Host("600"));
+  const std::uint16_t port = host.HostPort();
+  ASSERT_NE(port, 0) << host.err();
+  const std::string typed = "40 text \"127.0.0.1:" + std::to_string(port) + "\"\n";
+  std::ofstream(P("lobby.txt")) << "5 tap VersusButton\n20 tap NetworkButton\n" << typed << "45 tap JoinButton\n";
+  // The lobby runs headless at full speed: many frames pass before the handshake is through. The match
+  // ends when the host's frames do.
+  Program guest(dir.path(), "guest",
+                {"--headless", "--input", "lobby.txt", "--frames", "100000000", "--trace", "guest.jsonl", "--data-dir",
+                 "guest-data", "--record", "guest.rec"});
+  ASSERT_EQ(host.Wait(), 0) << host.err();
+  ASSERT_EQ(guest.Wait(), 0) << guest.err();
+  const std::string trace = test::Slurp(P("guest.jsonl"));
+  EXPECT_NE(trace.find(R"("event":"netstart")"), std::string::npos) << trace;
+  // The host's drop came over: the two programs played one match.
+  EXPECT_NE(trace.find(R"("event":"drop","id":1,"player":true)"), std::string::npos) << trace;
+  // What was typed is in the recording, as it was typed.
+  EXPECT_NE(test::Slurp(P("guest.rec")).find(typed), std::string::npos) << test::Slurp(P("guest.rec"));
+}
+
 }  // namespace
 
 }  // namespace mergeduel
