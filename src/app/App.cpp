@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/Desktop.hpp"
+#include "app/FramePacer.hpp"
 #include "app/Icon.hpp"
 #include "app/InputScript.hpp"
 #include "app/NetDuel.hpp"
@@ -158,6 +159,9 @@ void ScriptPlayer::ApplyRecorded(const InputEvent& ev, std::uint64_t frame, eng:
       break;
     case InputEvent::Kind::FocusIn:
       input.Feed(eng::RawInput::Of(Raw::FocusIn));
+      break;
+    case InputEvent::Kind::Text:
+      input.Feed(eng::RawInput::Typed(ev.name));
       break;
     case InputEvent::Kind::Window:
       input.Feed(eng::RawInput::Size(ev.value, ev.value2));
@@ -421,7 +425,9 @@ int RunApp(int argc, char** argv) {
   auto finish = [&]() -> int {
     int status = allTapsFound ? 0 : 1;
     if (auto* desktop = engine.GetSystem<DesktopKeys>()) desktop->SaveWindow();
-    if (net && options.record && !net->WriteInputs(*options.record)) {
+    // Both sides' inputs, for a duel the command line began; one from the lobby keeps the plain recording,
+    // which holds the lobby's part too.
+    if (net && options.record && !recorder && !net->WriteInputs(*options.record)) {
       ReportFailure(fmt::format("--record: could not write {}", options.record->string()));
       status = 1;
     }
@@ -454,8 +460,8 @@ int RunApp(int argc, char** argv) {
         finish);
   }
 #endif
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
+  using Clock = FramePacer::Clock;
+  FramePacer pacer;
   FrameTimes frameTimes;
   double lastWork = 0.0;
   Main_Net::BuildIdSource() = [] { return NetDuel::BuildId(); };
@@ -477,10 +483,10 @@ int RunApp(int argc, char** argv) {
   // Lockstep: a frame runs once both sides' inputs for it are in, always 1/75 s long, paced at 75 frames a
   // second in a window; a late input holds the frame (the window keeps the last picture).
   const auto runNet = [&](std::uint64_t frame) {
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kHeadlessFrame));
-    last = Clock::now() - period;
+    const auto period = FramePacer::Period(kHeadlessFrame);
+    pacer.Restart(period);
     for (;;) {
-      if (!options.headless) std::this_thread::sleep_until(last + period);
+      if (!options.headless) pacer.Wait(period);
       net->Service();
       if (net->finished()) break;
       if (!net->Ready()) {
@@ -488,11 +494,11 @@ int RunApp(int argc, char** argv) {
         if (!options.headless) {
           // The window keeps its last picture and stays answering (its events wait for the next frame).
           SDL_PumpEvents();
-          last = Clock::now() - period;  // after a wait, the next frame's time counts from here
+          pacer.Restart(period);  // after a wait, the next frame's time counts from here
         }
         continue;
       }
-      last = Clock::now();
+      pacer.Begin();
       allTapsFound = player.Apply(frame, input) && allTapsFound;
       engine.Frame(kHeadlessFrame);
       net->AfterFrame();
@@ -501,7 +507,7 @@ int RunApp(int argc, char** argv) {
       if (!options.headless && input.quitRequested()) break;
       if (frameLimit && frame >= *frameLimit) break;
       ++frame;
-      if (!options.headless && adopt()) continue;  // another duel from the lobby, after this one
+      if (adopt()) continue;  // another duel from the lobby, after this one
     }
     const int status = finish();
     net->Leave();
@@ -516,24 +522,23 @@ int RunApp(int argc, char** argv) {
       // Real time, paced to the target frame rate; a long stall counts as one slow frame, not a jump.
       // The first frame is shown at once, as one frame's length.
       const int fps = eng::Time::targetFrameRate();
-      const auto period =
-          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0));
-      if (frame == 1) last = Clock::now() - period;
-      if (fps > 0) std::this_thread::sleep_until(last + period);
-      const auto now = Clock::now();
-      const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
-      if (frame > 1) frameTimes.Add(std::chrono::duration<double>(now - last).count(), lastWork);
-      last = now;
+      const auto period = FramePacer::Period(fps > 0 ? 1.0 / fps : 0.0);
+      if (frame == 1) pacer.Restart(period);
+      if (fps > 0) pacer.Wait(period);
+      const auto since = pacer.Begin();
+      const float dt = std::min(std::chrono::duration<float>(since).count(), 0.1f);
+      if (frame > 1) frameTimes.Add(std::chrono::duration<double>(since).count(), lastWork);
 #ifndef __EMSCRIPTEN__
       if (virtualPads) virtualPads->Poll();
 #endif
       // A replayed recording keeps its own frame lengths, so it plays the same in a window too.
       engine.Frame(FrameLength(recorder.get(), frame, player.frameLength().value_or(dt)));
-      lastWork = std::chrono::duration<double>(Clock::now() - now).count();
+      lastWork = std::chrono::duration<double>(Clock::now() - pacer.began()).count();
       traceFile.Flush();
       if (input.quitRequested()) break;
-      if (adopt()) return runNet(frame + 1);
     }
+    // A duel the lobby's panel set up, in a window or from an input file that typed the address.
+    if (adopt()) return runNet(frame + 1);
     if (frameLimit && frame >= *frameLimit) break;  // checked after the frame: the largest frame number runs too
   }
 

@@ -122,7 +122,7 @@ bool ParseInputScript(std::istream& in, InputScript& out, std::string& error) {
     } else {
       return fail(
           fmt::format("unknown event {} (use down, move, up, tap, key, keydown, keyup, pad, paddown, padup, "
-                      "padaxis, focus, window, dt or end)",
+                      "padaxis, focus, text, window, dt or end)",
                       eng::Quoted(verb)));
     }
     out.events.push_back(std::move(ev));

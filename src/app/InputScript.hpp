@@ -11,6 +11,9 @@
 //   FRAME pad BUTTON, paddown BUTTON, padup BUTTON   the same for a gamepad button (SDL name: a, b, start, dpleft)
 //   FRAME padaxis AXIS VALUE                    a stick or trigger (leftx, lefty, ...) at -32768 .. 32767
 //   FRAME focus out|in                          the window loses or regains the keyboard
+//   FRAME text "TEXT"                           type TEXT where text is taken (the Join field), as a keyboard's
+//                                               text input does; TEXT is quoted, with \" \\ \n \t and \xHH
+//                                               (# is \x23, since # starts a comment)
 //   FRAME window W H                            the picture is W x H pixels from this frame on
 //   FRAME dt SECONDS                            this frame lasts SECONDS of game time (else 1/75)
 //   FRAME end                                   the run stops after this frame
@@ -44,6 +47,7 @@ struct InputEvent {
     PadAxis,
     FocusOut,
     FocusIn,
+    Text,
     Window,
     Dt,
     End
@@ -52,7 +56,7 @@ struct InputEvent {
   Kind kind = Kind::Down;
   float x = 0.0f;
   float y = 0.0f;
-  std::string name;      // tap target or key name
+  std::string name;      // tap target, key name or typed text
   std::int32_t key = 0;  // SDL_Keycode for the key events
   int code = 0;          // gamepad button or axis
   int pad = 0;           // which gamepad: 0 the first, 1 the second
@@ -72,7 +76,7 @@ struct InputScript {
 };
 
 // Reads the words after FRAME for the lines a recording adds (keydown, keyup, pad, paddown, padup, padaxis,
-// focus, window, dt, end). Returns false when `verb` is none of them; otherwise sets `why` on a bad line.
+// focus, text, window, dt, end). Returns false when `verb` is none of them; otherwise sets `why` on a bad line.
 bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& argv, const std::string& rest,
                        InputEvent& ev, std::string& why);
 // What holds across lines: one `dt` a frame, nothing after `end`. False with "line N: reason" otherwise.

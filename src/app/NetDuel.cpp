@@ -18,8 +18,8 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/net/BuildId.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/art/CharacterArt.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/match/PlayAreaInput.hpp"
 #include "game/scenes/SceneKit.hpp"
@@ -32,7 +32,7 @@ namespace mergeduel {
 namespace {
 
 constexpr const char* kDuelScene = "FriendBattleGameScene";
-constexpr const char* kRecordingHeader = "mergeduel-net 1";
+constexpr const char* kRecordingHeader = "mergeduel-net 2";
 // A match of an hour at 75 frames a second fits without the log growing.
 constexpr std::size_t kLogFrames = std::size_t{75} * 60 * 60;
 
@@ -69,12 +69,11 @@ std::unique_ptr<NetDuel> NetDuel::Connect(const AppOptions& options, std::string
   std::unique_ptr<NetDuel> duel(new NetDuel());
   eng::net::SessionSettings settings;
   settings.build = BuildId();
+  settings.profile = NetPicture::Stored().Encode();
   if (options.hostPort) {
     NetMatch& m = duel->match_;
     m.seed = options.seed ? *options.seed : std::random_device{}();
     m.rules = GameSettings::Rules();
-    m.pictureName = eng::Stores::Save().GetInt("ProfileImageName", 0);
-    m.pictureNb = eng::Stores::Save().GetInt("ProfileImageNb", 0);
     settings.match = m.Encode();
     duel->session_ = eng::net::Session::Host(*options.hostPort, settings, error);
     if (!duel->session_) return nullptr;
@@ -94,13 +93,8 @@ std::unique_ptr<NetDuel> NetDuel::Connect(const AppOptions& options, std::string
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (s.state() == eng::net::SessionState::Ended) {
-    // A refusal can come before the other side has read this side's hello, which ENet then sends again: the
-    // link stays a moment, until the goodbye is through, so the other side can say what differs too.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (s.linked() && std::chrono::steady_clock::now() < until) {
-      s.Service();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // A refusal can come before the other side has read this side's hello: it stays a moment for that.
+    s.Linger();
     error = "network: " + s.endMessage();
     return nullptr;
   }
@@ -118,6 +112,13 @@ std::unique_ptr<NetDuel> NetDuel::Adopt(std::unique_ptr<eng::net::Session> sessi
     return nullptr;
   }
   duel->match_ = *match;
+  for (int side = 0; side < 2; ++side) {
+    // Only shown: a picture that cannot be read is the plain first one, on both machines alike.
+    const auto picture = NetPicture::Decode(s.profile(side), why);
+    if (!picture)
+      eng::Log::Warn("network: the {} board's picture cannot be read ({}); it shows the first", BoardName(side), why);
+    duel->pictures_[static_cast<std::size_t>(side)] = picture.value_or(NetPicture{});
+  }
   duel->local_ = s.localSide();
   duel->initialDelay_ = s.delay();
   if (const char* skew = std::getenv("MERGEDUEL_NET_SKEW_CHECKSUM"); skew && std::string_view(skew) == "1") {
@@ -154,6 +155,7 @@ std::unique_ptr<NetDuel> NetDuel::OpenReplay(const std::filesystem::path& file, 
     return fail(fmt::format("not a network recording (the first line is not \"{}\")", kRecordingHeader));
   }
   bool haveMatch = false;
+  bool havePictures = false;
   std::vector<std::uint8_t> bytes;
   while (std::getline(in, line)) {
     ++lineNo;
@@ -169,6 +171,16 @@ std::unique_ptr<NetDuel> NetDuel::OpenReplay(const std::filesystem::path& file, 
       if (!m) return fail(why);
       duel->match_ = *m;
       haveMatch = true;
+    } else if (word == "pictures") {
+      words >> a >> b;
+      for (std::size_t side = 0; side < 2; ++side) {
+        std::string why;
+        if (!FromHex(side == 0 ? a : b, bytes)) return fail("a picture is not hexadecimal");
+        const auto picture = NetPicture::Decode(bytes, why);
+        if (!picture) return fail(why);
+        duel->pictures_[side] = *picture;
+      }
+      havePictures = true;
     } else if (word == "delay") {
       if (!(words >> duel->initialDelay_)) return fail("no delay");
     } else {
@@ -184,6 +196,7 @@ std::unique_ptr<NetDuel> NetDuel::OpenReplay(const std::filesystem::path& file, 
     }
   }
   if (!haveMatch) return fail("no match line");
+  if (!havePictures) return fail("no pictures line");
   return duel;
 }
 
@@ -198,13 +211,19 @@ void NetDuel::StartMatch(eng::Engine& engine, bool window) {
   // Everything drawn from here on is drawn alike on both machines.
   eng::Random::Generator().Seed(match_.seed);
   engine.LoadSceneNow(kDuelScene);
+  const auto& [left, right] = pictures_;
   if (eng::Trace::enabled()) {
-    eng::Trace::Emit("netstart", eng::JsonFields().Add("delay", initialDelay_));
+    eng::Trace::Emit("netstart", eng::JsonFields()
+                                     .Add("delay", initialDelay_)
+                                     .Add("left", PictureKey(left.character, left.variant))
+                                     .Add("right", PictureKey(right.character, right.variant)));
   }
   if (DataManager* data = DataManager::Instance()) {
-    // The left board is the host's on both screens, with its picture (for this scene only, never saved).
-    data->ProfileImageName = match_.pictureName;
-    data->ProfileImageNb = match_.pictureNb;
+    // The left board is the host's on both screens and the right one the guest's, each with its player's
+    // picture (for this scene only, never saved).
+    data->ProfileImageName = left.character;
+    data->ProfileImageNb = left.variant;
+    data->OpponentImage = std::pair{right.character, right.variant};
   }
   auto* hands = PlayAreaInput::Instance();
   MD_ASSERT(hands, "the duel's scene has hands");
@@ -385,11 +404,8 @@ void NetDuel::ShowCorner() {
 void NetDuel::Leave() {
   if (!session_ || session_->state() == eng::net::SessionState::Ended) return;
   session_->Leave();
-  // A moment for the goodbye to go out; the other side hears of it even if it does not.
-  for (int i = 0; i < 25; ++i) {
-    session_->Service();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // Not for long: the other side hears that this one left even without the goodbye, from its silence.
+  session_->Linger(std::chrono::milliseconds(500));
 }
 
 bool NetDuel::WriteInputs(const std::filesystem::path& file) const {
@@ -397,6 +413,7 @@ bool NetDuel::WriteInputs(const std::filesystem::path& file) const {
   if (!out) return false;
   out << kRecordingHeader << "\n";
   out << "match " << Hex(match_.Encode()) << "\n";
+  out << "pictures " << Hex(pictures_[0].Encode()) << ' ' << Hex(pictures_[1].Encode()) << "\n";
   out << "delay " << initialDelay_ << "\n";
   for (std::size_t f = 0; f < log_.size(); ++f) {
     out << f;

@@ -80,6 +80,7 @@ class NetDuel {
 
   std::unique_ptr<eng::net::Session> session_;
   NetMatch match_;
+  std::array<NetPicture, 2> pictures_{};  // the host's, the guest's
   int initialDelay_ = 0;
   int local_ = 0;  // 0: this side hosts and plays the left board; 1: it joined and plays the right one
   bool window_ = false;

@@ -56,6 +56,14 @@ bool ParseRecordedLine(const std::string& verb, const std::vector<std::string>& 
     }
     ev.name = rest;
     ev.code = b;
+  } else if (verb == "text") {
+    ev.kind = Kind::Text;
+    const auto typed = eng::Unquoted(line);
+    if (!typed) {
+      why = "text needs its text in double quotes (\\\" \\\\ \\n \\t \\xHH inside)";
+    } else {
+      ev.name = *typed;
+    }
   } else if (verb == "padaxis") {
     ev.kind = Kind::PadAxis;
     const SDL_GameControllerAxis a =

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Escape.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/ui/UiSpace.hpp"
@@ -103,6 +104,13 @@ void Recorder::Start(eng::InputSystem& input, const RecordingHeader& header, int
       case Kind::Resize:
         Line("%llu window %d %d\n", frame, raw.value, raw.value2);
         return true;
+      case Kind::Text: {
+        // Quoted, with # written as an escape: an input file's # starts a comment.
+        std::string quoted;
+        for (const char c : eng::Quoted(raw.text)) quoted += c == '#' ? std::string("\\x23") : std::string(1, c);
+        Line("%llu text %s\n", frame, quoted.c_str());
+        return true;
+      }
     }
     return true;
   });

@@ -17,8 +17,10 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "engine/store/KeyValueStore.hpp"
 #include "support/GameFixture.hpp"
 #include "support/UdpRelay.hpp"
 
@@ -122,6 +124,13 @@ class NetDuelTest : public ::testing::Test {
   void SetUp() override {
     std::ofstream(P("host.txt")) << kHostInput;
     std::ofstream(P("guest.txt")) << kGuestInput;
+    // Each player chose another picture: character 3 in variant 5 hosts, 6 in variant 2 joins.
+    for (const auto& [side, character, variant] : {std::tuple{"host", 3, 5}, std::tuple{"guest", 6, 2}}) {
+      std::filesystem::create_directories(P(std::string(side) + "-data"));
+      auto save = eng::KeyValueStore::Open(P(std::string(side) + "-data") / "save.db", "save");
+      save->SetInt("ProfileImageName", character);
+      save->SetInt("ProfileImageNb", variant);
+    }
   }
   std::filesystem::path P(const std::string& name) const { return dir.path() / name; }
   static std::vector<std::string> Side(const std::string& side, const std::string& frames) {
@@ -164,6 +173,9 @@ TEST_P(NetDuelRouteTest, BothTracesAndTheReplayOfTheRecordingAreTheSame) {
 
   const std::string trace = test::Slurp(P("host.jsonl"));
   EXPECT_EQ(trace, test::Slurp(P("guest.jsonl")));
+  // Both machines show the host's picture on the left board and the guest's on the right.
+  EXPECT_NE(trace.find(R"("event":"netstart","delay":)"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(R"("left":"035","right":"062")"), std::string::npos) << trace;
   // Both people's drops are in it: each side's input reached both machines.
   EXPECT_NE(trace.find(R"("event":"drop","id":1,"player":true)"), std::string::npos) << trace;
   EXPECT_NE(trace.find(R"("event":"drop","id":2,"player":false)"), std::string::npos) << trace;
@@ -232,6 +244,60 @@ TEST_F(NetDuelTest, AnotherBuildIsRefusedOnBothSides) {
       << host.err();
   EXPECT_NE(guest.err().find(R"(the other "mergeduel 0.0.9"; both players need the same build)"), std::string::npos)
       << guest.err();
+}
+
+TEST_F(NetDuelTest, TheLobbysHostThatRefusesStillTellsAGuestBehindADelayWhatDiffers) {
+  // The lobby's Host, from an input file; it runs until the test has seen the refusal.
+  std::ofstream(P("lobby.txt")) << "5 tap VersusButton\n20 tap NetworkButton\n40 tap HostButton\n";
+  Program host(dir.path(), "host",
+               {"--headless", "--input", "lobby.txt", "--frames", "100000000", "--trace", "host.jsonl", "--data-dir",
+                "host-data"});
+  const std::regex hosting("network: hosting on port ([0-9]+)");
+  std::smatch port;
+  std::string err;  // what `port` points into
+  ASSERT_TRUE(test::Eventually(
+      [&] {
+        err = host.err();
+        return std::regex_search(err, port, hosting);
+      },
+      kGenerous))
+      << err;
+  // Every datagram late by up to 150 ms and a fifth of them lost: the host's hello is often still on its
+  // way, or lost and due again, when the guest's reaches the host and is refused.
+  ::test::UdpRelay relay(::test::RelaySettings{static_cast<std::uint16_t>(std::stoi(port[1])), 0, 150, 0.2, 1});
+  Program guest(dir.path(), "guest", Guest(relay.port(), "600"), {"MERGEDUEL_NET_FAKE_BUILD=mergeduel 0.0.9"});
+  EXPECT_EQ(guest.Wait(), 3);
+  EXPECT_NE(guest.err().find(R"(network: the builds differ: this game is "mergeduel 0.0.9", the other "mergeduel )"),
+            std::string::npos)
+      << guest.err() << host.err();
+  EXPECT_TRUE(test::Eventually(
+      [&] {
+        return host.err().find(R"(the other "mergeduel 0.0.9"; both players need the same build)") != std::string::npos;
+      },
+      kGenerous))
+      << host.err();
+  host.Kill();
+}
+
+TEST_F(NetDuelTest, AnInputFileJoinsByTypingTheAddressIntoTheLobbysField) {
+  Program host(dir.path(), "host", Host("600"));
+  const std::uint16_t port = host.HostPort();
+  ASSERT_NE(port, 0) << host.err();
+  const std::string typed = "40 text \"127.0.0.1:" + std::to_string(port) + "\"\n";
+  std::ofstream(P("lobby.txt")) << "5 tap VersusButton\n20 tap NetworkButton\n" << typed << "45 tap JoinButton\n";
+  // The lobby runs headless at full speed: many frames pass before the handshake is through. The match
+  // ends when the host's frames do.
+  Program guest(dir.path(), "guest",
+                {"--headless", "--input", "lobby.txt", "--frames", "100000000", "--trace", "guest.jsonl", "--data-dir",
+                 "guest-data", "--record", "guest.rec"});
+  ASSERT_EQ(host.Wait(), 0) << host.err();
+  ASSERT_EQ(guest.Wait(), 0) << guest.err();
+  const std::string trace = test::Slurp(P("guest.jsonl"));
+  EXPECT_NE(trace.find(R"("event":"netstart")"), std::string::npos) << trace;
+  // The host's drop came over: the two programs played one match.
+  EXPECT_NE(trace.find(R"("event":"drop","id":1,"player":true)"), std::string::npos) << trace;
+  // What was typed is in the recording, as it was typed.
+  EXPECT_NE(test::Slurp(P("guest.rec")).find(typed), std::string::npos) << test::Slurp(P("guest.rec"));
 }
 
 }  // namespace

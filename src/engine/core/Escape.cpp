@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstddef>
 
 namespace eng {
@@ -78,5 +79,48 @@ std::string Escaped(std::string_view bytes) { return Escape(bytes, true); }
 std::string Quoted(std::string_view bytes) { return '"' + Escaped(bytes) + '"'; }
 
 std::string OneLine(std::string_view text) { return Escape(text, false); }
+
+std::optional<std::string> Unquoted(std::string_view quoted) {
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
+  const std::string_view inside = quoted.substr(1, quoted.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if (c == '"') return std::nullopt;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i == inside.size()) return std::nullopt;
+    switch (inside[i]) {
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+      case '"':
+        out += inside[i];
+        break;
+      case 'x': {
+        unsigned value = 0;
+        const char* first = inside.data() + i + 1;
+        if (inside.size() - i - 1 < 2) return std::nullopt;
+        const auto [end, ec] = std::from_chars(first, first + 2, value, 16);
+        if (ec != std::errc() || end != first + 2) return std::nullopt;
+        out += static_cast<char>(value);
+        i += 2;
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 // Text that came from outside (a file's bytes, a library's report) made safe for one line of a message: line
 // breaks, escape sequences and bytes that are not text cannot reach a terminal or split a log line.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace eng {
 std::string Escaped(std::string_view bytes);
 // Escaped(bytes) between double quotes: how a message quotes what it was given.
 std::string Quoted(std::string_view bytes);
+// Reads back what Quoted wrote: the text between the double quotes with its escapes undone. None when
+// `quoted` is not one quoted text (no quotes round it, an escape this does not write, a quote left bare).
+std::optional<std::string> Unquoted(std::string_view quoted);
 // A message that holds text not of our making (a report, a path) as one line: line breaks and control bytes
 // escaped as in Escaped, everything else (quotes and backslashes included) left as it is, so parts already
 // Quoted stay as they are.

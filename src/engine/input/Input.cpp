@@ -151,6 +151,9 @@ void InputSystem::Apply(RawInput raw, bool outside) {
         r->Resize(raw.value, raw.value2);
       }
       break;
+    case RawInput::Kind::Text:
+      if (typing_) typed_ += raw.text;
+      break;
   }
 }
 
@@ -357,7 +360,7 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
       Apply(RawInput::Keyed(RawInput::Kind::KeyUp, ev.key.keysym.sym), true);
       break;
     case SDL_TEXTINPUT:
-      if (typing_) typed_ += ev.text.text;
+      Apply(RawInput::Typed(ev.text.text), true);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       OpenPad(ev.cdevice.which);

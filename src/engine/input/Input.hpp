@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -43,6 +44,7 @@ struct RawInput {
     FocusOut,
     FocusIn,  // the window lost or regained the keyboard (minimising loses it)
     Resize,   // value x value2: the output's new size in pixels
+    Text,     // text: typed (UTF-8), taken while text input is on
   };
   Kind kind = Kind::PointerMove;
   Vec2 position;           // screen pixels, or reference units when `reference` is set
@@ -52,6 +54,7 @@ struct RawInput {
   int value = 0;
   int value2 = 0;
   int pad = 0;  // which gamepad, in the order they were plugged in: 0 the first, 1 the second (and any later)
+  std::string text;
 
   static RawInput Of(Kind kind) {
     RawInput r;
@@ -73,6 +76,11 @@ struct RawInput {
     r.code = code;
     r.value = value;
     r.pad = pad;
+    return r;
+  }
+  static RawInput Typed(std::string_view typed) {
+    RawInput r = Of(Kind::Text);
+    r.text = typed;
     return r;
   }
   static RawInput Size(int width, int height) {

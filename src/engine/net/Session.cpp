@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 #include <utility>
 
 #include "engine/core/Assert.hpp"
@@ -46,6 +47,7 @@ const char* MessageName(Kind kind) {
 std::unique_ptr<Session> Session::Host(std::uint16_t port, SessionSettings settings, std::string& error) {
   MD_ASSERT(settings.match.size() <= kMaxMatchBytes, "the match settings fit their limit");
   MD_ASSERT(settings.build.size() <= kMaxBuildBytes, "the build id fits its limit");
+  MD_ASSERT(settings.profile.size() <= kMaxProfileBytes, "the profile fits its limit");
   auto link = Link::Host(port, error);
   if (!link) return nullptr;
   auto session = std::unique_ptr<Session>(new Session(std::move(link), kHostSide, std::move(settings)));
@@ -56,6 +58,7 @@ std::unique_ptr<Session> Session::Host(std::uint16_t port, SessionSettings setti
 std::unique_ptr<Session> Session::Join(std::string_view host, std::uint16_t port, SessionSettings settings,
                                        std::string& error) {
   MD_ASSERT(settings.build.size() <= kMaxBuildBytes, "the build id fits its limit");
+  MD_ASSERT(settings.profile.size() <= kMaxProfileBytes, "the profile fits its limit");
   auto link = Link::Join(host, port, error);
   if (!link) return nullptr;
   auto session = std::unique_ptr<Session>(new Session(std::move(link), kGuestSide, std::move(settings)));
@@ -110,7 +113,7 @@ void Session::Service() {
         state_ = SessionState::Handshake;
         lastHeard_ = Clock::now();
         // A hello goes alone in its packet, first: any later version can still read its protocol number.
-        wire::Hello(out_, settings_.protocol, settings_.build);
+        wire::Hello(out_, settings_.protocol, settings_.build, settings_.profile);
         Flush();
         lastPing_ = Clock::now();
         wire::Ping(out_, Stamp());
@@ -231,6 +234,7 @@ void Session::HandleHello(const Message& message) {
     link_->Close();
     return;
   }
+  peerProfile_.assign(message.profile.begin(), message.profile.end());
   helloAgreed_ = true;
 }
 
@@ -338,6 +342,17 @@ void Session::Leave() {
   End(SessionEnd::Left, "this side left");
 }
 
+bool Session::LingerOnce(std::optional<std::chrono::milliseconds> limit) {
+  MD_ASSERT(end_ != SessionEnd::None, "a session lingers once it has ended");
+  if (!link_->connected() || Clock::now() - endedAt_ >= limit.value_or(settings_.lingerLimit)) return false;
+  Service();
+  return link_->connected();
+}
+
+void Session::Linger(std::optional<std::chrono::milliseconds> limit) {
+  while (LingerOnce(limit)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 void Session::Flush() {
   if (out_.empty()) return;
   link_->Send(out_);
@@ -347,6 +362,7 @@ void Session::Flush() {
 void Session::End(SessionEnd end, std::string message) {
   if (end_ != SessionEnd::None) return;
   end_ = end;
+  endedAt_ = Clock::now();
   endMessage_ = std::move(message);
   state_ = SessionState::Ended;
   Log::Info("network: {}", endMessage_);

@@ -35,14 +35,17 @@
 namespace eng::net {
 
 // The version of the messages in Wire.hpp; a change to any of them changes it.
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 struct SessionSettings {
   std::uint16_t protocol = kProtocolVersion;
   // The exact program (its version, commit and a hash of its file, say): lockstep needs the same one on both
   // sides. At most kMaxBuildBytes.
   std::string build;
-  // The host's match settings (seed, rules, each side's picture: the game's bytes, at most kMaxMatchBytes),
+  // What this side shows of itself to the other (the game's bytes: its profile picture), at most
+  // kMaxProfileBytes. The session carries it and never looks inside.
+  std::vector<std::uint8_t> profile;
+  // The host's match settings (seed and rules: the game's bytes, at most kMaxMatchBytes),
   // handed to the guest in the handshake. The guest's are not used.
   std::vector<std::uint8_t> match;
   double framesPerSecond = 75;
@@ -53,6 +56,9 @@ struct SessionSettings {
   std::chrono::milliseconds pingEvery{200};
   // How long a guest waits for the host to answer.
   std::chrono::milliseconds joinLimit{10000};
+  // How long an ended session keeps its link, at most, for what it sent last to get through (Linger): ENet
+  // backs off between resends, so on a link that loses much this takes seconds.
+  std::chrono::milliseconds lingerLimit{5000};
 };
 
 enum class SessionState {
@@ -94,6 +100,8 @@ class Session {
   std::uint16_t port() const { return link_->port(); }
   // The host's match settings, on both sides, from Running on.
   std::span<const std::uint8_t> match() const { return match_; }
+  // A side's profile as its hello carried it (this side's own from the settings), from Running on.
+  std::span<const std::uint8_t> profile(int side) const { return side == side_ ? settings_.profile : peerProfile_; }
 
   // The lockstep, while running (see Lockstep): the next frame to run, the delay in force, the local slots
   // to fill before it runs.
@@ -119,15 +127,18 @@ class Session {
   double roundTripMs() const { return roundTrip_.smoothed(); }
 
   SessionEnd end() const { return end_; }
-  // Whether the link to the other side is still up: after an end, service on while it is, for a moment, so
-  // that what this side sent last (its hello, when it refuses) still reaches the other.
-  bool linked() const { return link_->connected(); }
   // Says what ended the session, for the player.
   const std::string& endMessage() const { return endMessage_; }
   std::optional<std::uint32_t> outOfSyncFrame() const { return outOfSyncFrame_; }
-  // Leaves cleanly: the other side hears "left". Keep servicing a little for it to go out; destroying the
+  // Leaves cleanly: the other side hears "left". Linger after it for the goodbye to go out; destroying the
   // session at once still tells the other side, though without a resend if that datagram is lost.
   void Leave();
+  // After an end (a refusal, Leave), what this side sent last (its hello, its goodbye) may still be on its
+  // way, and ENet resends only while the link lives. LingerOnce services once and says whether to go on: the
+  // link is up and the end less than `limit` ago; a frame loop calls it until false. Linger waits so until
+  // done.
+  bool LingerOnce(std::optional<std::chrono::milliseconds> limit = std::nullopt);
+  void Linger(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
   // Called with every frame's inputs as it is advanced past, in frame order: with match() and the frame's
   // number, all a recording of both sides needs.
@@ -166,10 +177,12 @@ class Session {
   std::optional<Lockstep> lockstep_;
   std::vector<std::uint8_t> out_;  // messages queued for the next packet
   std::vector<std::uint8_t> match_;
+  std::vector<std::uint8_t> peerProfile_;
   RoundTrip roundTrip_;
   Clock::time_point started_;
   Clock::time_point lastHeard_;
   Clock::time_point lastPing_;
+  Clock::time_point endedAt_;
   bool helloAgreed_ = false;
   // Host: the frame the last delay change applied from, and how long the round trip has asked for less.
   std::uint32_t lastDelayChange_ = 0;

@@ -54,13 +54,17 @@ class Reader {
 
 }  // namespace
 
-void Hello(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::string_view build) {
+void Hello(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::string_view build,
+           std::span<const std::uint8_t> profile) {
   MD_ASSERT(build.size() <= kMaxBuildBytes, "a build id fits its one-byte length");
+  MD_ASSERT(profile.size() <= kMaxProfileBytes, "a profile fits its one-byte length");
   U8(out, static_cast<std::uint8_t>(Kind::Hello));
   U32(out, kMagic);
   U16(out, protocol);
   U8(out, static_cast<std::uint8_t>(build.size()));
   out.insert(out.end(), build.begin(), build.end());
+  U8(out, static_cast<std::uint8_t>(profile.size()));
+  Bytes(out, profile);
 }
 
 void Welcome(std::vector<std::uint8_t>& out, std::uint8_t delay, std::span<const std::uint8_t> match) {
@@ -113,11 +117,16 @@ bool Decode(std::span<const std::uint8_t>& packet, Message& message) {
       m.magic = static_cast<std::uint32_t>(in.Unsigned(4));
       m.protocol = static_cast<std::uint16_t>(in.Unsigned(2));
       if (!in.ok()) return false;
-      // What follows the protocol is that version's: the build is taken only where it reads as ours writes
-      // it, and a hello ends its packet, so another version's hello still names its protocol.
+      // What follows the protocol is that version's: the build and the profile are taken only where they
+      // read as ours writes them, and a hello ends its packet, so another version's hello still names its
+      // protocol.
       Reader tail(in.rest());
       m.bytes = tail.Bytes(tail.Unsigned(1));
-      if (!tail.ok()) m.bytes = {};
+      m.profile = tail.Bytes(tail.Unsigned(1));
+      if (!tail.ok()) {
+        m.bytes = {};
+        m.profile = {};
+      }
       message = m;
       packet = {};
       return true;

@@ -15,13 +15,15 @@ namespace eng::net {
 inline constexpr std::uint32_t kMagic = 0x534C444Du;  // "MDLS" on the wire
 inline constexpr std::size_t kMaxInputBytes = 255;    // one input's bytes; the length is one byte
 inline constexpr std::size_t kMaxBuildBytes = 255;
+// What a side says of itself in its hello (its profile picture, say: the game's bytes); the length is one byte.
+inline constexpr std::size_t kMaxProfileBytes = 255;
 inline constexpr std::size_t kMaxMatchBytes = 4096;  // the host's match settings
 
 // Who paused, carried with a side's input for the frame it applies to.
 enum class Mark : std::uint8_t { None = 0, Paused = 1, Resumed = 2 };
 
 enum class Kind : std::uint8_t {
-  Hello = 1,     // both sides, first thing: magic, protocol, build
+  Hello = 1,     // both sides, first thing: magic, protocol, build, the side's profile
   Welcome = 2,   // host to guest once the hellos agree: initial delay, match settings
   Input = 3,     // a side's input for one frame
   Delay = 4,     // host: the delay from a frame on
@@ -36,17 +38,19 @@ struct Message {
   Kind kind = Kind::Bye;
   std::uint32_t magic = 0;
   std::uint16_t protocol = 0;
-  std::span<const std::uint8_t> bytes;  // Hello: the build; Welcome: match settings; Input: the input
-  std::uint32_t frame = 0;              // Input, Delay (the first frame it applies to), Checksum
-  std::uint8_t delay = 0;               // Welcome, Delay
-  Mark mark = Mark::None;               // Input
-  std::uint64_t checksum = 0;           // Checksum
-  std::uint32_t stamp = 0;              // Ping, Pong
+  std::span<const std::uint8_t> bytes;    // Hello: the build; Welcome: match settings; Input: the input
+  std::span<const std::uint8_t> profile;  // Hello: the sender's profile
+  std::uint32_t frame = 0;                // Input, Delay (the first frame it applies to), Checksum
+  std::uint8_t delay = 0;                 // Welcome, Delay
+  Mark mark = Mark::None;                 // Input
+  std::uint64_t checksum = 0;             // Checksum
+  std::uint32_t stamp = 0;                // Ping, Pong
 };
 
 namespace wire {
 
-void Hello(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::string_view build);
+void Hello(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::string_view build,
+           std::span<const std::uint8_t> profile);
 void Welcome(std::vector<std::uint8_t>& out, std::uint8_t delay, std::span<const std::uint8_t> match);
 void Input(std::vector<std::uint8_t>& out, std::uint32_t frame, Mark mark, std::span<const std::uint8_t> input);
 void Delay(std::vector<std::uint8_t>& out, std::uint32_t fromFrame, std::uint8_t delay);

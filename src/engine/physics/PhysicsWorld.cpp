@@ -269,6 +269,9 @@ void PhysicsWorld::ColliderDying(Collider2D& collider) {
 
 void PhysicsWorld::OnSceneUnloading(Scene&) {
   for (const auto& space : spaces_) space->contacts->Forget();
+  // The next scene steps from a whole step, whatever ran before it: two programs that reach one network
+  // match through different menus must step it alike.
+  accumulator_ = 0.0;
 }
 
 std::size_t PhysicsWorld::touchingPairCount() const {

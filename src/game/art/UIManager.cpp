@@ -85,6 +85,8 @@ std::shared_ptr<eng::Sprite> UIManager::GetPlayerImage() {
 
 std::shared_ptr<eng::Sprite> UIManager::GetCPUImage() {
   const DataManager* data = DataManager::Instance();
+  if (data && data->OpponentImage)
+    return SelectCharacterImages(data->OpponentImage->first, data->OpponentImage->second, false);
   const int character = data ? data->ModifyNumber(0, 9, 9898) : 0;
   const int variant = data ? data->ModifyNumber(0, 9, 3421) : 0;
   return SelectCharacterImages(character, variant, false);

@@ -3,8 +3,10 @@
 // stays the same for the same arguments while the scene lasts.
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "game/shell/SingletonManager.hpp"
 
@@ -55,6 +57,9 @@ class DataManager : public SingletonManager<DataManager> {
 
   int ProfileImageName = 1;
   int ProfileImageNb = 6;
+  // The right board's picture (character, variant) when a person plays it (the friend over the network):
+  // for this scene only, never saved. None: the computer's seeded character.
+  std::optional<std::pair<int, int>> OpponentImage;
   int seed = 0;
 
   static constexpr int kSeedLimit = 3783832;

@@ -8,7 +8,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/net/Addresses.hpp"
-#include "engine/store/Stores.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/shell/GameSettings.hpp"
 #include "game/versus/NetMatch.hpp"
@@ -57,10 +56,9 @@ void Main_Net::Host() {
   NetMatch m;
   m.seed = std::random_device{}();
   m.rules = GameSettings::Rules();
-  m.pictureName = eng::Stores::Save().GetInt("ProfileImageName", 0);
-  m.pictureNb = eng::Stores::Save().GetInt("ProfileImageNb", 0);
   eng::net::SessionSettings settings;
   settings.build = BuildId();
+  settings.profile = NetPicture::Stored().Encode();
   settings.match = m.Encode();
   std::string error;
   session_ = eng::net::Session::Host(kPort, settings, error);
@@ -86,6 +84,7 @@ void Main_Net::Join() {
   }
   eng::net::SessionSettings settings;
   settings.build = BuildId();
+  settings.profile = NetPicture::Stored().Encode();
   session_ = eng::net::Session::Join(host, port, settings, error);
   if (!session_) {
     Show(error);
@@ -95,8 +94,10 @@ void Main_Net::Join() {
 }
 
 void Main_Net::Cancel() {
-  if (session_) session_->Leave();
-  session_.reset();
+  if (session_) {
+    session_->Leave();
+    lingering_ = std::move(session_);
+  }
   Show("");
 }
 
@@ -117,11 +118,14 @@ void Main_Net::Update() {
       if (AddressText) AddressText->text = address + "|";
     }
   }
+  // A session that ended keeps its link a moment, frame by frame: a refusal can come before the other side
+  // has read this side's hello, and both screens should name what differs.
+  if (lingering_ && !lingering_->LingerOnce()) lingering_.reset();
   if (!session_) return;
   session_->Service();
   if (session_->state() == eng::net::SessionState::Ended) {
     Show(session_->endMessage());
-    session_.reset();
+    lingering_ = std::move(session_);
   } else if (session_->running()) {
     Show("Starting...");
     Started() = std::move(session_);

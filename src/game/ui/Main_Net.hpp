@@ -43,6 +43,7 @@ class Main_Net : public eng::Component {
  private:
   void Show(const std::string& status);
   std::unique_ptr<eng::net::Session> session_;
+  std::unique_ptr<eng::net::Session> lingering_;  // ended, until what it sent last is through
 };
 
 }  // namespace mergeduel

@@ -5,9 +5,12 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/pool/ObjectPool.hpp"
+#include "engine/store/Stores.hpp"
+#include "game/art/CharacterArt.hpp"
 #include "game/match/Circle.hpp"
 #include "game/match/LogicManager.hpp"
 #include "game/shell/DataManager.hpp"
@@ -16,7 +19,8 @@
 namespace mergeduel {
 
 namespace {
-constexpr std::size_t kBytes = 1 + 8 + 1 + 4 * 4 + 2;
+constexpr std::size_t kBytes = 1 + 8 + 1 + 4 * 4;
+constexpr std::size_t kPictureBytes = 3;
 
 void PutFloat(std::vector<std::uint8_t>& out, float v) {
   const auto bits = std::bit_cast<std::uint32_t>(v);
@@ -61,8 +65,6 @@ std::vector<std::uint8_t> NetMatch::Encode() const {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(seed >> (8 * i)));
   out.push_back(static_cast<std::uint8_t>(rules.merge));
   for (const float v : {rules.friction, rules.bounce, rules.speed, rules.weight}) PutFloat(out, v);
-  out.push_back(static_cast<std::uint8_t>(pictureName));
-  out.push_back(static_cast<std::uint8_t>(pictureNb));
   return out;
 }
 
@@ -82,8 +84,6 @@ std::optional<NetMatch> NetMatch::Decode(std::span<const std::uint8_t> bytes, st
   m.rules.bounce = GetFloat(bytes, 14);
   m.rules.speed = GetFloat(bytes, 18);
   m.rules.weight = GetFloat(bytes, 22);
-  m.pictureName = bytes[26];
-  m.pictureNb = bytes[27];
   if (m.rules.merge < GameSettings::kMergeMin || m.rules.merge > GameSettings::kMergeMax) {
     why = fmt::format("merge rule {}", m.rules.merge);
     return std::nullopt;
@@ -95,6 +95,32 @@ std::optional<NetMatch> NetMatch::Decode(std::span<const std::uint8_t> bytes, st
     }
   }
   return m;
+}
+
+NetPicture NetPicture::Stored() {
+  const NetPicture p{eng::Stores::Save().GetInt("ProfileImageName", 0),
+                     eng::Stores::Save().GetInt("ProfileImageNb", 0)};
+  // A save from elsewhere may name anything; the plain first picture stands in for one the game lacks.
+  const bool drawn = p.character >= 0 && p.character < kCharacterCount && p.variant >= 0 && p.variant < kVariantCount;
+  return drawn ? p : NetPicture{};
+}
+
+std::vector<std::uint8_t> NetPicture::Encode() const {
+  MD_ASSERT(character >= 0 && character < kCharacterCount && variant >= 0 && variant < kVariantCount,
+            "a picture sent is one the game draws");
+  return {kVersion, static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(variant)};
+}
+
+std::optional<NetPicture> NetPicture::Decode(std::span<const std::uint8_t> bytes, std::string& why) {
+  if (bytes.size() != kPictureBytes || bytes[0] != kVersion) {
+    why = bytes.empty() ? "no picture" : fmt::format("a picture of {} bytes, version {}", bytes.size(), bytes[0]);
+    return std::nullopt;
+  }
+  if (bytes[1] >= kCharacterCount || bytes[2] >= kVariantCount) {
+    why = fmt::format("picture {} variant {}, which this game does not draw", bytes[1], bytes[2]);
+    return std::nullopt;
+  }
+  return NetPicture{bytes[1], bytes[2]};
 }
 
 std::uint64_t MatchChecksum() {

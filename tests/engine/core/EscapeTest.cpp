@@ -31,4 +31,16 @@ TEST(EscapeTest, WhatCouldSplitALineOrReachTheTerminalIsEscaped) {
   EXPECT_EQ(eng::Quoted("a\"\n"), "\"a\\\"\\n\"");
 }
 
+TEST(EscapeTest, QuotedTextReadsBackAndAnythingElseIsRefused) {
+  for (const std::string& bytes : {std::string("127.0.0.1:7000"), std::string("say \"hi\" \\ \t\r\n\x1b"),
+                                   std::string("nul\0\xC3|\xC3\xB6", 8), std::string()}) {
+    EXPECT_EQ(eng::Unquoted(eng::Quoted(bytes)), bytes) << eng::Quoted(bytes);
+  }
+  EXPECT_EQ(eng::Unquoted(R"("\x23 is #")"), "# is #");
+  for (const char* bad :
+       {"", "\"", "no quotes", "\"open", "\"a\"b\"", R"("\q")", R"("\x4")", R"("\xZZ")", R"("end\")"}) {
+    EXPECT_FALSE(eng::Unquoted(bad)) << bad;
+  }
+}
+
 }  // namespace

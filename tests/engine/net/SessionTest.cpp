@@ -4,6 +4,7 @@
 // within the silence limit, one that leaves has left; a checksum that differs is out of sync on both sides at
 // its frame; the delay stays within its bounds and follows the round trip.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,12 +92,15 @@ struct Player {
   }
 };
 
-SessionSettings Settings(std::string build = "mergeduel test build") {
+SessionSettings Settings(std::string build = "mergeduel test build", std::vector<std::uint8_t> profile = {}) {
   SessionSettings settings;
   settings.build = std::move(build);
   settings.match = {1, 2, 3, 4, 5};
+  settings.profile = std::move(profile);
   return settings;
 }
+
+std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
 class SessionTest : public ::testing::Test {
  protected:
@@ -161,7 +166,7 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, BothSidesRunEveryFrameWithTheSameInputs) {
-  Start(Settings(), Settings());
+  Start(Settings("mergeduel test build", {1, 8, 3}), Settings("mergeduel test build", {1, 2, 5}));
   std::vector<FrameInputs> recorded;
   std::vector<std::string> recordedLines;
   guest.session->SetRecorder([&](const FrameInputs& in) {
@@ -176,6 +181,11 @@ TEST_F(SessionTest, BothSidesRunEveryFrameWithTheSameInputs) {
   ASSERT_EQ(guest.session->end(), SessionEnd::None) << guest.session->endMessage();
   EXPECT_EQ(std::vector<std::uint8_t>(guest.session->match().begin(), guest.session->match().end()),
             (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+  // Each side's profile reached the other: both know both.
+  for (const Player* p : {&host, &guest}) {
+    EXPECT_EQ(Bytes(p->session->profile(kHostSide)), (std::vector<std::uint8_t>{1, 8, 3}));
+    EXPECT_EQ(Bytes(p->session->profile(kGuestSide)), (std::vector<std::uint8_t>{1, 2, 5}));
+  }
   ExpectTheSameMatch();
   // The recorder hears every frame the game ran, as the game read it; the pause marks are seen on the same
   // frames on both sides.
@@ -245,8 +255,10 @@ TEST_F(SessionTest, AnotherProtocolOrBuildIsRefusedOnBothSides) {
         EXPECT_NE(p->session->endMessage().find("mergeduel test build"), std::string::npos);
       }
     } else {
-      EXPECT_NE(host.session->endMessage().find("version 2"), std::string::npos) << host.session->endMessage();
-      EXPECT_NE(guest.session->endMessage().find("version 1"), std::string::npos) << guest.session->endMessage();
+      const std::string ours = fmt::format("version {}", eng::net::kProtocolVersion);
+      const std::string later = fmt::format("version {}", eng::net::kProtocolVersion + 1);
+      EXPECT_NE(host.session->endMessage().find(later), std::string::npos) << host.session->endMessage();
+      EXPECT_NE(guest.session->endMessage().find(ours), std::string::npos) << guest.session->endMessage();
     }
     EXPECT_TRUE(host.frames.empty());
   }

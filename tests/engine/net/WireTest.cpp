@@ -98,13 +98,22 @@ TEST(WireTest, JunkIsRefused) {
 
 TEST(WireTest, AHelloOfAnotherProtocolStillNamesItsVersion) {
   std::vector<std::uint8_t> ours;
-  wire::Hello(ours, 1, "mergeduel 0.1.0 abc");
+  const std::vector<std::uint8_t> profile{1, 4, 7};
+  wire::Hello(ours, 1, "mergeduel 0.1.0 abc", profile);
   std::span<const std::uint8_t> rest(ours);
   Message m;
   ASSERT_TRUE(wire::Decode(rest, m));
   EXPECT_EQ(m.magic, eng::net::kMagic);
   EXPECT_EQ(m.protocol, 1);
   EXPECT_EQ(std::string(m.bytes.begin(), m.bytes.end()), "mergeduel 0.1.0 abc");
+  EXPECT_EQ(std::vector<std::uint8_t>(m.profile.begin(), m.profile.end()), profile);
+
+  // One whose profile is cut short carries neither the build nor the profile: nothing half read is trusted.
+  std::vector<std::uint8_t> cut(ours.begin(), ours.end() - 1);
+  rest = cut;
+  ASSERT_TRUE(wire::Decode(rest, m));
+  EXPECT_TRUE(m.bytes.empty());
+  EXPECT_TRUE(m.profile.empty());
 
   // A later version that follows its number with something else entirely.
   std::vector<std::uint8_t> later(ours.begin(), ours.begin() + 7);
@@ -114,6 +123,7 @@ TEST(WireTest, AHelloOfAnotherProtocolStillNamesItsVersion) {
   ASSERT_TRUE(wire::Decode(rest, m));
   EXPECT_EQ(m.protocol, 9);
   EXPECT_TRUE(m.bytes.empty());
+  EXPECT_TRUE(m.profile.empty());
   EXPECT_TRUE(rest.empty());
 }
 

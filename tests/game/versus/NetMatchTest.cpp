@@ -17,12 +17,34 @@ TEST(NetMatchTest, TheSettingsComeBackAsTheyWent) {
   NetMatch m;
   m.seed = 0xFEDCBA9876543210ull;
   m.rules = {3, 0.25f, 1.0f, 0.0f, 0.7f};
-  m.pictureName = 8;
-  m.pictureNb = 5;
   std::string why;
   const auto back = NetMatch::Decode(m.Encode(), why);
   ASSERT_TRUE(back) << why;
   EXPECT_EQ(*back, m);
+  const NetPicture last{8, 8};
+  const auto picture = NetPicture::Decode(last.Encode(), why);
+  ASSERT_TRUE(picture) << why;
+  EXPECT_EQ(*picture, last);
+}
+
+TEST(NetMatchTest, APictureTheGameDoesNotDrawIsRefused) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{}, "no picture"},
+      {{1, 3}, "a picture of 2 bytes, version 1"},
+      {{2, 3, 4}, "a picture of 3 bytes, version 2"},
+      {{1, 9, 0}, "picture 9 variant 0, which this game does not draw"},
+      {{1, 0, 9}, "picture 0 variant 9, which this game does not draw"},
+      {{1, 255, 255}, "picture 255 variant 255, which this game does not draw"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(NetPicture::Decode(c.bytes, why)) << c.reason;
+    EXPECT_EQ(why, c.reason);
+  }
 }
 
 TEST(NetMatchTest, BytesThatAreNoMatchAreRefused) {
@@ -34,8 +56,8 @@ TEST(NetMatchTest, BytesThatAreNoMatchAreRefused) {
     const char* reason;
   };
   const Case cases[] = {
-      {"another version", 0, 2, "match settings of version 2"},
-      {"cut short", 20, -1, "match settings of 20 bytes (this game reads 28)"},
+      {"another version", 0, 1, "match settings of version 1"},
+      {"cut short", 20, -1, "match settings of 20 bytes (this game reads 26)"},
       {"no merge rule", 9, 0, "merge rule 0"},
       {"a merge rule past the last", 9, 4, "merge rule 4"},
       {"a slider past its end", 13, 0x40, "a slider at 2"},  // friction 2.0f
