@@ -300,9 +300,14 @@ void LogicManager::Update() {
   if (CpuOverTimerText) CpuOverTimerText->RunTimer();
 }
 
-bool LogicManager::KeepsGold(bool isPlayer) const {
+const PlayAreaInput* LogicManager::NetworkHands() const {
   const PlayAreaInput* hands = gameObject().GetComponent<PlayAreaInput>();
-  return !hands || !hands->onlySide || *hands->onlySide == isPlayer;
+  return hands && hands->onlySide ? hands : nullptr;
+}
+
+bool LogicManager::KeepsGold(bool isPlayer) const {
+  const PlayAreaInput* hands = NetworkHands();
+  return !hands || *hands->onlySide == isPlayer;
 }
 
 void LogicManager::EarnGold(bool isPlayer, int n) {
@@ -336,7 +341,9 @@ void LogicManager::GameOver(bool Isplayer) {
     if (DataManager* data = DataManager::Instance()) {
       // Between two people nobody's best is at stake; the count of wins per side is.
       if (IsPerson(false)) {
-        data->AddFriendWin(playerWins);
+        // The tally counts the left and the right board of one screen. Over the network "left" is the
+        // host, whoever that is this time, and the two machines' stored counts differ.
+        if (!OverTheNetwork()) data->AddFriendWin(playerWins);
       } else {
         data->SetHighScore(score, IsCPU ? "C" : "N");
       }

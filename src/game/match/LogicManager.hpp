@@ -23,6 +23,7 @@ class FloatingNumberTemplate;
 namespace mergeduel {
 
 class Circle;
+class PlayAreaInput;
 class OverTimerText;
 
 class LogicManager : public SingletonManager<LogicManager> {
@@ -80,6 +81,8 @@ class LogicManager : public SingletonManager<LogicManager> {
   // Whether this machine's purse keeps what side `isPlayer`'s board earns: every board played here. In a
   // duel over the network the other board is the friend's, whose own machine keeps its gold.
   bool KeepsGold(bool isPlayer) const;
+  // Whether this is a duel over the network: each machine's hands play only their own board.
+  bool OverTheNetwork() const { return NetworkHands() != nullptr; }
   // Side `isPlayer`'s board earned `n` gold (drawn alike on every machine): shown over the purse and added to
   // it where KeepsGold says so.
   void EarnGold(bool isPlayer, int n);
@@ -109,6 +112,7 @@ class LogicManager : public SingletonManager<LogicManager> {
   bool IsPause = false;
 
  private:
+  const PlayAreaInput* NetworkHands() const;
   bool& tInteraction = sides_[SideIndex(true)].interaction;
   float CircleSizeRT = 1.5f;
 

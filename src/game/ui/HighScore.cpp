@@ -31,6 +31,12 @@ void HighScore::Update() {
   const LogicManager* lm = LogicManager::Instance();
   const DataManager* data = DataManager::Instance();
   if (!lm || !data || !HighScoreText) return;
+  if (lm->OverTheNetwork()) {
+    // Nothing is kept of duels over the network: no best, and no tally of one screen's two boards.
+    HighScoreText->text.clear();
+    if (Caption) Caption->text = "OVER THE NETWORK";
+    return;
+  }
   if (lm->IsPerson(false)) {
     // Between two people nobody's best is at stake: the stored tally of wins per board stands in for it.
     HighScoreText->text = fmt::format("LEFT {} – {} RIGHT", FormatN0(DataManager::FriendWins(true)),

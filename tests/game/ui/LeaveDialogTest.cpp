@@ -12,6 +12,7 @@
 #include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/match/PlayAreaInput.hpp"
 #include "game/shell/DataManager.hpp"
 #include "support/GameFixture.hpp"
 
@@ -104,6 +105,23 @@ TEST_F(LeaveDialogTest, TheFriendDuelsDialogShowsTheTallyOfWinsAndNoBest) {
     OpenDialog("FriendBattleGameScene");
     EXPECT_EQ(scene().Find("ExitBest")->GetComponent<eng::Text>()->text, c.number);
     EXPECT_EQ(scene().Find("ExitBestCaption")->GetComponent<eng::Text>()->text, "WINS");
+  }
+}
+
+// Over the network nothing is kept of the match here, and the tally of one screen's two boards is not its
+// own: the dialog names the kind of match and shows no number.
+TEST_F(LeaveDialogTest, ADuelOverTheNetworkShowsNoTally) {
+  for (const bool hostHere : {true, false}) {
+    SCOPED_TRACE(hostHere ? "host" : "guest");
+    StartEngine();
+    eng::Stores::Save().SetInt(DataManager::FriendWinsKey(true), 3);
+    LoadScene("FriendBattleGameScene");
+    PlayAreaInput::Instance()->onlySide = hostHere;  // as the networked duel sets it
+    Step(150);
+    Key(SDLK_ESCAPE);
+    Step(60);
+    EXPECT_EQ(scene().Find("ExitBest")->GetComponent<eng::Text>()->text, "");
+    EXPECT_EQ(scene().Find("ExitBestCaption")->GetComponent<eng::Text>()->text, "OVER THE NETWORK");
   }
 }
 

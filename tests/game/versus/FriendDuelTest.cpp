@@ -270,6 +270,24 @@ TEST_F(FriendDuelTest, TheEndNamesTheWinnerKeepsNoHighScoreAndCountsTheWin) {
   EXPECT_EQ(scene().name(), "LobbyScene");
 }
 
+// Over the network the left board is the host, whichever machine that is this time, and each machine has a
+// stored tally of its own: the match ends with banners but counts nothing, so both traces stay alike.
+TEST_F(FriendDuelTest, ADuelOverTheNetworkCountsNoWinInTheTallyOfOneScreen) {
+  for (const bool hostHere : {true, false}) {
+    SCOPED_TRACE(hostHere ? "host" : "guest");
+    LoadFriend();
+    PlayAreaInput::Instance()->onlySide = hostHere;  // as the networked duel sets it
+    Step(10);
+    lm->GameOver(false);
+    Step(30);
+    EXPECT_EQ(DataManager::FriendWins(true), 0);
+    EXPECT_EQ(DataManager::FriendWins(false), 0);
+    EXPECT_TRUE(Events("tally").empty());
+    EXPECT_EQ(eng::ui::FindActiveByName(scene(), "GameResultsPanelLabel")->GetComponent<eng::Text>()->text,
+              "LEFT WINS");
+  }
+}
+
 }  // namespace
 
 }  // namespace mergeduel
