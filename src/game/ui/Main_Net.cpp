@@ -69,10 +69,12 @@ void Main_Net::Host() {
   }
   const auto addresses = eng::net::LocalAddresses();
   eng::Log::Info("network: hosting on port {}", session_->port());
-  Show(fmt::format(
-      "Give your friend {}\nport {}. Waiting...",
-      addresses.empty() ? std::string("this machine's address") : fmt::format("{}", fmt::join(addresses, " or ")),
-      session_->port()));
+  // Written as the Join field takes it, HOST:PORT, so the friend types what they read.
+  std::string where;
+  for (const std::string& a : addresses)
+    where += fmt::format("{}{}:{}", where.empty() ? "" : " or ", a, session_->port());
+  if (where.empty()) where = fmt::format("this machine's address, port {}", session_->port());
+  Show(fmt::format("Give your friend\n{}\nWaiting...", where));
 }
 
 void Main_Net::Join() {
