@@ -404,8 +404,10 @@ void NetDuel::ShowCorner() {
 void NetDuel::Leave() {
   if (!session_ || session_->state() == eng::net::SessionState::Ended) return;
   session_->Leave();
-  // Not for long: the other side hears that this one left even without the goodbye, from its silence.
-  session_->Linger(std::chrono::milliseconds(500));
+  // In a window not for long: the other side hears that this one left even without the goodbye, from its
+  // silence. A headless side that stops at its last frame waits until its last inputs are through, since the
+  // other side runs to that frame too and would otherwise run out of inputs just before it.
+  session_->Linger(window_ ? std::optional(std::chrono::milliseconds(500)) : std::nullopt);
 }
 
 bool NetDuel::WriteInputs(const std::filesystem::path& file) const {
