@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Processor time of 10 s in a window under Xvfb (no window manager, muted), two builds side by side: each
 # figure is `--frames 900` minus `--frames 150` (user + system, mean of RUNS hyperfine runs), the two builds
-# measured in turn, ROUNDS times. Three cases at 540 x 1140 and at 1080 x 2280 (--fullscreen):
+# measured in turn, ROUNDS times; hyperfine and Xvfb are installed from Debian's archive first when they are
+# missing. Three cases at 540 x 1140 and at 1080 x 2280 (--fullscreen):
 #   seen   the lobby as a returning player sees it (a data folder that has shown the how-to panel)
 #   fresh  the lobby in a fresh data folder (the how-to panel open over it)
 #   solo   a solo match, seed 7, a drop every 45 frames, in a fresh data folder
@@ -12,6 +13,9 @@ before=$1
 after=$2
 rounds=${3:-3}
 runs=${4:-1}
+# What it runs with, from Debian's archive.
+. "$(dirname "$0")/needs.sh"
+needs hyperfine:hyperfine Xvfb:xvfb python3:python3-minimal
 work=$(mktemp -d /tmp/mergeduel-idle-XXXXXX)
 xvfb_pid=
 cleanup() {

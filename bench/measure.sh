@@ -17,16 +17,8 @@ set -euo pipefail
 build=${1:-build/release}
 runs=${2:-10}
 # What it runs with, from Debian's archive.
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v Xvfb >/dev/null || need+=(xvfb)
-command -v bc >/dev/null || need+=(bc)
-if [[ ${#need[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+. "$(dirname "$0")/needs.sh"
+needs hyperfine:hyperfine Xvfb:xvfb bc:bc
 bin=$build/mergeduel
 work=$(mktemp -d /tmp/mergeduel-measure-XXXXXX)
 xvfb_pid=
