@@ -19,6 +19,7 @@
 #include "game/shop/Shop.hpp"
 #include "game/shop/ShopItem.hpp"
 #include "game/ui/Button_Text_Image.hpp"
+#include "game/ui/HighScore.hpp"
 #include "game/ui/Popup.hpp"
 #include "game/ui/SideCommands.hpp"
 
@@ -187,6 +188,7 @@ Shop* BuildShopPanel(eng::Scene& scene, eng::GameObject* root, UIManager& ui) {
   eng::GameObject* contents = &body->gameObject();
   shop->Contents = body->rectTransform();
   shop->MasterImage = Portrait(scene, contents, "ShopPortrait", {0.0f, 1.0f}, {50, -70}, 190, ui, nullptr);
+  shop->MasterImage->ShopMasterImage->gameObject().GetComponent<HighScore>()->ForShop = true;
   eng::Text* hint = kit::Label(scene, contents, "ShopHint", {0.0f, 1.0f}, {310, -80}, {640, 200},
                                "Pay with pieces from your board. What you take leaves the board when you close.", 40,
                                kit::kInk.WithAlpha(0.75f), false);

@@ -18,17 +18,20 @@ void HighScore::Awake() {
   if (Image && !Image->sprite) Image->SetEnabled(false);
 }
 
+void HighScore::OnEnable() { time = 0.0f; }
+
 void HighScore::Update() {
   time -= eng::Time::deltaTime();
   if (time > 0.0f) return;
   time = Ttime;
 
-  if (UIManager* ui = UIManager::Instance(); ui && Image) {
-    Image->sprite = ui->GetPlayerImage();
-    Image->SetEnabled(Image->sprite != nullptr);
-  }
   // The lobby has no match controller: there the text stays as it is.
   const LogicManager* lm = LogicManager::Instance();
+  if (UIManager* ui = UIManager::Instance(); ui && Image) {
+    const bool right = lm && lm->IsPerson(false) && !(ForShop ? lm->shopSide : lm->pausedBy);
+    Image->sprite = right ? ui->GetCPUImage() : ui->GetPlayerImage();
+    Image->SetEnabled(Image->sprite != nullptr);
+  }
   const DataManager* data = DataManager::Instance();
   if (!lm || !data || !HighScoreText) return;
   if (lm->OverTheNetwork()) {

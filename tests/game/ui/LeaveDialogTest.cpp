@@ -10,10 +10,13 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/store/Stores.hpp"
 #include "engine/ui/FocusNavigator.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/art/UIManager.hpp"
 #include "game/match/PlayAreaInput.hpp"
 #include "game/shell/DataManager.hpp"
+#include "game/ui/SideCommands.hpp"
 #include "support/GameFixture.hpp"
 
 namespace mergeduel {
@@ -105,6 +108,40 @@ TEST_F(LeaveDialogTest, TheFriendDuelsDialogShowsTheTallyOfWinsAndNoBest) {
     OpenDialog("FriendBattleGameScene");
     EXPECT_EQ(scene().Find("ExitBest")->GetComponent<eng::Text>()->text, c.number);
     EXPECT_EQ(scene().Find("ExitBestCaption")->GetComponent<eng::Text>()->text, "WINS");
+  }
+}
+
+// Between two people the leave dialog and the shop show the picture of the board that opened them: on one
+// screen the right person's is the right board's, and over the network the guest's own is the right board's.
+TEST_F(LeaveDialogTest, TheDialogAndTheShopShowThePictureOfTheSideThatOpenedThem) {
+  const struct {
+    const char* opens;
+    bool left;
+  } cases[] = {{"ExitPortrait", true}, {"ExitPortrait", false}, {"ShopPortrait", true}, {"ShopPortrait", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.opens) + (c.left ? " by the left" : " by the right"));
+    StartEngine();
+    LoadScene("FriendBattleGameScene");
+    DataManager* data = DataManager::Instance();
+    data->ProfileImageName = 3;
+    data->ProfileImageNb = 5;
+    data->OpponentImage = std::pair{6, 2};
+    Step(150);
+    // The other side opened and closed its dialog first: the picture is not the one shown last.
+    PendingInput(!c.left)->pause = true;
+    Step(60);
+    PendingInput(!c.left)->resume = true;
+    Step(60);
+    if (std::string(c.opens) == "ExitPortrait") {
+      PendingInput(c.left)->pause = true;
+    } else {
+      PendingInput(c.left)->shopOpen = true;
+    }
+    Step(2);
+    UIManager* ui = UIManager::Instance();
+    const auto shown = scene().Find(c.opens)->GetComponent<eng::Image>()->sprite;
+    EXPECT_EQ(shown, c.left ? ui->GetPlayerImage() : ui->GetCPUImage());
+    EXPECT_NE(shown, c.left ? ui->GetCPUImage() : ui->GetPlayerImage());
   }
 }
 
