@@ -305,10 +305,14 @@ void NetDuel::AfterFrame() {
     if (replayAt_ >= replayInputs_.size()) finished_ = true;
     return;
   }
-  if (session_->running() && !PlayAreaInput::Instance()) {
-    // The duel's scene is gone (back to the lobby): the match is over for this side.
-    Leave();
-    endHandled_ = true;
+  if (!PlayAreaInput::Instance()) {
+    // The duel's scene is gone (back to the lobby), and its labels with it: the match is over for this side.
+    corner_ = nullptr;
+    banner_ = nullptr;
+    if (session_->running()) {
+      Leave();
+      endHandled_ = true;
+    }
   }
   if (session_->running()) {
     if (!exchanged_) {

@@ -300,6 +300,30 @@ TEST_F(NetDuelTest, AnInputFileJoinsByTypingTheAddressIntoTheLobbysField) {
   EXPECT_NE(test::Slurp(P("guest.rec")).find(typed), std::string::npos) << test::Slurp(P("guest.rec"));
 }
 
+// The host leaves through the leave dialog: both machines take it in the same frame and go back to the
+// lobby, where nothing of the duel's screen is left to update.
+TEST_F(NetDuelTest, LeavingThroughTheDialogTakesBothMachinesToTheLobby) {
+  std::ofstream(P("host.txt")) << "20 key Space\n200 key Escape\n280 tap LeaveButton\n";
+  std::ofstream(P("guest.txt")) << "30 key Return\n";
+  Program host(dir.path(), "host", Host("500"));
+  const std::uint16_t port = host.HostPort();
+  ASSERT_NE(port, 0) << host.err();
+  Program guest(dir.path(), "guest", Guest(port, "500"));
+  ASSERT_EQ(host.Wait(), 0) << host.err();
+  ASSERT_EQ(guest.Wait(), 0) << guest.err();
+  // The frame both went back in (only the host heard its own press of the button).
+  const auto back = [&](const std::string& side) {
+    const std::string trace = test::Slurp(P(side + ".jsonl"));
+    std::smatch m;
+    const bool found =
+        std::regex_search(trace, m, std::regex(R"(\{"frame":([0-9]+),"event":"scene","name":"LobbyScene")"));
+    EXPECT_NE(trace.find("network: this side left"), std::string::npos) << side << ": " << trace;
+    return found ? m[1].str() : "never";
+  };
+  EXPECT_NE(back("host"), "never");
+  EXPECT_EQ(back("guest"), back("host"));
+}
+
 }  // namespace
 
 }  // namespace mergeduel
