@@ -1,6 +1,6 @@
-// Two copies of the program in real windows on one virtual X server, playing one duel over the network: the
-// mouse plays the host's board, the keyboard the guest's; the host closes its window, the guest wins with the
-// banners and goes back to the lobby with its Lobby button.
+// Two copies of the program in real windows on one virtual X server, playing duels over the network: the
+// mouse plays the host's board, the keyboard the guest's. One duel is played until a board overflows, one ends
+// with the host closing its window, and one is set up through the lobby's panel.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/store/KeyValueStore.hpp"
 #include "support/GameFixture.hpp"
 
 namespace mergeduel {
@@ -68,6 +69,48 @@ class NetWindowTest : public ::testing::Test {
     return window;
   }
   std::string Read(const std::string& file) const { return test::Slurp(dir.path() / file); }
+  // For a failure: whether the side still runs, what it wrote on standard error and how its trace ends.
+  std::string Report(const std::string& side) const {
+    const std::string trace = Read(side + ".jsonl");
+    return side + (kill(side == "host" ? host_ : guest_, 0) == 0 ? " runs" : " is gone") + "; its errors:\n" +
+           Read(side + ".err") + "its trace ends:\n" + trace.substr(trace.size() > 1500 ? trace.size() - 1500 : 0);
+  }
+  // The port a program hosts on, once it has written the line that names it to `file`.
+  std::string HostPort(const std::string& file, const std::string& pattern) const {
+    const std::regex line(pattern + " ([0-9]+)");
+    std::smatch port;
+    std::string text;  // what `port` points into
+    if (!Eventually([&] {
+          text = Read(file);
+          return std::regex_search(text, port, line);
+        })) {
+      return "";
+    }
+    return port[1];
+  }
+  // A host and a guest started from the command line, their windows side by side, the duel begun.
+  void StartDuel() {
+    host_ = Start("host", "--host 0");
+    const std::string port = HostPort("host.out", "hosting on port");
+    ASSERT_FALSE(port.empty()) << Read("host.err");
+    guest_ = Start("guest", "--join 127.0.0.1:" + port);
+    hostWindow = Window(host_);
+    guestWindow = Window(guest_);
+    ASSERT_FALSE(hostWindow.empty());
+    ASSERT_FALSE(guestWindow.empty());
+    X("xdotool windowmove " + hostWindow + " 0 0");
+    X("xdotool windowmove " + guestWindow + " 600 0");
+    ASSERT_TRUE(TraceHas("guest", R"("event":"netstart")")) << Read("guest.err");
+  }
+  // Presses the Lobby button under the boards, at the window's 540 x 1140, until the lobby comes: it takes
+  // presses once the banners have slid in.
+  bool BackToTheLobby(const std::string& window, const std::string& side) {
+    return Eventually([&] {
+      X("xdotool mousemove --window " + window + " 270 1000 click 1");
+      std::this_thread::sleep_for(500ms);
+      return Read(side + ".jsonl").find(R"("event":"scene","name":"LobbyScene")") != std::string::npos;
+    });
+  }
   bool TraceHas(const std::string& side, const std::string& text) const {
     return Eventually([&] { return Read(side + ".jsonl").find(text) != std::string::npos; });
   }
@@ -76,25 +119,11 @@ class NetWindowTest : public ::testing::Test {
   int xvfb_ = -1;
   std::string display_;
   int host_ = -1, guest_ = -1;
+  std::string hostWindow, guestWindow;
 };
 
 TEST_F(NetWindowTest, MouseOnOneKeysOnTheOtherToTheBannersAndBackToTheLobby) {
-  host_ = Start("host", "--host 0");
-  std::smatch port;
-  const std::regex line("hosting on port ([0-9]+)");
-  std::string out;  // what `port` points into
-  ASSERT_TRUE(Eventually([&] {
-    out = Read("host.out");
-    return std::regex_search(out, port, line);
-  })) << Read("host.err");
-  const std::string hostPort = port[1];
-  guest_ = Start("guest", "--join 127.0.0.1:" + hostPort);
-  const std::string hostWindow = Window(host_), guestWindow = Window(guest_);
-  ASSERT_FALSE(hostWindow.empty());
-  ASSERT_FALSE(guestWindow.empty());
-  X("xdotool windowmove " + hostWindow + " 0 0");
-  X("xdotool windowmove " + guestWindow + " 600 0");
-  ASSERT_TRUE(TraceHas("guest", R"("event":"netstart")")) << Read("guest.err");
+  ASSERT_NO_FATAL_FAILURE(StartDuel());
 
   // The guest plays the right board with the keys: hold Right, then drop.
   X("xdotool windowfocus --sync " + guestWindow);
@@ -111,21 +140,62 @@ TEST_F(NetWindowTest, MouseOnOneKeysOnTheOtherToTheBannersAndBackToTheLobby) {
   EXPECT_TRUE(TraceHas("guest", R"("event":"netend","reason":"left")"));
   EXPECT_TRUE(TraceHas("guest", R"("winner":"right")"));
   EXPECT_TRUE(TraceHas("guest", R"("event":"result","player":false,"win":true)"));
-  // The Lobby button under the boards, at the window's 540 x 1140: back to the lobby. It takes presses once
-  // the banners have slid in, so it is pressed until the lobby comes.
-  EXPECT_TRUE(Eventually([&] {
-    X("xdotool mousemove --window " + guestWindow + " 270 1000 click 1");
-    std::this_thread::sleep_for(500ms);
-    return Read("guest.jsonl").find(R"("event":"scene","name":"LobbyScene")") != std::string::npos;
-  })) << Read("guest.jsonl");
+  EXPECT_TRUE(BackToTheLobby(guestWindow, "guest")) << Read("guest.jsonl");
   kill(guest_, SIGTERM);
   EXPECT_TRUE(Eventually([&] { return kill(guest_, 0) != 0; })) << "the guest did not quit";
+}
+
+TEST_F(NetWindowTest, PlayedUntilABoardOverflowsBothShowTheBannersAndGoBackToTheLobby) {
+  // The host's rules make the match: under the "???" merge rule pieces stay on the board, so boards fill
+  // within a minute or two of quick drops.
+  std::filesystem::create_directories(dir.path() / "host-data");
+  eng::KeyValueStore::Open(dir.path() / "host-data" / "settings.db", "settings")->SetInt("Merge", 3);
+  ASSERT_NO_FATAL_FAILURE(StartDuel());
+
+  // The host taps its board with the mouse while the guest drops with Space, as fast as each is let, until
+  // both have seen a board overflow.
+  X("xdotool windowfocus --sync " + guestWindow);
+  const auto ended = [&](const std::string& side) {
+    return Read(side + ".jsonl").find(R"("event":"gameover")") != std::string::npos;
+  };
+  EXPECT_TRUE(Eventually(
+      [&] {
+        X("xdotool mousemove 130 520 click 1 sleep 0.15 key space sleep 0.15 mousemove 200 520 click 1 sleep 0.15 "
+          "key space sleep 0.15");
+        return ended("host") && ended("guest");
+      },
+      300s))
+      << Read("guest.err");
+
+  // Both machines saw the same end, and it was an overflow: neither side left or went.
+  const auto results = [&](const std::string& side) {
+    const std::string trace = Read(side + ".jsonl");
+    const std::regex line(R"("event":"result","player":(true|false),"win":(true|false))");
+    std::string found;
+    for (std::sregex_iterator m(trace.begin(), trace.end(), line), end; m != end; ++m) {
+      found += (*m)[1].str() + "/" + (*m)[2].str() + " ";
+    }
+    return found;
+  };
+  const std::string hostResults = results("host");
+  EXPECT_TRUE(hostResults == "true/true false/false " || hostResults == "true/false false/true ") << hostResults;
+  EXPECT_EQ(results("guest"), hostResults);
+  for (const std::string side : {"host", "guest"}) {
+    EXPECT_EQ(Read(side + ".jsonl").find(R"("event":"netend")"), std::string::npos) << side;
+  }
+
+  for (const auto& [window, side] : {std::pair{hostWindow, "host"}, std::pair{guestWindow, "guest"}}) {
+    EXPECT_TRUE(BackToTheLobby(window, side)) << Report(side);
+  }
+  for (const int pid : {host_, guest_}) kill(pid, SIGTERM);
+  EXPECT_TRUE(Eventually([&] { return kill(host_, 0) != 0 && kill(guest_, 0) != 0; })) << "a side did not quit";
 }
 
 TEST_F(NetWindowTest, TheLobbysPanelHostsAndJoinsATypedAddress) {
   host_ = Start("host", "");
   guest_ = Start("guest", "");
-  const std::string hostWindow = Window(host_), guestWindow = Window(guest_);
+  hostWindow = Window(host_);
+  guestWindow = Window(guest_);
   ASSERT_FALSE(hostWindow.empty());
   ASSERT_FALSE(guestWindow.empty());
   X("xdotool windowmove " + hostWindow + " 0 0");
@@ -149,14 +219,8 @@ TEST_F(NetWindowTest, TheLobbysPanelHostsAndJoinsATypedAddress) {
   };
   openPanel(hostWindow, "host");
   X("xdotool mousemove --window " + hostWindow + " 270 380 click 1");  // Host
-  std::smatch port;
-  const std::regex line("network: hosting on port ([0-9]+)");
-  std::string trace;  // what `port` points into
-  ASSERT_TRUE(Eventually([&] {
-    trace = Read("host.jsonl");
-    return std::regex_search(trace, port, line);
-  })) << Read("host.jsonl");
-  const std::string hostPort = port[1];
+  const std::string hostPort = HostPort("host.jsonl", "network: hosting on port");
+  ASSERT_FALSE(hostPort.empty()) << Read("host.jsonl");
 
   openPanel(guestWindow, "guest");
   X("xdotool windowfocus --sync " + guestWindow);
