@@ -283,7 +283,7 @@ void BuildItems(eng::Scene& scene, eng::GameObject* canvas, LogicManager_CPU& cp
   }};
   const float cell = twoPeople ? 204.0f : 236.0f;
   const float step = twoPeople ? 214.0f : 255.0f;
-  const float top = twoPeople ? -1745.0f : -1760.0f;
+  const float top = twoPeople ? -1730.0f : -1760.0f;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ItemLook& base = items[i];
     const std::string name = isPlayer ? std::string(base.name) : "Right" + std::string(base.name);
@@ -426,10 +426,10 @@ eng::GameObject* BuildHud(eng::Scene& scene, LogicManager& lm, LogicManager_CPU&
     cpu.PlayControls = play;
     BuildItems(scene, play, cpu, true, twoPeople);
     if (twoPeople) {
-      // Each side's items and shop under its own board.
+      // Each side's items and shop under its own board, the shop clear of the screen's bottom edge.
       BuildItems(scene, play, cpu, false, true);
-      BuildShopControl(scene, play, kTop, {BoardX(true), -2185}, true);
-      BuildShopControl(scene, play, kTop, {BoardX(false), -2185}, false);
+      BuildShopControl(scene, play, kTop, {BoardX(true), -2163}, true);
+      BuildShopControl(scene, play, kTop, {BoardX(false), -2163}, false);
     } else {
       // Under the computer's board: what the duel is about, in two lines, under the shop's control.
       kit::Label(scene, play, "VersusHint", kTop, {BoardX(false), -1930}, {500, 200},

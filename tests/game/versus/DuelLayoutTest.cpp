@@ -9,6 +9,7 @@
 
 #include "VersusFixture.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/FloatingNumbers.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
@@ -124,6 +125,26 @@ TEST_F(DuelLayoutTest, EffectPanelsAreNeverCutOffByThePicturesFarEdge) {
         EXPECT_FALSE(cut) << part->gameObject().name() << ", frame " << frame;
       }
     }
+  }
+}
+
+// Every button on show sits whole on the picture: the two shops under the boards of a duel between two
+// people once reached past the bottom edge.
+TEST_F(DuelLayoutTest, EveryButtonLiesWholeOnThePicture) {
+  for (const char* name : {"LobbyScene", "NormalGameScene", "CpuBattleGameScene", "FriendBattleGameScene"}) {
+    SCOPED_TRACE(name);
+    StartEngine();
+    LoadScene(name);
+    Step(150);
+    int seen = 0;
+    for (const auto& o : scene().objects()) {
+      if (!o->activeInHierarchy() || !o->GetComponent<eng::Button>()) continue;
+      ++seen;
+      const eng::Rect r = o->GetComponent<eng::RectTransform>()->ReferenceRect();
+      EXPECT_TRUE(r.x >= 0.0f && r.y >= 0.0f && r.x + r.width <= 1080.0f && r.y + r.height <= 2280.0f)
+          << o->name() << " at " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
+    }
+    EXPECT_GT(seen, 0);
   }
 }
 
