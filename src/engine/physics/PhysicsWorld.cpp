@@ -23,8 +23,6 @@ namespace {
 
 // Frame times are sums of floats; this keeps 3 frames of 1/75 s at exactly 2 steps of 0.02 s.
 constexpr double kStepSlack = 1e-6;
-// Contacts (Box2D's, touching or not) the second busiest world needs before the worlds step on threads.
-constexpr int kThreadedContacts = 200;
 // Box2D needs a finite segment; nothing in a scene is this far away.
 constexpr float kLongestRay = 1.0e4f;
 
@@ -171,8 +169,7 @@ void PhysicsWorld::Step(Engine& engine) {
     second = std::max(second, std::min(busiest, contacts));
     busiest = std::max(busiest, contacts);
   }
-  // Handing a world to another core costs its data's trip there and back: only worth it for worlds with
-  // work enough. Either way each world steps alone, so the run is the same.
+  // Either way each world steps alone, so the run is the same.
   const int threads = second >= kThreadedContacts ? threads_ : 1;
   if (threads > 1 && count > 1) ++threadedSteps_;
   stepThreads_->Run(count, static_cast<std::size_t>(threads), &PhysicsWorld::StepSpace, this);

@@ -45,6 +45,9 @@ class PhysicsWorld : public System {
   static constexpr int kVelocityIterations = 8;
   static constexpr int kPositionIterations = 3;
   static constexpr int kMaxWorlds = 4;
+  // Contacts (Box2D's, touching or not) the second busiest world needs before the worlds step on threads:
+  // handing a world to another core costs its data's trip there and back, worth it only for work enough.
+  static constexpr int kThreadedContacts = 200;
 
   PhysicsWorld();
   ~PhysicsWorld() override;
