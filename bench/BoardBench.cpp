@@ -9,7 +9,7 @@
 // broad-phase tree reshaped by all of it) does not step like a fresh copy of its bodies, so the bare side
 // replays the same history: it builds the duel the same way in an engine of its own (the same creations,
 // removals and steps, in the same order), then takes the engine's contact listener off its worlds and steps
-// them with nothing else, side by side as the engine does (on threads only when the engine would use them).
+// them with nothing else, side by side as the engine does.
 // BM_VersusFreshCopy/80 steps fresh copies of the two worlds' bodies that way, and BM_VersusBareOneWorld/80
 // all of them in one bare world on one thread.
 //
@@ -105,27 +105,14 @@ std::vector<std::unique_ptr<b2World>> CopyWorlds(eng::PhysicsWorld& physics, boo
   return worlds;
 }
 
-// The threads the engine would step these worlds on this step: several only while the second busiest has
-// contacts enough.
-std::size_t ThreadsAsTheEngine(const std::vector<b2World*>& worlds, int allowed) {
-  int busiest = 0;
-  int second = 0;
-  for (const b2World* w : worlds) {
-    const int contacts = w->GetContactCount();
-    second = std::max(second, std::min(busiest, contacts));
-    busiest = std::max(busiest, contacts);
-  }
-  return second >= eng::PhysicsWorld::kThreadedContacts ? static_cast<std::size_t>(allowed) : 1;
-}
-
-// Steps bare worlds as the engine steps its own: side by side on threads kept for it, as many as it would use.
+// Steps bare worlds as the engine steps its own: side by side on threads kept for it, as many as it uses.
 struct BareSteps {
   std::vector<b2World*> worlds;
   int allowed = 1;  // the engine's cap
   eng::StepThreads threads;
 
   static void StepOne(void* self, std::size_t i) { static_cast<BareSteps*>(self)->worlds[i]->Step(kStep, 8, 3); }
-  void Step() { threads.Run(worlds.size(), ThreadsAsTheEngine(worlds, allowed), &StepOne, this); }
+  void Step() { threads.Run(worlds.size(), static_cast<std::size_t>(allowed), &StepOne, this); }
   int Awake() const {
     int awake = 0;
     for (b2World* w : worlds) awake += AwakeBodies(*w);
@@ -250,6 +237,8 @@ void BM_AutoPlayFrame(benchmark::State& state) {
   const mergeduel::LogicManager* match = mergeduel::LogicManager::Instance();
   double game = 0.0;
   double bare = 0.0;
+  const std::uint64_t stepsBefore = physics.stepCount();
+  const std::uint64_t threadedBefore = physics.threadedSteps();
   for (auto _ : state) {
     const std::uint64_t steps = physics.stepCount();
     const auto start = Clock::now();
@@ -270,6 +259,10 @@ void BM_AutoPlayFrame(benchmark::State& state) {
   }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["bare_one_world_us"] = bare / frames * 1e6;
+  state.counters["threaded_steps"] = static_cast<double>(physics.threadedSteps() - threadedBefore) /
+                                     static_cast<double>(physics.stepCount() - stepsBefore);
+  state.counters["fewer_contacts"] =
+      static_cast<double>(std::min(physics.world(0).GetContactCount(), physics.world(1).GetContactCount()));
   state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
   state.counters["threads"] = physics.threads();
   state.counters["pieces"] =

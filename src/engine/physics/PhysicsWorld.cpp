@@ -168,24 +168,18 @@ void PhysicsWorld::Step(Engine& engine) {
   TimeState& time = engine.time();
   // Worlds with nothing in them have nothing to step or to tell.
   std::size_t count = 0;
-  int busiest = 0;
-  int second = 0;  // the contacts of the second busiest world
   for (const auto& space : spaces_) {
     if (space->bodies.empty()) continue;
     space->stepLength = time.fixedDeltaTime;
     stepping_[count++] = space.get();
-    const int contacts = space->world->GetContactCount();
-    second = std::max(second, std::min(busiest, contacts));
-    busiest = std::max(busiest, contacts);
   }
-  // Either way each world steps alone, so the run is the same.
-  const int threads = second >= kThreadedContacts ? threads_ : 1;
-  if (threads > 1 && count > 1) ++threadedSteps_;
-  // Every world is synced here, the objects' data staying on this thread; a world stepped on another thread
-  // leaves its poses to be written back here.
-  for (std::size_t i = 0; i < count; ++i) Sync(*stepping_[i]);
+  if (threads_ > 1 && count > 1) ++threadedSteps_;
+  // Every world is synced on this thread, which keeps the objects' data: those that may go to another thread
+  // first, so that they start sooner, the first world as its step begins. A world stepped on another thread
+  // leaves its poses to be written back here. Each world steps alone, so the run is the same either way.
+  for (std::size_t i = 1; i < count; ++i) Sync(*stepping_[i]);
   mainThread_ = std::this_thread::get_id();
-  stepThreads_->Run(count, static_cast<std::size_t>(threads), &PhysicsWorld::StepSpace, this);
+  stepThreads_->Run(count, static_cast<std::size_t>(threads_), &PhysicsWorld::StepSpace, this);
   for (std::size_t i = 0; i < count; ++i) TakePoses(*stepping_[i]);
   ++stepCount_;
   // The poses just written back are the bodies' own: nothing is left to push.
@@ -199,6 +193,7 @@ void PhysicsWorld::Step(Engine& engine) {
 void PhysicsWorld::StepSpace(void* self, std::size_t index) {
   const PhysicsWorld& physics = *static_cast<PhysicsWorld*>(self);
   Space& space = *physics.stepping_[index];
+  if (index == 0) Sync(space);  // the others were synced before they were handed out
   space.contacts->StepStarting();
   space.world->Step(space.stepLength, kVelocityIterations, kPositionIterations);
   space.contacts->StepFinished();

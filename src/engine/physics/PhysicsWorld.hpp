@@ -47,9 +47,6 @@ class PhysicsWorld : public System {
   static constexpr int kVelocityIterations = 8;
   static constexpr int kPositionIterations = 3;
   static constexpr int kMaxWorlds = 4;
-  // Contacts (Box2D's, touching or not) the second busiest world needs before the worlds step on threads:
-  // handing a world to another core costs its data's trip there and back, worth it only for work enough.
-  static constexpr int kThreadedContacts = 200;
 
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -70,8 +67,7 @@ class PhysicsWorld : public System {
   b2World& world(int index = 0);
   int worldCount() const { return static_cast<int>(spaces_.size()); }
 
-  // Threads that step the worlds, the main thread's included (at most one a world that holds bodies, and one
-  // in all while the second busiest world has few contacts).
+  // Threads that step the worlds, the main thread's included (at most one a world that holds bodies).
   int threads() const { return threads_; }
   void SetThreads(int threads);
 
@@ -87,7 +83,7 @@ class PhysicsWorld : public System {
   // Pairs touching after the last step, triggers included, in every world.
   std::size_t touchingPairCount() const;
   // Fixed steps run since the world was made, and those of them that stepped worlds on several threads
-  // (only worlds with enough contacts are worth it).
+  // (two or more worlds holding bodies, more than one thread allowed).
   std::uint64_t stepCount() const { return stepCount_; }
   std::uint64_t threadedSteps() const { return threadedSteps_; }
 
