@@ -241,6 +241,7 @@ void PhysicsWorld::Sync(Space& space) {
     }
     if (!link->isStatic) body->SetAwake(true);
   }
+  space.poses.reserve(space.moving.size());  // a step thread never allocates
 }
 
 bool PhysicsWorld::WritesBack(const detail::BodyLink& link) { return link.rigidbody && link.enabled && !link.isStatic; }
