@@ -1,17 +1,26 @@
 // What the game's own board costs over Box2D alone: the solo scene with N pieces, every body kept awake (a
 // pile that falls asleep times nothing), one fixed step per frame, against a bare b2World holding copies of
 // the very same bodies, stepped in the same run. Compare BM_GameBoard/N with BM_BareBox2D/N; "awake" is how
-// many bodies were awake at the end, "heap_calls" the program's and SDL's heap calls per frame. The duel
-// likewise: BM_VersusFrame/80 (80 pieces on each board, each board in a world of its own, the two stepped side
-// by side) beside BM_VersusBareBox2D/80 (bare copies of the two worlds, stepped side by side the same way),
-// BM_VersusBareOneWorld/80 (both boards' bodies in one bare world on one thread) and BM_VersusWorldAlone/80
-// (the duel's own worlds stepped without the engine). BM_AutoPlayFrame is auto-play as it plays, seeded,
-// frame after frame; after each frame a bare copy of both boards in one world on one thread is stepped as
-// often as the frame stepped, and `ratio` is the game's frames over those bare steps.
+// many bodies were awake at the end, "heap_calls" the program's and SDL's heap calls per frame.
+//
+// The duel: BM_VersusFrame/80 (80 pieces on each board, each board in a world of its own, the two stepped side
+// by side) beside BM_VersusBareBox2D/80, Box2D alone holding the very state the game's worlds hold. A world
+// built up over a match (bodies made, moved between the worlds and dropped, contacts made and ended, a
+// broad-phase tree reshaped by all of it) does not step like a fresh copy of its bodies, so the bare side
+// replays the same history: it builds the duel the same way in an engine of its own (the same creations,
+// removals and steps, in the same order), then takes the engine's contact listener off its worlds and steps
+// them with nothing else, side by side as the engine does.
+// BM_VersusFreshCopy/80 steps fresh copies of the two worlds' bodies that way, and BM_VersusBareOneWorld/80
+// all of them in one bare world on one thread.
+//
+// BM_AutoPlayFrame is auto-play as it plays, seeded, frame after frame; after each frame a bare copy of both
+// boards in one world on one thread is stepped as often as the frame stepped, and `ratio` is the game's
+// frames over those bare steps.
 // Run the optimised build: build/release/bench/bench_board.
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -98,12 +107,28 @@ std::vector<std::unique_ptr<b2World>> CopyWorlds(eng::PhysicsWorld& physics, boo
 
 // Steps bare worlds as the engine steps its own: side by side on threads kept for it, as many as it uses.
 struct BareSteps {
-  std::vector<std::unique_ptr<b2World>>* worlds = nullptr;
+  std::vector<b2World*> worlds;
+  int allowed = 1;  // the engine's cap
   eng::StepThreads threads;
 
-  static void StepOne(void* self, std::size_t i) { (*static_cast<BareSteps*>(self)->worlds)[i]->Step(kStep, 8, 3); }
-  void Step(std::size_t threadCount) { threads.Run(worlds->size(), threadCount, &StepOne, this); }
+  static void StepOne(void* self, std::size_t i) { static_cast<BareSteps*>(self)->worlds[i]->Step(kStep, 8, 3); }
+  void Step() { threads.Run(worlds.size(), static_cast<std::size_t>(allowed), &StepOne, this); }
+  int Awake() const {
+    int awake = 0;
+    for (b2World* w : worlds) awake += AwakeBodies(*w);
+    return awake;
+  }
 };
+
+// Times `bare` step after step.
+void TimeBare(benchmark::State& state, BareSteps& bare) {
+  const std::uint64_t before = bench::HeapCalls();
+  for (auto _ : state) bare.Step();
+  state.counters["heap_calls"] =
+      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
+  state.counters["awake"] = bare.Awake();
+  state.counters["worlds"] = static_cast<double>(bare.worlds.size());
+}
 
 // Whole frames of the settled scene, one fixed step each.
 void TimeFrames(benchmark::State& state, eng::Engine& engine, mergeduel::LogicManager& lm) {
@@ -121,22 +146,15 @@ void TimeFrames(benchmark::State& state, eng::Engine& engine, mergeduel::LogicMa
   state.counters["threads"] = physics.threads();
 }
 
-// Steps of bare b2Worlds holding copies of the settled scene's bodies: a copy of each of the game's worlds
-// stepped the way the engine steps them, or all of them in one world on one thread.
-void TimeBareSteps(benchmark::State& state, bool oneWorld = false) {
+// Steps of bare b2Worlds holding fresh copies of the settled scene's bodies: a copy of each of the game's
+// worlds stepped the way the engine steps them, or all of them in one world on one thread.
+void TimeBareCopies(benchmark::State& state, bool oneWorld = false) {
   eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
-  std::vector<std::unique_ptr<b2World>> worlds = CopyWorlds(physics, oneWorld);
+  std::vector<std::unique_ptr<b2World>> copies = CopyWorlds(physics, oneWorld);
   BareSteps bare;
-  bare.worlds = &worlds;
-  const std::size_t threads = oneWorld ? 1 : static_cast<std::size_t>(physics.threads());
-  const std::uint64_t before = bench::HeapCalls();
-  for (auto _ : state) bare.Step(threads);
-  state.counters["heap_calls"] =
-      benchmark::Counter(static_cast<double>(bench::HeapCalls() - before), benchmark::Counter::kAvgIterations);
-  int awake = 0;
-  for (const auto& w : worlds) awake += AwakeBodies(*w);
-  state.counters["awake"] = awake;
-  state.counters["worlds"] = static_cast<double>(worlds.size());
+  for (const auto& w : copies) bare.worlds.push_back(w.get());
+  bare.allowed = oneWorld ? 1 : physics.threads();
+  TimeBare(state, bare);
 }
 
 void BM_GameBoard(benchmark::State& state) {
@@ -147,7 +165,7 @@ void BM_GameBoard(benchmark::State& state) {
 void BM_BareBox2D(benchmark::State& state) {
   auto engine = bench::MakeEngine();
   AwakeBoard(*engine, static_cast<int>(state.range(0)));
-  TimeBareSteps(state);
+  TimeBareCopies(state);
 }
 
 // The duel with `pieces` awake pieces on each board, settled; merges and the versus clock are held (the
@@ -180,38 +198,31 @@ void BM_VersusFrame(benchmark::State& state) {
   TimeFrames(state, *engine, AwakeDuel(*engine, static_cast<int>(state.range(0))));
 }
 
+// The game's own worlds, built by the same duel in an engine of their own, stepped by Box2D alone.
 void BM_VersusBareBox2D(benchmark::State& state) {
   auto engine = bench::MakeEngine();
   AwakeDuel(*engine, static_cast<int>(state.range(0)));
-  TimeBareSteps(state);
+  eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
+  BareSteps bare;
+  bare.allowed = physics.threads();
+  for (int w = 0; w < physics.worldCount(); ++w) {
+    if (physics.world(w).GetBodyCount() == 0) continue;
+    bare.worlds.push_back(&physics.world(w));
+    bare.worlds.back()->SetContactListener(nullptr);  // nobody is told of anything
+  }
+  TimeBare(state, bare);
+}
+
+void BM_VersusFreshCopy(benchmark::State& state) {
+  auto engine = bench::MakeEngine();
+  AwakeDuel(*engine, static_cast<int>(state.range(0)));
+  TimeBareCopies(state);
 }
 
 void BM_VersusBareOneWorld(benchmark::State& state) {
   auto engine = bench::MakeEngine();
   AwakeDuel(*engine, static_cast<int>(state.range(0)));
-  TimeBareSteps(state, true);
-}
-
-// The duel's own b2Worlds stepped alone, side by side as the engine does, none of the engine's work around
-// them: what is left between this and BM_VersusBareBox2D is Box2D on the game worlds' memory (their bodies,
-// fixtures and contacts made over time rather than all at once), not the game's code.
-void BM_VersusWorldAlone(benchmark::State& state) {
-  auto engine = bench::MakeEngine();
-  AwakeDuel(*engine, static_cast<int>(state.range(0)));
-  eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
-  std::vector<b2World*> own;
-  for (int w = 0; w < physics.worldCount(); ++w) {
-    if (physics.world(w).GetBodyCount() == 0) continue;
-    own.push_back(&physics.world(w));
-    own.back()->SetContactListener(nullptr);  // the engine's trackers are not stepped here
-  }
-  struct Own {
-    std::vector<b2World*>* worlds;
-    static void StepOne(void* self, std::size_t i) { (*static_cast<Own*>(self)->worlds)[i]->Step(kStep, 8, 3); }
-  } job{&own};
-  eng::StepThreads threads;
-  for (auto _ : state) threads.Run(own.size(), static_cast<std::size_t>(physics.threads()), &Own::StepOne, &job);
-  state.counters["awake"] = AwakeBodies(physics);
+  TimeBareCopies(state, true);
 }
 
 // Auto-play as it plays (seed 1, past its start), frame after frame. After each frame, untimed, both boards'
@@ -226,6 +237,8 @@ void BM_AutoPlayFrame(benchmark::State& state) {
   const mergeduel::LogicManager* match = mergeduel::LogicManager::Instance();
   double game = 0.0;
   double bare = 0.0;
+  const std::uint64_t stepsBefore = physics.stepCount();
+  const std::uint64_t threadedBefore = physics.threadedSteps();
   for (auto _ : state) {
     const std::uint64_t steps = physics.stepCount();
     const auto start = Clock::now();
@@ -246,6 +259,10 @@ void BM_AutoPlayFrame(benchmark::State& state) {
   }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["bare_one_world_us"] = bare / frames * 1e6;
+  state.counters["threaded_steps"] = static_cast<double>(physics.threadedSteps() - threadedBefore) /
+                                     static_cast<double>(physics.stepCount() - stepsBefore);
+  state.counters["fewer_contacts"] =
+      static_cast<double>(std::min(physics.world(0).GetContactCount(), physics.world(1).GetContactCount()));
   state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
   state.counters["threads"] = physics.threads();
   state.counters["pieces"] =
@@ -258,8 +275,8 @@ BENCHMARK(BM_GameBoard)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBox2D)->Arg(80)->Arg(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusFrame)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusBareBox2D)->Arg(80)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VersusFreshCopy)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersusBareOneWorld)->Arg(80)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VersusWorldAlone)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoPlayFrame)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -23,8 +23,6 @@ namespace {
 
 // Frame times are sums of floats; this keeps 3 frames of 1/75 s at exactly 2 steps of 0.02 s.
 constexpr double kStepSlack = 1e-6;
-// Contacts (Box2D's, touching or not) the second busiest world needs before the worlds step on threads.
-constexpr int kThreadedContacts = 200;
 // Box2D needs a finite segment; nothing in a scene is this far away.
 constexpr float kLongestRay = 1.0e4f;
 
@@ -64,6 +62,8 @@ struct PhysicsWorld::Space {
     world->SetContactListener(contacts.get());
     bodies.reserve(256);
     colliders.reserve(256);
+    moving.reserve(256);
+    poses.reserve(256);
   }
   ~Space() { world->SetContactListener(nullptr); }
   Space(const Space&) = delete;
@@ -73,6 +73,13 @@ struct PhysicsWorld::Space {
   std::unique_ptr<detail::ContactTracker> contacts;
   std::vector<detail::BodyLink*> bodies;
   std::vector<Collider2D*> colliders;
+  // The bodies whose poses go back to their objects after a step, in `bodies` order, listed by the sync.
+  std::vector<b2Body*> moving;
+  // Their poses as a step thread read them, for the main thread to write back: the objects' transforms
+  // stay with the main thread, which reads and moves them every frame, and the poses cross between the
+  // cores packed together.
+  std::vector<Pose> poses;
+  bool posesWaiting = false;
   float stepLength = 0.0f;
 };
 
@@ -161,21 +168,19 @@ void PhysicsWorld::Step(Engine& engine) {
   TimeState& time = engine.time();
   // Worlds with nothing in them have nothing to step or to tell.
   std::size_t count = 0;
-  int busiest = 0;
-  int second = 0;  // the contacts of the second busiest world
   for (const auto& space : spaces_) {
     if (space->bodies.empty()) continue;
     space->stepLength = time.fixedDeltaTime;
     stepping_[count++] = space.get();
-    const int contacts = space->world->GetContactCount();
-    second = std::max(second, std::min(busiest, contacts));
-    busiest = std::max(busiest, contacts);
   }
-  // Handing a world to another core costs its data's trip there and back: only worth it for worlds with
-  // work enough. Either way each world steps alone, so the run is the same.
-  const int threads = second >= kThreadedContacts ? threads_ : 1;
-  if (threads > 1 && count > 1) ++threadedSteps_;
-  stepThreads_->Run(count, static_cast<std::size_t>(threads), &PhysicsWorld::StepSpace, this);
+  if (threads_ > 1 && count > 1) ++threadedSteps_;
+  // Every world is synced on this thread, which keeps the objects' data: those that may go to another thread
+  // first, so that they start sooner, the first world as its step begins. A world stepped on another thread
+  // leaves its poses to be written back here. Each world steps alone, so the run is the same either way.
+  for (std::size_t i = 1; i < count; ++i) Sync(*stepping_[i]);
+  mainThread_ = std::this_thread::get_id();
+  stepThreads_->Run(count, static_cast<std::size_t>(threads_), &PhysicsWorld::StepSpace, this);
+  for (std::size_t i = 0; i < count; ++i) TakePoses(*stepping_[i]);
   ++stepCount_;
   // The poses just written back are the bodies' own: nothing is left to push.
   syncedEdits_ = Transform::editCount();
@@ -183,15 +188,20 @@ void PhysicsWorld::Step(Engine& engine) {
   for (std::size_t i = 0; i < count; ++i) stepping_[i]->contacts->DeliverStep();
 }
 
-// Runs on a step thread: it touches its own world, the bodies' objects' poses and that world's tracker only.
+// May run on a step thread: then it touches its own world, that world's tracker and its list of poses only.
 // (Box2D's own call counters, b2_gjkCalls and b2_toiCalls, are globals every world bumps; nothing reads them.)
 void PhysicsWorld::StepSpace(void* self, std::size_t index) {
-  Space& space = *static_cast<PhysicsWorld*>(self)->stepping_[index];
-  Sync(space);
+  const PhysicsWorld& physics = *static_cast<PhysicsWorld*>(self);
+  Space& space = *physics.stepping_[index];
+  if (index == 0) Sync(space);  // the others were synced before they were handed out
   space.contacts->StepStarting();
   space.world->Step(space.stepLength, kVelocityIterations, kPositionIterations);
   space.contacts->StepFinished();
-  WriteBack(space);
+  if (std::this_thread::get_id() == physics.mainThread_) {
+    WriteBack(space);
+  } else {
+    ReadPoses(space);
+  }
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -200,6 +210,7 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::Sync(Space& space) {
+  space.moving.clear();
   for (Collider2D* collider : space.colliders) {
     SyncMaterial(*collider);
     if (collider->SyncShape(collider->transform().lossyScale())) collider->link_->shapeDirty = true;
@@ -214,6 +225,7 @@ void PhysicsWorld::Sync(Space& space) {
     // A body out of the world is placed when it comes back.
     MD_ASSERT(link->enabled == body->IsEnabled(), "a body link mirrors its body's enabled flag");
     if (!link->enabled) continue;
+    if (WritesBack(*link)) space.moving.push_back(body);
     const Transform& t = link->owner->transform();
     const Vec2 position = t.position();
     const float rotation = t.rotation();
@@ -229,29 +241,59 @@ void PhysicsWorld::Sync(Space& space) {
     }
     if (!link->isStatic) body->SetAwake(true);
   }
+  space.poses.reserve(space.moving.size());  // a step thread never allocates
 }
+
+bool PhysicsWorld::WritesBack(const detail::BodyLink& link) { return link.rigidbody && link.enabled && !link.isStatic; }
 
 void PhysicsWorld::WriteBack(Space& space) {
   for (detail::BodyLink* link : space.bodies) {
-    if (!link->rigidbody || !link->enabled || link->isStatic) continue;
-    b2Body* body = link->body;
+    if (!WritesBack(*link)) continue;
+    const b2Body* body = link->body;
     MD_ASSERT(body->IsEnabled() && body->GetType() != b2_staticBody, "only enabled, moving bodies are written back");
     const b2Vec2& p = body->GetPosition();
-    const float degrees = body->GetAngle() * kRadToDeg;
-    // A body at the very pose it was last given (asleep, say) would write its object's own values back:
-    // its object is left alone, so that only moving bodies hand their objects to the main thread again.
-    // Only for a root object, whose pose is its local one without rounding through a parent.
-    if (p.x == link->syncedPosition.x && p.y == link->syncedPosition.y && degrees == link->syncedRotation &&
-        !link->owner->parent()) {
-      continue;
-    }
-    Transform& t = link->owner->transform();
-    t.SetPosition({p.x, p.y});
-    t.SetRotation(degrees);
-    // Read back what the Transform holds, so that only a later move by code differs from it.
-    link->syncedPosition = t.position();
-    link->syncedRotation = t.rotation();
+    PlaceObject(*link, {p.x, p.y}, body->GetAngle());
   }
+}
+
+void PhysicsWorld::ReadPoses(Space& space) {
+  space.poses.clear();
+  for (const b2Body* body : space.moving) {
+    MD_ASSERT(body->IsEnabled() && body->GetType() != b2_staticBody, "only enabled, moving bodies are written back");
+    const b2Vec2& p = body->GetPosition();
+    space.poses.push_back(Pose{{p.x, p.y}, body->GetAngle()});
+  }
+  space.posesWaiting = true;
+}
+
+void PhysicsWorld::TakePoses(Space& space) {
+  if (!space.posesWaiting) return;
+  space.posesWaiting = false;
+  MD_ASSERT(space.poses.size() == space.moving.size(), "a step thread read every moving body's pose");
+  std::size_t k = 0;
+  for (detail::BodyLink* link : space.bodies) {
+    if (!WritesBack(*link)) continue;
+    MD_ASSERT(k < space.poses.size() && space.moving[k] == link->body, "the poses come in the bodies' order");
+    const Pose& pose = space.poses[k++];
+    PlaceObject(*link, pose.position, pose.angle);
+  }
+}
+
+void PhysicsWorld::PlaceObject(detail::BodyLink& link, Vec2 p, float angle) {
+  const float degrees = angle * kRadToDeg;
+  // A body at the very pose it was last given (asleep, say) would write its object's own values back: its
+  // object is left alone, so that only moving bodies' objects are written. Only for a root object, whose
+  // pose is its local one without rounding through a parent.
+  if (p.x == link.syncedPosition.x && p.y == link.syncedPosition.y && degrees == link.syncedRotation &&
+      !link.owner->parent()) {
+    return;
+  }
+  Transform& t = link.owner->transform();
+  t.SetPosition(p);
+  t.SetRotation(degrees);
+  // Read back what the Transform holds, so that only a later move by code differs from it.
+  link.syncedPosition = t.position();
+  link.syncedRotation = t.rotation();
 }
 
 void PhysicsWorld::PlaceBody(detail::BodyLink& link) {

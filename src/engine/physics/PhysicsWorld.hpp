@@ -4,15 +4,17 @@
 // and then delivers the contact and trigger notifications found in the step (see ContactTracker).
 //
 // Bodies that can never touch (the two boards of a duel) may live in worlds of their own: a body or a lone
-// collider names its world by index (0 unless told). With two or more worlds holding bodies, the worlds step
-// side by side on threads kept for it, each with its own sync and write-back; then the notifications are
-// delivered on the main thread, world 0's first, then world 1's, each in its own stable order, so that a run
+// collider names its world by index (0 unless told). With two or more worlds holding bodies, the worlds are
+// synced on the main thread and step side by side on threads kept for it; a world stepped on another thread
+// hands its bodies' poses back to the main thread, which writes them to the objects; then the notifications
+// are delivered on the main thread, world 0's first, then world 1's, each in its own stable order, so that a run
 // is the same whatever the number of threads. MERGEDUEL_PHYSICS_THREADS=N caps the threads (1: every world
 // on the main thread, in index order).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -65,8 +67,7 @@ class PhysicsWorld : public System {
   b2World& world(int index = 0);
   int worldCount() const { return static_cast<int>(spaces_.size()); }
 
-  // Threads that step the worlds, the main thread's included (at most one a world that holds bodies, and one
-  // in all while the second busiest world has few contacts).
+  // Threads that step the worlds, the main thread's included (at most one a world that holds bodies).
   int threads() const { return threads_; }
   void SetThreads(int threads);
 
@@ -82,7 +83,7 @@ class PhysicsWorld : public System {
   // Pairs touching after the last step, triggers included, in every world.
   std::size_t touchingPairCount() const;
   // Fixed steps run since the world was made, and those of them that stepped worlds on several threads
-  // (only worlds with enough contacts are worth it).
+  // (two or more worlds holding bodies, more than one thread allowed).
   std::uint64_t stepCount() const { return stepCount_; }
   std::uint64_t threadedSteps() const { return threadedSteps_; }
 
@@ -92,12 +93,24 @@ class PhysicsWorld : public System {
 
   // One Box2D world with what the engine keeps beside it.
   struct Space;
+  // A body's pose as Box2D left it, radians.
+  struct Pose {
+    Vec2 position;
+    float angle = 0.0f;
+  };
 
   void Step(Engine& engine);
-  // A fixed step of one world: sync, Box2D's step, write-back (on the world's own thread).
+  // Box2D's step of one synced world; then, on the main thread, its write-back, and on a step thread, its
+  // poses read for TakePoses.
   static void StepSpace(void* self, std::size_t index);
   static void Sync(Space& space);
+  // A body whose pose goes back to its object after a step.
+  static bool WritesBack(const detail::BodyLink& link);
   static void WriteBack(Space& space);
+  static void ReadPoses(Space& space);
+  // Writes back the poses a step thread read, if any are waiting.
+  static void TakePoses(Space& space);
+  static void PlaceObject(detail::BodyLink& link, Vec2 position, float angle);
   Space& SpaceAt(int index);
   void AddBody(detail::BodyLink& link);
   void RemoveBody(detail::BodyLink& link);
@@ -111,6 +124,7 @@ class PhysicsWorld : public System {
 
   std::vector<std::unique_ptr<Space>> spaces_;
   std::unique_ptr<StepThreads> stepThreads_;
+  std::thread::id mainThread_;        // the thread running the step under way
   Space* stepping_[kMaxWorlds] = {};  // the worlds of the step under way: those that hold bodies
   Vec2 gravity_{0.0f, 9.81f};
   int threads_ = 1;

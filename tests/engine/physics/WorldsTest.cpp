@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PhysicsFixture.hpp"
@@ -155,4 +156,51 @@ TEST_F(WorldsTest, OneThreadAndSeveralGiveTheSameRun) {
   EXPECT_EQ(one.poses, four.poses);
   EXPECT_EQ(one.lines, four.lines);
   EXPECT_GT(one.lines.size(), 10000u);
+}
+
+// The second world's bodies change between steps (switched off and on, pinned and freed, moved by code)
+// while that world steps on another thread: each pose it hands back still reaches its own object.
+TEST_F(WorldsTest, AWorldOnAnotherThreadHandsEachPoseToItsOwnObject) {
+  const auto play = [this](int threads) {
+    TearDown();
+    SetUp();
+    world().SetThreads(threads);
+    std::vector<eng::GameObject*> balls;
+    for (int w = 0; w < 2; ++w) {
+      const float x = 10.0f * static_cast<float>(w);
+      FloorIn(w, "floor", {x, 4});
+      for (int i = 0; i < 12; ++i) {
+        balls.push_back(
+            BallIn(w, "b" + std::to_string(i), {x - 1.1f + 0.2f * static_cast<float>(i), 2.0f - 0.3f * (i % 4)}));
+      }
+    }
+    std::vector<float> poses;
+    for (int round = 0; round < 9; ++round) {
+      eng::GameObject* b = balls[12 + static_cast<std::size_t>(round * 5 % 12)];
+      auto* rb = b->GetComponent<eng::Rigidbody2D>();
+      switch (round % 3) {
+        case 0:
+          rb->SetSimulated(!rb->simulated());
+          break;
+        case 1:
+          rb->SetBodyType(rb->bodyType() == eng::BodyType2D::Static ? eng::BodyType2D::Dynamic
+                                                                    : eng::BodyType2D::Static);
+          break;
+        default:
+          b->transform().SetPosition({10.0f, 1.0f});
+      }
+      StepPhysics(15);
+      for (const eng::GameObject* ball : balls) {
+        poses.push_back(ball->transform().position().x);
+        poses.push_back(ball->transform().position().y);
+        poses.push_back(ball->transform().rotation());
+      }
+    }
+    return std::pair(poses, world().threadedSteps());
+  };
+  const auto [one, notThreaded] = play(1);
+  const auto [four, threaded] = play(4);
+  EXPECT_EQ(notThreaded, 0u);
+  EXPECT_GT(threaded, 100u) << "the two worlds were stepped side by side";
+  EXPECT_EQ(one, four);
 }
