@@ -16,6 +16,7 @@
 #include "engine/core/Parallel.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/internal/Band.hpp"
+#include "engine/render/internal/TintedBlend.hpp"
 
 namespace eng {
 
@@ -183,6 +184,10 @@ void Renderer::DrawBand(Band& band) {
   const SDL_Rect rows{0, band.top, width_, band.bottom - band.top};
   if (rows.h <= 0) return;
   SDL_Surface* target = band.target;
+  const bool tintedHere = tintedBlend_ && blend::TargetSupported(target->format->format) && target->pitch % 4 == 0;
+  const bool outAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+  auto* outPixels = static_cast<std::uint32_t*>(target->pixels);
+  const int outPitch = target->pitch / 4;
   const auto draw = [&](const SDL_Rect& area) {
     for (const Command& c : commands_) {
       if (!Overlap(c.bounds, area)) continue;
@@ -204,7 +209,20 @@ void Renderer::DrawBand(Band& band) {
       SDL_Rect src;
       if (!SourceRect(c, src)) continue;
       SDL_Rect dst = c.kind == Kind::Copy ? c.dstWhole : Truncated(c.dst);
-      SDL_Surface* from = band.Source(c.blend, (c.color.r & c.color.g & c.color.b) != 0xFF, c.color.a != 0xFF);
+      const bool colorMod = (c.color.r & c.color.g & c.color.b) != 0xFF;
+      const bool alphaMod = c.color.a != 0xFF;
+      if (c.blend == SDL_BLENDMODE_BLEND && (colorMod || alphaMod) && tintedHere) {
+        // SDL's generic blitter, one channel at a time, is the slowest part of a label; ours gives the same
+        // pixels four at a time.
+        int x = dst.x, y = dst.y;
+        if (blend::ClipBlit(src, c.textureWidth, c.textureHeight, x, y, target->clip_rect)) {
+          blend::BlitTinted(c.pixels + static_cast<std::ptrdiff_t>(src.y) * c.pitch + src.x, c.pitch,
+                            outPixels + static_cast<std::ptrdiff_t>(y) * outPitch + x, outPitch, src.w, src.h,
+                            blend::Tint{c.color.r, c.color.g, c.color.b, c.color.a}, outAlpha);
+        }
+        continue;
+      }
+      SDL_Surface* from = band.Source(c.blend, colorMod, alphaMod);
       from->pixels = const_cast<std::uint32_t*>(c.pixels);
       from->w = c.textureWidth;
       from->h = c.textureHeight;
