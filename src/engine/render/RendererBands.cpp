@@ -43,6 +43,14 @@ int BlendIndex(SDL_BlendMode blend) {
   }
 }
 
+// SDL blends a picture with its own alpha with SSE2 where it can, as BlitBlended does; elsewhere with other
+// arithmetic, which is left to SDL.
+#if defined(__SSE2__)
+constexpr bool kBlendedLikeSdl = true;
+#else
+constexpr bool kBlendedLikeSdl = false;
+#endif
+
 // A float rectangle in whole pixels, as SDL's software renderer takes one (cut towards zero).
 SDL_Rect Truncated(const SDL_FRect& r) {
   return SDL_Rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
@@ -184,7 +192,7 @@ void Renderer::DrawBand(Band& band) {
   const SDL_Rect rows{0, band.top, width_, band.bottom - band.top};
   if (rows.h <= 0) return;
   SDL_Surface* target = band.target;
-  const bool tintedHere = tintedBlend_ && blend::TargetSupported(target->format->format) && target->pitch % 4 == 0;
+  const bool ownBlits = ownBlits_ && blend::TargetSupported(target->format->format) && target->pitch % 4 == 0;
   const bool outAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
   auto* outPixels = static_cast<std::uint32_t*>(target->pixels);
   const int outPitch = target->pitch / 4;
@@ -211,14 +219,24 @@ void Renderer::DrawBand(Band& band) {
       SDL_Rect dst = c.kind == Kind::Copy ? c.dstWhole : Truncated(c.dst);
       const bool colorMod = (c.color.r & c.color.g & c.color.b) != 0xFF;
       const bool alphaMod = c.color.a != 0xFF;
-      if (c.blend == SDL_BLENDMODE_BLEND && (colorMod || alphaMod) && tintedHere) {
-        // SDL's generic blitter, one channel at a time, is the slowest part of a label; ours gives the same
-        // pixels four at a time.
+      // SDL's generic blitter, one channel at a time, is the slowest part of a label, and its others go one
+      // pixel at a time; ours give the same pixels four at a time.
+      const bool tinted = c.blend == SDL_BLENDMODE_BLEND && (colorMod || alphaMod);
+      const bool blended = c.blend == SDL_BLENDMODE_BLEND && !colorMod && !alphaMod && kBlendedLikeSdl;
+      const bool copied = c.blend == SDL_BLENDMODE_NONE && !colorMod && !alphaMod && !outAlpha;
+      if (ownBlits && (tinted || blended || copied)) {
         int x = dst.x, y = dst.y;
         if (blend::ClipBlit(src, c.textureWidth, c.textureHeight, x, y, target->clip_rect)) {
-          blend::BlitTinted(c.pixels + static_cast<std::ptrdiff_t>(src.y) * c.pitch + src.x, c.pitch,
-                            outPixels + static_cast<std::ptrdiff_t>(y) * outPitch + x, outPitch, src.w, src.h,
-                            blend::Tint{c.color.r, c.color.g, c.color.b, c.color.a}, outAlpha);
+          const std::uint32_t* from = c.pixels + static_cast<std::ptrdiff_t>(src.y) * c.pitch + src.x;
+          std::uint32_t* to = outPixels + static_cast<std::ptrdiff_t>(y) * outPitch + x;
+          if (tinted) {
+            blend::BlitTinted(from, c.pitch, to, outPitch, src.w, src.h,
+                              blend::Tint{c.color.r, c.color.g, c.color.b, c.color.a}, outAlpha);
+          } else if (blended) {
+            blend::BlitBlended(from, c.pitch, to, outPitch, src.w, src.h);
+          } else {
+            blend::CopyWithoutAlpha(from, c.pitch, to, outPitch, src.w, src.h);
+          }
         }
         continue;
       }

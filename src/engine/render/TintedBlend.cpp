@@ -74,12 +74,22 @@ void BlitTinted(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int 
   const __m128i full = _mm_set1_epi16(255);
   // An output without alpha gets a top byte of 0, as SDL writes it.
   const __m128i keep = dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
+  const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
     std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
     int x = 0;
     for (; x + 4 <= w; x += 4) {
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      // Four clear pixels leave the output as it was (but for the top byte SDL clears on an output
+      // without alpha): most of a label's picture is the room between its letters.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sp, alphas), zero)) == 0xFFFF) {
+        if (!dstAlpha) {
+          const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(dp, keep));
+        }
+        continue;
+      }
       const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
       const __m128i lo = TwoPixels(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), tints, alphaOne, full);
       const __m128i hi = TwoPixels(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), tints, alphaOne, full);
@@ -90,6 +100,76 @@ void BlitTinted(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int 
 #else
   BlitTintedOneByOne(src, srcPitch, dst, dstPitch, w, h, tint, dstAlpha);
 #endif
+}
+
+namespace {
+
+std::uint32_t BlendedPixel(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+    // The alpha channel takes the source's alpha whole, the colours that much of the source.
+    const std::uint32_t keep = shift == 24 ? 255 : a;
+    out |= (((sc * keep) >> 8) + ((dc * (255 - a)) >> 8)) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void BlitBlendedOneByOne(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w, int h) {
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    for (int x = 0; x < w; ++x) d[x] = BlendedPixel(s[x], d[x]);
+  }
+}
+
+void BlitBlended(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w, int h) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+  const __m128i full = _mm_set1_epi16(255);
+  const auto two = [&](__m128i s, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i fromS = _mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, alphaLane)), 8);
+    const __m128i fromD = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_xor_si128(a, full)), 8);
+    return _mm_add_epi16(fromS, fromD);
+  };
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i alpha = _mm_and_si128(sp, alphas);
+      const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+      if (_mm_movemask_epi8(clear) == 0xFFFF) continue;  // the room between a picture's shapes
+      const __m128i opaque = _mm_cmpeq_epi32(alpha, alphas);
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      __m128i mixed = _mm_packus_epi16(two(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero)),
+                                       two(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero)));
+      mixed = _mm_or_si128(_mm_and_si128(opaque, sp), _mm_andnot_si128(opaque, mixed));
+      mixed = _mm_or_si128(_mm_and_si128(clear, dp), _mm_andnot_si128(clear, mixed));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), mixed);
+    }
+    for (; x < w; ++x) d[x] = BlendedPixel(s[x], d[x]);
+  }
+#else
+  BlitBlendedOneByOne(src, srcPitch, dst, dstPitch, w, h);
+#endif
+}
+
+void CopyWithoutAlpha(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w, int h) {
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    for (int x = 0; x < w; ++x) d[x] = s[x] & 0x00FFFFFFu;
+  }
 }
 
 bool ClipBlit(SDL_Rect& src, int srcW, int srcH, int& x, int& y, const SDL_Rect& clip) {

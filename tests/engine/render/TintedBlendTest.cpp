@@ -65,12 +65,19 @@ TEST(TintedBlendTest, DividesBy255AsSdlDoesForEveryProduct) {
 
 // Random pictures, tints, parts, places and clips, onto both kinds of output: SDL's blit and ours leave
 // every pixel of the output the same (the clipping included: pixels outside the part must stay as they were).
+// Tinted blends, untinted ones (SDL's blitter for pictures with their own alpha) and plain copies.
 TEST(TintedBlendTest, BlendsAndClipsAsSdlBlitSurface) {
+  enum class Way { Tinted, Blended, Copied };
   struct Case {
+    Way way;
     Uint32 format;
     bool alpha;
   };
-  const Case cases[] = {{SDL_PIXELFORMAT_ARGB8888, true}, {SDL_PIXELFORMAT_RGB888, false}};
+  const Case cases[] = {{Way::Tinted, SDL_PIXELFORMAT_ARGB8888, true},
+                        {Way::Tinted, SDL_PIXELFORMAT_RGB888, false},
+                        {Way::Blended, SDL_PIXELFORMAT_ARGB8888, true},
+                        {Way::Blended, SDL_PIXELFORMAT_RGB888, false},
+                        {Way::Copied, SDL_PIXELFORMAT_RGB888, false}};
   std::mt19937 rng(7);
   for (const Case& k : cases) {
     for (int round = 0; round < 300; ++round) {
@@ -80,12 +87,12 @@ TEST(TintedBlendTest, BlendsAndClipsAsSdlBlitSurface) {
       Fill(picture, rng);
       Fill(bySdl, rng);
       std::memcpy(byUs.px(), bySdl.px(), static_cast<std::size_t>(bySdl.s->pitch) * bySdl.s->h);
-      ASSERT_EQ(Pixels(bySdl), Pixels(byUs));
       // Colour only, alpha only, or both.
       Tint tint{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
                 static_cast<std::uint8_t>(rng())};
       if (round % 3 == 0) tint.a = 255;
       if (round % 3 == 1) tint.r = tint.g = tint.b = 255;
+      if (k.way != Way::Tinted) tint = Tint{};
       const auto at = [&](int span) { return static_cast<int>(rng() % static_cast<unsigned>(span + 20)) - 10; };
       SDL_Rect part{at(picture.s->w), at(picture.s->h), at(picture.s->w) + 10, at(picture.s->h) + 10};
       SDL_Rect clip{at(50), at(40), at(50) + 10, at(40) + 10};
@@ -95,17 +102,28 @@ TEST(TintedBlendTest, BlendsAndClipsAsSdlBlitSurface) {
       SDL_SetClipRect(byUs.s, &clip);
       SDL_SetSurfaceColorMod(picture.s, tint.r, tint.g, tint.b);
       SDL_SetSurfaceAlphaMod(picture.s, tint.a);
-      SDL_SetSurfaceBlendMode(picture.s, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceBlendMode(picture.s, k.way == Way::Copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_Rect where{x, y, 0, 0};
       SDL_Rect sdlPart = part;
       SDL_BlitSurface(picture.s, &sdlPart, bySdl.s, &where);
 
       if (eng::blend::ClipBlit(part, picture.s->w, picture.s->h, x, y, byUs.s->clip_rect)) {
-        eng::blend::BlitTinted(picture.px() + static_cast<std::ptrdiff_t>(part.y) * picture.pitch() + part.x,
-                               picture.pitch(), byUs.px() + static_cast<std::ptrdiff_t>(y) * byUs.pitch() + x,
-                               byUs.pitch(), part.w, part.h, tint, k.alpha);
+        const std::uint32_t* from = picture.px() + static_cast<std::ptrdiff_t>(part.y) * picture.pitch() + part.x;
+        std::uint32_t* to = byUs.px() + static_cast<std::ptrdiff_t>(y) * byUs.pitch() + x;
+        switch (k.way) {
+          case Way::Tinted:
+            eng::blend::BlitTinted(from, picture.pitch(), to, byUs.pitch(), part.w, part.h, tint, k.alpha);
+            break;
+          case Way::Blended:
+            eng::blend::BlitBlended(from, picture.pitch(), to, byUs.pitch(), part.w, part.h);
+            break;
+          case Way::Copied:
+            eng::blend::CopyWithoutAlpha(from, picture.pitch(), to, byUs.pitch(), part.w, part.h);
+            break;
+        }
       }
-      ASSERT_EQ(Pixels(bySdl), Pixels(byUs)) << "round " << round << (k.alpha ? ", ARGB8888" : ", RGB888");
+      ASSERT_EQ(Pixels(bySdl), Pixels(byUs))
+          << "case " << (&k - cases) << ", round " << round << (k.alpha ? ", ARGB8888" : ", RGB888");
     }
   }
 }

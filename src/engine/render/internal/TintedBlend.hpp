@@ -29,6 +29,14 @@ void BlitTinted(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int 
 void BlitTintedOneByOne(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w, int h,
                         Tint tint, bool dstAlpha);
 
+// An untinted picture blended onto the output (ARGB8888 or XRGB8888) as SDL 2's blitter for pictures with
+// their own alpha does it: clear pixels leave the output alone, opaque ones replace it whole, the rest mix in
+// 1/256ths. Four pixels at a time, and one by one for the reference.
+void BlitBlended(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w, int h);
+void BlitBlendedOneByOne(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w, int h);
+// An untinted, unblended copy onto an XRGB8888 output, as SDL copies one: the alpha byte cleared.
+void CopyWithoutAlpha(const std::uint32_t* src, int srcPitch, std::uint32_t* dst, int dstPitch, int w, int h);
+
 // SDL_BlitSurface's clipping of an unscaled blit: `src` (inside a picture of srcW x srcH) to the picture,
 // then the destination (x, y) and its size to `clip`. False when nothing is left; otherwise `src` is the
 // part drawn and (x, y) where its corner lands.
