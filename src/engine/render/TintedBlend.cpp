@@ -168,7 +168,17 @@ void CopyWithoutAlpha(const std::uint32_t* src, int srcPitch, std::uint32_t* dst
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
     std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
-    for (int x = 0; x < w; ++x) d[x] = s[x] & 0x00FFFFFFu;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 8 <= w; x += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x + 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(a, colours));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), _mm_and_si128(b, colours));
+    }
+#endif
+    for (; x < w; ++x) d[x] = s[x] & 0x00FFFFFFu;
   }
 }
 
