@@ -149,9 +149,6 @@ class Renderer : public System {
   // through SDL's renderer on this thread, which must give the same picture.
   void SetDrawInBands(bool on) { inBands_ = on; }
   bool drawInBands() const { return inBands_; }
-  // On by default: bands blend and copy pictures with our own blitters (the same pixels as SDL's, faster).
-  // Off sends them through SDL's, for comparing the two.
-  void SetOwnBlits(bool on) { ownBlits_ = on; }
   // The next frame draws every pixel again (after something drew into the output by hand).
   void RedrawAll() { frameKept_ = false; }
   // What the last frame drew, for tests and benchmarks.
@@ -379,7 +376,6 @@ class Renderer : public System {
   FrameStats stats_;
   // Drawing in bands: one view of the output's pixels per band, and the rows each band draws this frame.
   bool inBands_ = true;
-  bool ownBlits_ = true;
   bool layOutAhead_ = true;
   bool deferring_ = false;
   std::vector<std::function<void()>> deferred_;

@@ -3,9 +3,9 @@
 // A frame drawn again over a large part of a big window is mostly SDL blending pictures, one pixel after
 // another. The output is cut into horizontal bands of about equal work, and each band carries out the whole
 // list clipped to its rows, on its own core. Each command is drawn by the very blitter SDL's software renderer
-// would choose for it, with the same rectangles, so every pixel comes out as SDL's renderer draws it on one
-// thread; commands only SDL's renderer can draw (turned copies, triangles, scaled or blended fills) send the
-// frame back to it.
+// would choose for it, or by one of ours that makes the same pixels faster (blend::), with the same
+// rectangles, so every pixel comes out as SDL's renderer draws it on one thread; commands only SDL's renderer can draw
+// (turned copies, triangles, scaled or blended fills) send the frame back to it.
 
 #include <SDL.h>
 
@@ -192,7 +192,7 @@ void Renderer::DrawBand(Band& band) {
   const SDL_Rect rows{0, band.top, width_, band.bottom - band.top};
   if (rows.h <= 0) return;
   SDL_Surface* target = band.target;
-  const bool ownBlits = ownBlits_ && blend::TargetSupported(target->format->format) && target->pitch % 4 == 0;
+  const bool ownBlits = blend::TargetSupported(target->format->format) && target->pitch % 4 == 0;
   const bool outAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
   auto* outPixels = static_cast<std::uint32_t*>(target->pixels);
   const int outPitch = target->pitch / 4;
