@@ -990,8 +990,8 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
   // texture of the view's size whose pixels the bands read in place; it is drawn in a target texture made
   // for the drawing and let go after it, so the whole output's size is held only meanwhile.
   const bool streamed = software_ && inBands_;
-  if (!picture->texture || picture->width != width_ || picture->height != height_ || picture->key != key.value() ||
-      streamed != (picture->pixels != nullptr)) {
+  key.Add(static_cast<std::uint64_t>(streamed));  // drawing in bands or not changes where the picture is kept
+  if (!picture->texture || picture->width != width_ || picture->height != height_ || picture->key != key.value()) {
     if (picture->texture && (streamed || picture->pixels || picture->width != width_ || picture->height != height_)) {
       SDL_DestroyTexture(picture->texture);
       picture->texture = nullptr;
