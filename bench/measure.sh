@@ -12,13 +12,14 @@
 #              against `mergeduel --help`
 #   play       100 s of the duel and 1,000 s of auto-play, headless
 #   idle       processor time of 2 s and 12 s of the idle lobby in a window at 540 x 1140 and 1080 x 2280
-#              (the difference is 10 s of idling); frame times of the duel and auto-play at 1080 x 2280
+#              (the difference is 10 s of idling); frame times and peak memory of the duel and auto-play at
+#              1080 x 2280
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-10}
 # What it runs with, from Debian's archive.
 . "$(dirname "$0")/needs.sh"
-needs hyperfine:hyperfine Xvfb:xvfb bc:bc
+needs hyperfine:hyperfine Xvfb:xvfb bc:bc /usr/bin/time:time
 bin=$build/mergeduel
 work=$(mktemp -d /tmp/mergeduel-measure-XXXXXX)
 xvfb_pid=
@@ -66,10 +67,10 @@ for size in "" "--fullscreen"; do
   echo "'$long' minus '$short': $(echo "$b - $a" | bc -l) s of processor time for 10 s of idle lobby"
 done
 
-section "frame times in a window at 1080 x 2280 (the program's own debug line)"
+section "frame times and peak memory in a window at 1080 x 2280 (the program's own debug line, /usr/bin/time)"
 for scene in CpuBattleGameScene StreamingScene; do
   rm -rf "$work/f"
-  echo "$bin --mute --fullscreen --seed 7 --frames 750 --scene $scene --log-level debug:"
-  "$bin" --mute --fullscreen --seed 7 --frames 750 --scene "$scene" --data-dir "$work/f" --log-level debug 2>&1 |
-    grep 'frame times' | sed 's/^/  /'
+  echo "/usr/bin/time -f '%M KB' $bin --mute --fullscreen --seed 7 --frames 750 --scene $scene --log-level debug:"
+  /usr/bin/time -f 'peak resident %M KB' "$bin" --mute --fullscreen --seed 7 --frames 750 --scene "$scene" \
+    --data-dir "$work/f" --log-level debug 2>&1 | grep -E 'frame times|peak resident' | sed 's/^/  /'
 done

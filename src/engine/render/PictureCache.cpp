@@ -18,6 +18,7 @@ void PictureCache::Release() {
   // A renderer that is gone has freed its textures itself.
   if (!ownerLife_.expired() && turnedTexture_) SDL_DestroyTexture(turnedTexture_);
   turnedTexture_ = nullptr;
+  turned_ = nullptr;
   turnedValid_ = false;
   side_ = 0;
   owner_ = nullptr;

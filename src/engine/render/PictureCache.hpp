@@ -37,8 +37,8 @@ class PictureCache {
   int flip_ = 0;
   bool turnedValid_ = false;
   int side_ = 0;
-  std::vector<std::uint32_t> turned_;
   SDL_Texture* turnedTexture_ = nullptr;
+  std::uint32_t* turned_ = nullptr;  // the texture's own pixels, side_ a row, turned into in place
   SDL_Rect bounds_{};
   std::uint64_t version_ = 0;        // the renderer's name for what the turned texture holds now
   std::uint64_t recordedFrame_ = 0;  // the frame that last drew it (1 + frames rendered before)

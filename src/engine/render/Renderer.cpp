@@ -547,12 +547,14 @@ void Renderer::NeedAhead(Texture& texture, const SDL_Rect* scaledTo) {
 
 void Renderer::TurnPending() {
   if (pendingTurns_.empty()) return;
+  // Pictures are turned straight into their textures: what SDL still has to draw from them goes first.
+  SDL_RenderFlush(renderer_);
   std::size_t pixels = 0;
   for (const TurnJob& j : pendingTurns_) pixels += static_cast<std::size_t>(j.side) * j.side;
   const auto turn = [this](std::size_t i) {
     const TurnJob& j = pendingTurns_[i];
-    [[maybe_unused]] const SDL_Rect visible = TurnPicture(j.cache->scaled_.data(), j.width, j.height, j.angle, j.flipX,
-                                                          j.flipY, j.side, j.cache->turned_.data());
+    [[maybe_unused]] const SDL_Rect visible =
+        TurnPicture(j.cache->scaled_.data(), j.width, j.height, j.angle, j.flipX, j.flipY, j.side, j.cache->turned_);
     [[maybe_unused]] const SDL_Rect& part = j.cache->bounds_;
     MD_ASSERT(visible.w <= 0 || (visible.x >= part.x && visible.y >= part.y &&
                                  visible.x + visible.w <= part.x + part.w && visible.y + visible.h <= part.y + part.h),
@@ -564,12 +566,6 @@ void Renderer::TurnPending() {
     ParallelFor(pendingTurns_.size(), turn);
   } else {
     for (std::size_t i = 0; i < pendingTurns_.size(); ++i) turn(i);
-  }
-  for (const TurnJob& j : pendingTurns_) {
-    const SDL_Rect& part = j.cache->bounds_;
-    if (part.w <= 0) continue;
-    SDL_UpdateTexture(j.cache->turnedTexture_, &part,
-                      j.cache->turned_.data() + static_cast<std::size_t>(part.y) * j.side + part.x, j.side * 4);
   }
   pendingTurns_.clear();
 }
@@ -988,28 +984,35 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
     if (p.camera.get() == &camera) picture = &p;
     ++i;
   }
-  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera, nullptr, 0, 0, 0, 0, {}});
+  if (!picture) picture = &staticPictures_.emplace_back(StaticPicture{&camera, nullptr, 0, 0, 0, 0, nullptr});
 
+  // Drawing in bands reads the picture's pixels. On SDL's software renderer the picture then lives in a
+  // texture of the view's size whose pixels the bands read in place; it is drawn in a target texture made
+  // for the drawing and let go after it, so the whole output's size is held only meanwhile.
+  const bool streamed = software_ && inBands_;
+  key.Add(static_cast<std::uint64_t>(streamed));  // drawing in bands or not changes where the picture is kept
   if (!picture->texture || picture->width != width_ || picture->height != height_ || picture->key != key.value()) {
-    if (picture->texture && (picture->width != width_ || picture->height != height_)) {
+    if (picture->texture && (streamed || picture->pixels || picture->width != width_ || picture->height != height_)) {
       SDL_DestroyTexture(picture->texture);
       picture->texture = nullptr;
+      picture->pixels = nullptr;
     }
-    if (!picture->texture) {
-      picture->texture =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
-      picture->width = width_;
-      picture->height = height_;
-    }
+    SDL_Texture* target = picture->texture;
+    if (!target)
+      target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    picture->width = width_;
+    picture->height = height_;
     // A clear waiting for the screen must not land in the picture.
     const bool clearWaits = clearPending_;
     clearPending_ = false;
     drawingStatic_ = true;  // drawn into the picture at once; a scaled copy kept for it would only cost memory
-    if (!picture->texture || SDL_SetRenderTarget(renderer_, picture->texture) != 0) {
+    if (!target || SDL_SetRenderTarget(renderer_, target) != 0) {
       drawingStatic_ = false;
       clearPending_ = clearWaits;
       Log::Warn("static layers drawn every frame: {}", SDL_GetError());
       SDL_SetRenderTarget(renderer_, nullptr);
+      if (target) SDL_DestroyTexture(target);
+      picture->texture = nullptr;
       SetClip(&view);
       SetStaticLayerCache(false);
       return false;
@@ -1022,14 +1025,16 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
       WorldDrawable* d = drawables_[i];
       if (DrawnBy(*d, camera)) d->DrawWorld(*this, camera);
     }
-    // Drawing in bands reads the picture's pixels; SDL keeps its own out of reach.
-    picture->pixels.clear();
-    if (software_ && inBands_) {
-      picture->pixels.resize(static_cast<std::size_t>(width_) * height_);
-      if (SDL_RenderReadPixels(renderer_, &view, SDL_PIXELFORMAT_ARGB8888,
-                               picture->pixels.data() + static_cast<std::ptrdiff_t>(view.y) * width_ + view.x,
-                               width_ * 4) != 0) {
-        picture->pixels.clear();
+    picture->texture = target;
+    if (streamed) {
+      std::uint32_t* pixels = nullptr;
+      SDL_Texture* kept = StreamingTexture(view.w, view.h, pixels);
+      if (kept && SDL_RenderReadPixels(renderer_, &view, SDL_PIXELFORMAT_ARGB8888, pixels, view.w * 4) == 0) {
+        SDL_DestroyTexture(target);
+        picture->texture = kept;
+        picture->pixels = pixels;
+      } else if (kept) {
+        SDL_DestroyTexture(kept);  // kept as it was drawn, for SDL's renderer alone
       }
     }
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -1048,13 +1053,13 @@ bool Renderer::DrawStaticLayers(Camera& camera, const SDL_Rect& view, std::size_
   copy.texture = picture->texture;
   copy.content = picture->version;
   copy.hasSrc = true;
-  copy.src = view;
+  copy.src = picture->pixels ? SDL_Rect{0, 0, view.w, view.h} : view;
   copy.dstWhole = view;
   copy.bounds = view;
-  if (!picture->pixels.empty()) {
-    copy.pixels = picture->pixels.data();
-    copy.pitch = copy.textureWidth = width_;
-    copy.textureHeight = height_;
+  if (picture->pixels) {
+    copy.pixels = picture->pixels;
+    copy.pitch = copy.textureWidth = view.w;
+    copy.textureHeight = view.h;
   }
   Emit(copy);
   return true;
@@ -1167,7 +1172,7 @@ void Renderer::DrawTexture(Texture& texture, const SDL_FRect& dst, Color tint, f
   c.content = content;
   if (software_) {
     if (copy) {
-      c.pixels = kept->pixels.data();
+      c.pixels = kept->pixels;
       c.pitch = c.textureWidth = whole.w;
       c.textureHeight = whole.h;
     } else {
@@ -1229,18 +1234,40 @@ const Renderer::ScaledEntry* Renderer::ScaledCopy(Texture& texture, int w, int h
     it->second.lastUsed = framesRendered_;
     return &it->second;
   }
-  std::vector<std::uint32_t> pixels;
-  for (AheadCopy& c : aheadCopies_) {
-    if (c.texture == &texture && c.width == w && c.height == h) pixels.swap(c.pixels);  // made ahead
-  }
-  if (pixels.empty()) {
-    pixels.resize(static_cast<std::size_t>(w) * h);
-    if (!StretchLinear(texture, w, h, pixels.data())) return nullptr;
-  }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  // Scaled straight into the texture's own pixels, which the bands then read: one copy in memory.
+  std::uint32_t* pixels = nullptr;
+  SDL_Texture* t = StreamingTexture(w, h, pixels);
   if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
-  return &scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_, NextVersion(), std::move(pixels)}).first->second;
+  bool made = false;
+  for (AheadCopy& c : aheadCopies_) {
+    if (c.texture == &texture && c.width == w && c.height == h && !c.pixels.empty()) {  // made ahead
+      std::memcpy(pixels, c.pixels.data(), c.pixels.size() * 4);
+      c.pixels = {};
+      made = true;
+    }
+  }
+  if (!made && !StretchLinear(texture, w, h, pixels)) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  return &scaledCopies_.emplace(key, ScaledEntry{t, framesRendered_, NextVersion(), pixels}).first->second;
+}
+
+SDL_Texture* Renderer::StreamingTexture(int w, int h, std::uint32_t*& pixels) {
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!t) return nullptr;
+  // SDL's software renderer hands out the texture's own surface, which stays where it is for the texture's
+  // life: its pixels are written and read there, with no copy to upload.
+  void* at = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t, nullptr, &at, &pitch) != 0 || pitch != w * 4) {
+    if (at) SDL_UnlockTexture(t);
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_UnlockTexture(t);
+  pixels = static_cast<std::uint32_t*>(at);
+  return t;
 }
 
 void Renderer::ForgetUnusedCopies() {
@@ -1312,8 +1339,8 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   const int side = sideNeeded;
   if (cache.side_ != side) {
     if (cache.turnedTexture_) SDL_DestroyTexture(cache.turnedTexture_);
-    cache.turnedTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
-    cache.turned_.resize(static_cast<std::size_t>(side) * side);
+    cache.turned_ = nullptr;
+    cache.turnedTexture_ = StreamingTexture(side, side, cache.turned_);
     cache.side_ = side;
     cache.turnedValid_ = false;
   }
@@ -1322,12 +1349,8 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
     const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0;
     const bool flipY = (flip & SDL_FLIP_VERTICAL) != 0;
     if (immediate()) {
-      cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, flipX, flipY, side, cache.turned_.data());
-      if (cache.bounds_.w > 0) {
-        SDL_UpdateTexture(cache.turnedTexture_, &cache.bounds_,
-                          cache.turned_.data() + static_cast<std::size_t>(cache.bounds_.y) * side + cache.bounds_.x,
-                          side * 4);
-      }
+      SDL_RenderFlush(renderer_);
+      cache.bounds_ = TurnPicture(cache.scaled_.data(), w, h, angle, flipX, flipY, side, cache.turned_);
     } else {
       // Turned with the frame's other pictures once the list is written, on every core; the copy takes the
       // part the turned picture can cover (what lies outside its visible pixels there is clear).
@@ -1357,7 +1380,7 @@ void Renderer::DrawPicture(PictureCache& cache, Texture& texture, const SDL_FRec
   c.src = part;
   c.dst = to;
   c.bounds = Outer(to.x, to.y, to.x + to.w, to.y + to.h, 1);
-  c.pixels = cache.turned_.data();
+  c.pixels = cache.turned_;
   c.pitch = c.textureWidth = c.textureHeight = side;
   Emit(c);
 }

@@ -197,6 +197,9 @@ class Renderer : public System {
   // `texture` scaled to w x h as SDL's software copy scales it, kept while it is drawn; null when it cannot be.
   const ScaledEntry* ScaledCopy(Texture& texture, int w, int h);
   void ForgetUnusedCopies();
+  // A w x h texture on SDL's software renderer whose pixels (`pixels`, w a row) are written and read in
+  // place; null when there is none.
+  SDL_Texture* StreamingTexture(int w, int h, std::uint32_t*& pixels);
   static bool StretchLinear(Texture& texture, int w, int h, std::uint32_t* out);
   void FlushClear();
   // About to replace every pixel of `opaque` with opaque ones: a held clear is dropped if that is the whole
@@ -285,7 +288,8 @@ class Renderer : public System {
     int height = 0;
     std::uint64_t key = 0;
     std::uint64_t version = 0;
-    std::vector<std::uint32_t> pixels;  // read back for drawing in bands (the view's part only)
+    // Drawing in bands: the texture holds the view alone, and these are its own pixels (null otherwise).
+    std::uint32_t* pixels = nullptr;
   };
 
   RenderOptions options_;
@@ -324,7 +328,7 @@ class Renderer : public System {
     SDL_Texture* texture;
     std::uint64_t lastUsed;
     std::uint64_t version;
-    std::vector<std::uint32_t> pixels;  // what the texture holds, for drawing in bands
+    std::uint32_t* pixels;  // the texture's own, for drawing in bands
   };
   std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaledCopies_;
   bool software_ = false;

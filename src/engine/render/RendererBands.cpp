@@ -3,9 +3,9 @@
 // A frame drawn again over a large part of a big window is mostly SDL blending pictures, one pixel after
 // another. The output is cut into horizontal bands of about equal work, and each band carries out the whole
 // list clipped to its rows, on its own core. Each command is drawn by the very blitter SDL's software renderer
-// would choose for it, with the same rectangles, so every pixel comes out as SDL's renderer draws it on one
-// thread; commands only SDL's renderer can draw (turned copies, triangles, scaled or blended fills) send the
-// frame back to it.
+// would choose for it, or by one of ours that makes the same pixels faster (blend::), with the same
+// rectangles, so every pixel comes out as SDL's renderer draws it on one thread; commands only SDL's renderer can draw
+// (turned copies, triangles, scaled or blended fills) send the frame back to it.
 
 #include <SDL.h>
 
@@ -16,6 +16,7 @@
 #include "engine/core/Parallel.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/internal/Band.hpp"
+#include "engine/render/internal/TintedBlend.hpp"
 
 namespace eng {
 
@@ -41,6 +42,14 @@ int BlendIndex(SDL_BlendMode blend) {
       return -1;
   }
 }
+
+// SDL blends a picture with its own alpha with SSE2 where it can, as BlitBlended does; elsewhere with other
+// arithmetic, which is left to SDL.
+#if defined(__SSE2__)
+constexpr bool kBlendedLikeSdl = true;
+#else
+constexpr bool kBlendedLikeSdl = false;
+#endif
 
 // A float rectangle in whole pixels, as SDL's software renderer takes one (cut towards zero).
 SDL_Rect Truncated(const SDL_FRect& r) {
@@ -183,6 +192,10 @@ void Renderer::DrawBand(Band& band) {
   const SDL_Rect rows{0, band.top, width_, band.bottom - band.top};
   if (rows.h <= 0) return;
   SDL_Surface* target = band.target;
+  const bool ownBlits = blend::TargetSupported(target->format->format) && target->pitch % 4 == 0;
+  const bool outAlpha = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+  auto* outPixels = static_cast<std::uint32_t*>(target->pixels);
+  const int outPitch = target->pitch / 4;
   const auto draw = [&](const SDL_Rect& area) {
     for (const Command& c : commands_) {
       if (!Overlap(c.bounds, area)) continue;
@@ -204,7 +217,30 @@ void Renderer::DrawBand(Band& band) {
       SDL_Rect src;
       if (!SourceRect(c, src)) continue;
       SDL_Rect dst = c.kind == Kind::Copy ? c.dstWhole : Truncated(c.dst);
-      SDL_Surface* from = band.Source(c.blend, (c.color.r & c.color.g & c.color.b) != 0xFF, c.color.a != 0xFF);
+      const bool colorMod = (c.color.r & c.color.g & c.color.b) != 0xFF;
+      const bool alphaMod = c.color.a != 0xFF;
+      // SDL's generic blitter, one channel at a time, is the slowest part of a label, and its others go one
+      // pixel at a time; ours give the same pixels four at a time.
+      const bool tinted = c.blend == SDL_BLENDMODE_BLEND && (colorMod || alphaMod);
+      const bool blended = c.blend == SDL_BLENDMODE_BLEND && !colorMod && !alphaMod && kBlendedLikeSdl;
+      const bool copied = c.blend == SDL_BLENDMODE_NONE && !colorMod && !alphaMod && !outAlpha;
+      if (ownBlits && (tinted || blended || copied)) {
+        int x = dst.x, y = dst.y;
+        if (blend::ClipBlit(src, c.textureWidth, c.textureHeight, x, y, target->clip_rect)) {
+          const std::uint32_t* from = c.pixels + static_cast<std::ptrdiff_t>(src.y) * c.pitch + src.x;
+          std::uint32_t* to = outPixels + static_cast<std::ptrdiff_t>(y) * outPitch + x;
+          if (tinted) {
+            blend::BlitTinted(from, c.pitch, to, outPitch, src.w, src.h,
+                              blend::Tint{c.color.r, c.color.g, c.color.b, c.color.a}, outAlpha);
+          } else if (blended) {
+            blend::BlitBlended(from, c.pitch, to, outPitch, src.w, src.h);
+          } else {
+            blend::CopyWithoutAlpha(from, c.pitch, to, outPitch, src.w, src.h);
+          }
+        }
+        continue;
+      }
+      SDL_Surface* from = band.Source(c.blend, colorMod, alphaMod);
       from->pixels = const_cast<std::uint32_t*>(c.pixels);
       from->w = c.textureWidth;
       from->h = c.textureHeight;
