@@ -476,6 +476,14 @@ const std::string& FindFontFile(std::string_view family, bool bold) {
   return cache.back()->file;
 }
 
+void Prepare(std::string_view family) {
+  for (const bool bold : {false, true}) {
+    const std::string& file = FindFontFile(family, bold);
+    const std::lock_guard lock(SharedFontState());
+    if (!file.empty()) FileBytes(file);
+  }
+}
+
 std::optional<std::pair<int, int>> Measure(std::string_view utf8, const TextStyle& style) {
   Scratch& k = KeptScratch();
   Faces faces(style, k.files, /*measuring=*/true);
