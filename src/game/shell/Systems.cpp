@@ -15,6 +15,7 @@
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Font.hpp"
+#include "game/art/ArtSprites.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/sound/GameSounds.hpp"
 #include "game/sound/SoundSettings.hpp"
@@ -25,7 +26,8 @@ namespace mergeduel {
 bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error, const SystemsHooks& hooks) {
   // SDL's video start takes 20 ms and more on this thread (reading the X input method's compose table among
   // other things); meanwhile another opens the stores and, for the window's first frame, finds and reads the
-  // fonts. Whatever that thread logs is written here, where the stores would have been opened in line.
+  // fonts and paints the characters. Whatever that thread logs is written here, where the stores would have
+  // been opened in line.
   struct Ahead {
     eng::Log::Held log;
     std::optional<eng::Stores::Files> stores;
@@ -38,7 +40,10 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   ahead.thread = std::thread([&ahead, &options, &hooks, openStores] {
     ahead.log.Begin();
     if (openStores) ahead.stores = eng::Stores::Open(options.dataDir);
-    if (!options.headless) eng::text::Prepare(eng::text::TextStyle{}.family);
+    if (!options.headless) {
+      eng::text::Prepare(eng::text::TextStyle{}.family);
+      CharacterSprites();  // the nine plain pictures every first screen shows
+    }
     if (hooks.ahead) hooks.ahead(options);
     ahead.log.End();
   });
