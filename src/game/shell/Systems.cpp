@@ -37,7 +37,7 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
     }
   } ahead;
   const bool openStores = !engine.GetSystem<eng::Stores>();
-  ahead.thread = std::thread([&ahead, &options, &hooks, openStores] {
+  const auto work = [&ahead, &options, &hooks, openStores] {
     ahead.log.Begin();
     if (openStores) ahead.stores = eng::Stores::Open(options.dataDir);
     if (!options.headless) {
@@ -46,7 +46,12 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
     }
     if (hooks.ahead) hooks.ahead(options);
     ahead.log.End();
-  });
+  };
+#ifdef __EMSCRIPTEN__
+  work();  // the browser build has no threads
+#else
+  ahead.thread = std::thread(work);
+#endif
   eng::RenderOptions render;
   render.headless = options.headless;
   render.width = options.width;
@@ -55,7 +60,7 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   if (!eng::InstallRenderer(engine, render, error)) return false;
   eng::InstallInput(engine, !options.headless);
   eng::InstallPhysics(engine);
-  ahead.thread.join();
+  if (ahead.thread.joinable()) ahead.thread.join();
   ahead.log.WriteOut();
   if (ahead.stores) {
     eng::InstallStores(engine, std::move(*ahead.stores));
