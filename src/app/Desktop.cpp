@@ -2,6 +2,7 @@
 
 #include <SDL_keycode.h>
 
+#include <memory>
 #include <optional>
 
 #include "app/Icon.hpp"
@@ -85,8 +86,12 @@ void InstallDesktopKeys(eng::Engine& engine) { engine.AddSystem<DesktopKeys>(eng
 
 SystemsHooks DesktopHooks() {
   SystemsHooks hooks;
-  hooks.storesOpen = [](eng::Engine&, const SystemsOptions& options) {
-    SetWindowIcon(eng::Renderer::Get().window());
+  auto icon = std::make_shared<WindowIcon>();
+  hooks.ahead = [icon](const SystemsOptions& options) {
+    if (!options.headless) *icon = DrawWindowIcon();
+  };
+  hooks.storesOpen = [icon](eng::Engine&, const SystemsOptions& options) {
+    SetWindowIcon(eng::Renderer::Get().window(), *icon);
     PlaceStoredWindow(eng::Stores::Settings(), options.fullscreen, eng::Renderer::Get());
   };
   hooks.interfaceReady = [](eng::Engine& engine, const SystemsOptions&) { InstallDesktopKeys(engine); };

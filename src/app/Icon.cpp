@@ -61,8 +61,7 @@ int RunIcon(const std::vector<std::string>& args) {
   return 0;
 }
 
-void SetWindowIcon(SDL_Window* window) {
-  if (!window) return;
+WindowIcon DrawWindowIcon() {
   ArtPicture picture = IconPicture(kWindowIcon);
   // Cairo's pixels carry premultiplied alpha; a window icon wants it straight.
   for (std::uint32_t& px : picture.argb) {
@@ -71,8 +70,13 @@ void SetWindowIcon(SDL_Window* window) {
     auto channel = [&](int shift) { return std::min<std::uint32_t>(255, ((px >> shift) & 0xFF) * 255 / a) << shift; };
     px = (a << 24) | channel(16) | channel(8) | channel(0);
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.argb.data(), picture.width, picture.height, 32,
-                                                            picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  return WindowIcon{picture.width, picture.height, std::move(picture.argb)};
+}
+
+void SetWindowIcon(SDL_Window* window, WindowIcon& icon) {
+  if (!window || icon.argb.empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);

@@ -1,6 +1,7 @@
 #pragma once
 // `mergeduel icon`: writes the game's icon as the build installs it, and the window's icon.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,15 @@ namespace mergeduel {
 // written, 2 for bad words, 1 when the file could not be written.
 int RunIcon(const std::vector<std::string>& args);
 
-// Gives the window the game's icon, so that task bars and window lists show it.
-void SetWindowIcon(SDL_Window* window);
+// The window's icon in straight-alpha ARGB, drawn on any thread (Cairo, a few milliseconds).
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+};
+WindowIcon DrawWindowIcon();
+
+// Gives the window the game's icon, so that task bars and window lists show it; on the window's thread.
+void SetWindowIcon(SDL_Window* window, WindowIcon& icon);
 
 }  // namespace mergeduel

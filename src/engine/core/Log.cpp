@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/Assert.hpp"
+
 namespace eng::Log {
 namespace {
 struct Entry {
@@ -49,9 +51,15 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
   }
   return spdlog::level::info;
 }
+// The Held this thread's lines go to, if one is begun here.
+thread_local Held* t_held = nullptr;
 }  // namespace
 
 void Write(LogLevel level, std::string_view text) {
+  if (t_held) {
+    t_held->lines_.emplace_back(level, std::string(text));
+    return;
+  }
   State& s = S();
   if (level >= s.level && level != LogLevel::Off) s.logger->log(ToSpd(level), "{}", text);
   // Listeners hear every line whatever the console level: the trace records info and above itself.
@@ -101,6 +109,24 @@ void RemoveListener(int id) {
     it->second.removed = true;
     s.removedWhileWalking = true;
   }
+}
+
+Held::~Held() { MD_ASSERT(t_held != this, "a held log is ended on its thread before it goes"); }
+
+void Held::Begin() {
+  MD_ASSERT(t_held == nullptr, "one held log a thread at a time");
+  t_held = this;
+}
+
+void Held::End() {
+  MD_ASSERT(t_held == this, "a held log is ended on the thread that began it");
+  t_held = nullptr;
+}
+
+void Held::WriteOut() {
+  MD_ASSERT(t_held == nullptr, "held lines are written out on a thread that does not hold its own");
+  for (const auto& [level, text] : lines_) Write(level, text);
+  lines_.clear();
 }
 
 }  // namespace eng::Log

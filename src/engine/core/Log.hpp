@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -24,6 +26,25 @@ bool ParseLevel(std::string_view name, LogLevel& out);
 // Returns an id for RemoveListener.
 int AddListener(Listener listener);
 void RemoveListener(int id);
+
+// For work started ahead on another thread: while a Held is begun there, that thread's lines are kept in it
+// instead of written, and WriteOut writes them, in order, on the thread that waited for the work, where the
+// work would have run in line. Listeners (the trace among them) are heard on one thread only.
+class Held {
+ public:
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held();
+
+  void Begin();  // on the working thread
+  void End();    // on the working thread, before it is waited for
+  void WriteOut();
+
+ private:
+  friend void Write(LogLevel level, std::string_view text);
+  std::vector<std::pair<LogLevel, std::string>> lines_;
+};
 
 // Formats on the stack (a line longer than its room grows on the heap), so that logging costs no heap call.
 template <typename... Args>

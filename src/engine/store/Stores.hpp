@@ -16,7 +16,17 @@ std::filesystem::path DefaultDataDir();
 // settings file never touches the save file, and the other way round.
 class Stores : public System {
  public:
+  // Both stores opened, on any thread (what they log goes where that thread's lines go); the service is then
+  // made from them on the engine's.
+  struct Files {
+    std::filesystem::path dataDir;
+    std::unique_ptr<KeyValueStore> settings;
+    std::unique_ptr<KeyValueStore> save;
+  };
+  static Files Open(std::filesystem::path dataDir);
+
   explicit Stores(std::filesystem::path dataDir);
+  explicit Stores(Files files);
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
   KeyValueStore& settings() { return *settings_; }
@@ -34,5 +44,7 @@ class Stores : public System {
 
 // Adds the Stores service (once; a second call keeps the first).
 void InstallStores(Engine& engine, std::filesystem::path dataDir);
+// The same with stores opened beforehand (Stores::Open).
+void InstallStores(Engine& engine, Stores::Files files);
 
 }  // namespace eng

@@ -126,6 +126,8 @@ class FontLibrary {
     const std::lock_guard lock(SharedFontState());
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     fonts_.clear();
+    for (Resizable& r : resizable_) TTF_CloseFont(r.font);
+    resizable_.clear();
     if (ready_) TTF_Quit();
   }
 
@@ -151,6 +153,34 @@ class FontLibrary {
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     if (outline > 0) TTF_SetFontOutline(f, outline);  // its stroker comes from the shared library
     fonts_.emplace(key, f);
+    return f;
+  }
+
+  // The same font at any size, for measuring: one font a file and outline, resized in place. Text that is
+  // fitted is measured at many sizes, and resizing a font takes neither an opening nor the shared lock.
+  TTF_Font* Sized(const std::string& file, int px, int outline) {
+    if (!ready_ || file.empty() || px <= 0) return nullptr;
+    for (Resizable& r : resizable_) {
+      if (r.outline != outline || r.file != file) continue;
+      if (r.px != px) {
+        if (TTF_SetFontSize(r.font, px) != 0) return nullptr;
+        r.px = px;
+      }
+      return r.font;
+    }
+    TTF_Font* f = nullptr;
+    {
+      const std::lock_guard lock(SharedFontState());
+      if (const std::vector<char>* bytes = FileBytes(file)) {
+        f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
+      }
+      if (f) {
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        if (outline > 0) TTF_SetFontOutline(f, outline);
+      }
+    }
+    if (!f) return Open(file, px, outline);  // which says why, once
+    resizable_.push_back(Resizable{file, outline, px, f});
     return f;
   }
 
@@ -213,8 +243,15 @@ class FontLibrary {
       return std::tie(x.file, x.px, x.outline) < std::tie(y.file, y.px, y.outline);
     }
   };
+  struct Resizable {
+    std::string file;
+    int outline;
+    int px;
+    TTF_Font* font;
+  };
   bool ready_ = false;
   std::map<FontKey, TTF_Font*, KeyLess> fonts_;
+  std::vector<Resizable> resizable_;
   std::map<std::pair<char32_t, bool>, std::string> fallback_;
   std::set<std::string> failed_;
 };
@@ -233,15 +270,19 @@ struct Line {
 
 // The faces a piece of text uses: the style's own first, then fallbacks as characters need them. The names
 // are the font library's own, kept for the program's life.
+// `measuring`: only sizes are asked for, so the fonts may be the resizable ones.
 class Faces {
  public:
-  Faces(const TextStyle& style, std::vector<const std::string*>& files) : style_(style), files_(files) {
+  Faces(const TextStyle& style, std::vector<const std::string*>& files, bool measuring = false)
+      : style_(style), files_(files), measuring_(measuring) {
     files_.clear();
     files_.push_back(&FindFontFile(style.family, style.bold));
   }
   bool ok() { return Font(0) != nullptr; }
   TTF_Font* Font(int i, int outline = 0) {
-    return FontLibrary::Get().Open(*files_[static_cast<std::size_t>(i)], style_.pixelSize, outline);
+    const std::string& file = *files_[static_cast<std::size_t>(i)];
+    FontLibrary& lib = FontLibrary::Get();
+    return measuring_ ? lib.Sized(file, style_.pixelSize, outline) : lib.Open(file, style_.pixelSize, outline);
   }
   // -1: no installed font has it.
   int FaceFor(char32_t cp) {
@@ -264,6 +305,7 @@ class Faces {
  private:
   const TextStyle& style_;
   std::vector<const std::string*>& files_;
+  bool measuring_;
 };
 
 // What laying out and drawing a text works in, kept from one text to the next so that a label whose text
@@ -434,9 +476,17 @@ const std::string& FindFontFile(std::string_view family, bool bold) {
   return cache.back()->file;
 }
 
+void Prepare(std::string_view family) {
+  for (const bool bold : {false, true}) {
+    const std::string& file = FindFontFile(family, bold);
+    const std::lock_guard lock(SharedFontState());
+    if (!file.empty()) FileBytes(file);
+  }
+}
+
 std::optional<std::pair<int, int>> Measure(std::string_view utf8, const TextStyle& style) {
   Scratch& k = KeptScratch();
-  Faces faces(style, k.files);
+  Faces faces(style, k.files, /*measuring=*/true);
   if (!faces.ok()) return std::nullopt;
   Layout(faces, utf8, style, k);
   int w = 0;

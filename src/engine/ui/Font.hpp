@@ -35,6 +35,9 @@ struct TextImage {
 // The font file fontconfig picks for the family and weight ("" if none); looked up once and kept for the
 // program's life.
 const std::string& FindFontFile(std::string_view family, bool bold);
+// Finds the family's regular and bold files and reads them, on any thread: fontconfig's start takes
+// milliseconds, and text laid out on every core would wait for it one thread after another.
+void Prepare(std::string_view family);
 // Size of the laid-out text in pixels, outline excluded; nullopt when no font can be opened.
 std::optional<std::pair<int, int>> Measure(std::string_view utf8, const TextStyle& style);
 // nullopt when nothing is visible or no font can be opened.

@@ -1,5 +1,8 @@
 #include "game/shell/Systems.hpp"
 
+#include <optional>
+#include <thread>
+
 #include "engine/audio/AudioManager.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
@@ -11,6 +14,8 @@
 #include "engine/store/Stores.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Font.hpp"
+#include "game/art/ArtSprites.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/sound/GameSounds.hpp"
 #include "game/sound/SoundSettings.hpp"
@@ -19,6 +24,34 @@
 namespace mergeduel {
 
 bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::string* error, const SystemsHooks& hooks) {
+  // SDL's video start takes 20 ms and more on this thread (reading the X input method's compose table among
+  // other things); meanwhile another opens the stores and, for the window's first frame, finds and reads the
+  // fonts and paints the characters. Whatever that thread logs is written here, where the stores would have
+  // been opened in line.
+  struct Ahead {
+    eng::Log::Held log;
+    std::optional<eng::Stores::Files> stores;
+    std::thread thread;
+    ~Ahead() {
+      if (thread.joinable()) thread.join();  // the window could not be opened
+    }
+  } ahead;
+  const bool openStores = !engine.GetSystem<eng::Stores>();
+  const auto work = [&ahead, &options, &hooks, openStores] {
+    ahead.log.Begin();
+    if (openStores) ahead.stores = eng::Stores::Open(options.dataDir);
+    if (!options.headless) {
+      eng::text::Prepare(eng::text::TextStyle{}.family);
+      CharacterSprites();  // the nine plain pictures every first screen shows
+    }
+    if (hooks.ahead) hooks.ahead(options);
+    ahead.log.End();
+  };
+#ifdef __EMSCRIPTEN__
+  work();  // the browser build has no threads
+#else
+  ahead.thread = std::thread(work);
+#endif
   eng::RenderOptions render;
   render.headless = options.headless;
   render.width = options.width;
@@ -27,7 +60,13 @@ bool InstallSystems(eng::Engine& engine, const SystemsOptions& options, std::str
   if (!eng::InstallRenderer(engine, render, error)) return false;
   eng::InstallInput(engine, !options.headless);
   eng::InstallPhysics(engine);
-  eng::InstallStores(engine, options.dataDir);
+  if (ahead.thread.joinable()) ahead.thread.join();
+  ahead.log.WriteOut();
+  if (ahead.stores) {
+    eng::InstallStores(engine, std::move(*ahead.stores));
+  } else {
+    eng::InstallStores(engine, options.dataDir);
+  }
   if (hooks.storesOpen) hooks.storesOpen(engine, options);
   eng::InstallRoutines(engine);
   eng::InstallTweens(engine);

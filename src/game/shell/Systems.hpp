@@ -22,7 +22,9 @@ struct SystemsOptions {
 
 // What the program adds at two points of the services' order; unset ones add nothing. A window is shown
 // only once `storesOpen` places it (the program's PlaceStoredWindow), so only headless runs go without.
+// `ahead` runs on another thread while the window opens, touching neither the engine nor SDL's video.
 struct SystemsHooks {
+  std::function<void(const SystemsOptions&)> ahead;                         // while the window opens
   std::function<void(eng::Engine&, const SystemsOptions&)> storesOpen;      // right after the stores open
   std::function<void(eng::Engine&, const SystemsOptions&)> interfaceReady;  // after the interface's events
 };

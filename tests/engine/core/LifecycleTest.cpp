@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -268,6 +269,33 @@ TEST(LogTest, ListenersMayComeAndGoWhileALineIsHandedOut) {
   eng::Log::Info("three");
   // The nested line reaches the added listener only if it came after the addition; it came before.
   EXPECT_EQ(heard, (std::vector<std::string>{"first one", "added two"}));
+}
+
+// Work started ahead on another thread logs into a Held: nothing reaches the listeners from that thread, and
+// its lines come out, in order, where the waiting thread writes them; other threads' lines are not held.
+TEST(LogTest, LinesHeldOnAThreadComeOutWhereTheyAreWrittenOut) {
+  std::vector<std::string> heard;
+  std::vector<std::thread::id> on;
+  const int id = eng::Log::AddListener([&](eng::LogLevel level, std::string_view t) {
+    heard.push_back(std::to_string(static_cast<int>(level)) + " " + std::string(t));
+    on.push_back(std::this_thread::get_id());
+  });
+  eng::Log::Held held;
+  std::thread ahead([&] {
+    held.Begin();
+    eng::Log::Warn("store: cannot use it");
+    eng::Log::Info("second");
+    held.End();
+  });
+  ahead.join();
+  eng::Log::Info("before");
+  held.WriteOut();
+  std::thread([] { eng::Log::Info("not held"); }).join();
+  eng::Log::RemoveListener(id);
+  EXPECT_EQ(heard, (std::vector<std::string>{"2 before", "3 store: cannot use it", "2 second", "2 not held"}));
+  ASSERT_EQ(on.size(), 4u);
+  EXPECT_EQ(on[1], std::this_thread::get_id());
+  EXPECT_EQ(on[2], std::this_thread::get_id());
 }
 
 }  // namespace

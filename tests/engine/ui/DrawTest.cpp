@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/ui/Font.hpp"
 #include "engine/ui/UiFixture.hpp"
 
 namespace {
@@ -325,6 +329,54 @@ TEST_F(DrawTest, OneLineLabelsShrinkToTheirRectangleInsteadOfWrapping) {
     EXPECT_LE(size.x, 650.0f + 1.0f) << "the outline included, it fits the width";
     EXPECT_LE(size.y, full.y + 1.0f);
     EXPECT_LT(size.y, size.x / 2.5f) << "one line, not several";
+  }
+}
+
+// A label that shrinks to fit is measured at many sizes, in any order, through fonts resized in place:
+// whatever was measured before, a size measures and draws as it does on a thread that never measured another.
+TEST(TextSizesTest, SizesMeasuredBeforeChangeNothingMeasuredOrDrawnAfter) {
+  struct Taken {
+    std::optional<std::pair<int, int>> size;
+    eng::text::TextImage image;
+  };
+  const auto take = [](int px, bool bold, int outline) {
+    eng::text::TextStyle style;
+    style.pixelSize = px;
+    style.bold = bold;
+    style.outlinePx = outline;
+    style.wrapWidthPx = 9 * px;                                    // wraps at every size
+    const std::string words = "Drop and merge, 3 \"Merge\" 合体";  // the last two from another font
+    Taken t;
+    t.size = eng::text::Measure(words, style);
+    eng::text::Render(words, style, t.image);
+    return t;
+  };
+  struct Case {
+    int px;
+    bool bold;
+    int outline;
+  };
+  const Case cases[] = {{9, false, 0}, {17, true, 2}, {30, true, 0}, {30, false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.px << " px, bold " << c.bold << ", outline " << c.outline);
+    Taken fresh, after;
+    std::thread([&] { fresh = take(c.px, c.bold, c.outline); }).join();
+    std::thread([&] {
+      eng::text::TextStyle other;
+      other.bold = c.bold;
+      other.outlinePx = c.outline;
+      for (int px = 44; px >= 5; px -= 3) {
+        other.pixelSize = px;
+        (void)eng::text::Measure("Drop and merge 合体", other);
+      }
+      after = take(c.px, c.bold, c.outline);
+    }).join();
+    ASSERT_TRUE(fresh.size.has_value());
+    EXPECT_EQ(after.size, fresh.size);
+    EXPECT_EQ(after.image.width, fresh.image.width);
+    EXPECT_EQ(after.image.height, fresh.image.height);
+    EXPECT_TRUE(after.image.fill == fresh.image.fill) << "the letters";
+    EXPECT_TRUE(after.image.outline == fresh.image.outline) << "the outline";
   }
 }
 
