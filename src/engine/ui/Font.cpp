@@ -114,6 +114,18 @@ const std::vector<char>* FileBytes(const std::string& file) {
   return kept.empty() ? nullptr : &kept;
 }
 
+// `file` at `px` from its kept bytes, hinted and outlined as text is drawn; null when it cannot be opened.
+// Called under SharedFontState: the outline's stroker comes from the shared library.
+TTF_Font* OpenFromBytes(const std::string& file, int px, int outline) {
+  const std::vector<char>* bytes = FileBytes(file);
+  TTF_Font* f =
+      bytes ? TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px) : nullptr;
+  if (!f) return nullptr;
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  return f;
+}
+
 // Open fonts by file, size and outline, one set a thread (a font is used by one thread at a time); SDL_ttf is
 // started with the first one and stopped at exit.
 class FontLibrary {
@@ -142,16 +154,11 @@ class FontLibrary {
       for (auto& [k, f] : fonts_) TTF_CloseFont(f);
       fonts_.clear();
     }
-    TTF_Font* f = nullptr;
-    if (const std::vector<char>* bytes = FileBytes(file)) {
-      f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
-    }
+    TTF_Font* f = OpenFromBytes(file, px, outline);
     if (!f) {
       if (failed_.insert(file).second) Log::Warn("font {}: {}", file, TTF_GetError());
       return nullptr;
     }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    if (outline > 0) TTF_SetFontOutline(f, outline);  // its stroker comes from the shared library
     fonts_.emplace(key, f);
     return f;
   }
@@ -171,13 +178,7 @@ class FontLibrary {
     TTF_Font* f = nullptr;
     {
       const std::lock_guard lock(SharedFontState());
-      if (const std::vector<char>* bytes = FileBytes(file)) {
-        f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
-      }
-      if (f) {
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        if (outline > 0) TTF_SetFontOutline(f, outline);
-      }
+      f = OpenFromBytes(file, px, outline);
     }
     if (!f) return Open(file, px, outline);  // which says why, once
     resizable_.push_back(Resizable{file, outline, px, f});

@@ -88,18 +88,22 @@ class NetWindowTest : public ::testing::Test {
     }
     return port[1];
   }
-  // A host and a guest started from the command line, their windows side by side, the duel begun.
-  void StartDuel() {
-    host_ = Start("host", "--host 0");
-    const std::string port = HostPort("host.out", "hosting on port");
-    ASSERT_FALSE(port.empty()) << Read("host.err");
-    guest_ = Start("guest", "--join 127.0.0.1:" + port);
+  // Finds the two programs' windows and sets them side by side, the host's on the left.
+  void PlaceWindows() {
     hostWindow = Window(host_);
     guestWindow = Window(guest_);
     ASSERT_FALSE(hostWindow.empty());
     ASSERT_FALSE(guestWindow.empty());
     X("xdotool windowmove " + hostWindow + " 0 0");
     X("xdotool windowmove " + guestWindow + " 600 0");
+  }
+  // A host and a guest started from the command line, their windows side by side, the duel begun.
+  void StartDuel() {
+    host_ = Start("host", "--host 0");
+    const std::string port = HostPort("host.out", "hosting on port");
+    ASSERT_FALSE(port.empty()) << Read("host.err");
+    guest_ = Start("guest", "--join 127.0.0.1:" + port);
+    ASSERT_NO_FATAL_FAILURE(PlaceWindows());
     ASSERT_TRUE(TraceHas("guest", R"("event":"netstart")")) << Read("guest.err");
   }
   // Presses the Lobby button under the boards, at the window's 540 x 1140, until the lobby comes: it takes
@@ -194,12 +198,7 @@ TEST_F(NetWindowTest, PlayedUntilABoardOverflowsBothShowTheBannersAndGoBackToThe
 TEST_F(NetWindowTest, TheLobbysPanelHostsAndJoinsATypedAddress) {
   host_ = Start("host", "");
   guest_ = Start("guest", "");
-  hostWindow = Window(host_);
-  guestWindow = Window(guest_);
-  ASSERT_FALSE(hostWindow.empty());
-  ASSERT_FALSE(guestWindow.empty());
-  X("xdotool windowmove " + hostWindow + " 0 0");
-  X("xdotool windowmove " + guestWindow + " 600 0");
+  ASSERT_NO_FATAL_FAILURE(PlaceWindows());
   // A first start shows the how-to-play pages: Escape closes them.
   for (const auto& [w, side] : {std::pair{hostWindow, "host"}, std::pair{guestWindow, "guest"}}) {
     ASSERT_TRUE(TraceHas(side, R"("event":"howto","page":1)")) << side;
